@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lang/game.h"
+
+namespace vx {
+
+// The whole run from start-up to the closing banner. Returns the exit status; reports a
+// configuration file that cannot be read on `errors`.
+int run_program(Game& game, const std::vector<std::string>& args, std::ostream& errors);
+
+}  // namespace vx

@@ -1,0 +1,27 @@
+#include "driver/startup.h"
+
+#include "driver/config.h"
+#include "support/fatal.h"
+
+namespace vx {
+
+void print_banner(Console& console) {
+    console.line_end();
+    console.write(std::string(product_name) + " v" + product_version);
+    console.line_end();
+    console.line_end();
+}
+
+void start_up(Game& game, const std::vector<std::string>& args) {
+    game.settings = MatchSettings{};
+    game.saved_text_mode = game.console.text_mode();
+    print_banner(game.console);
+    if (args.empty()) fatal_error(game.console, FatalCode::no_config_file);
+    game.config_file_name = args.front().substr(0, 255);
+    read_configuration(game, game.config_file_name);
+    if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
+    for (int i = 0; i < 4; ++i) game.console.line_end();
+    normalise_settings(game);
+}
+
+}  // namespace vx

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lang/game.h"
+
+namespace vx {
+
+constexpr const char* product_name = "Varkonix";
+constexpr const char* product_version = "2.00";
+
+// Writes "Varkonix v2.00" framed by empty lines.
+void print_banner(Console& console);
+
+// From the banner to the normalised settings: reads the configuration file named by the first
+// argument, loads every robot, and starts graphics and the title when asked for.
+void start_up(Game& game, const std::vector<std::string>& args);
+
+}  // namespace vx

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "lang/robot.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+
+namespace vx {
+
+struct MatchSettings {
+    std::int16_t graphics_driver = 0;
+    std::uint16_t status_interval = 10;
+    std::uint16_t pace_period = 2;
+    std::uint16_t lines_per_tick = 2;
+    bool graphics_on = true;
+    bool title_on = true;
+    bool sound_on = true;
+    bool bars_on = false;
+    std::uint16_t pace_delay = 0;
+    std::uint16_t match_count = 1;
+    std::int16_t max_missiles = 4;
+};
+
+// The platform services a run uses.
+struct Services {
+    Console& console;
+    Keyboard& keyboard;
+    Clock& clock;
+    Random& random;
+    Speaker& speaker;
+    Graphics& graphics;
+};
+
+// Everything a run knows: settings, robots, counters and the services. Passed explicitly.
+struct Game {
+    explicit Game(const Services& s)
+        : console(s.console),
+          keyboard(s.keyboard),
+          clock(s.clock),
+          random(s.random),
+          speaker(s.speaker),
+          graphics(s.graphics) {}
+
+    Console& console;
+    Keyboard& keyboard;
+    Clock& clock;
+    Random& random;
+    Speaker& speaker;
+    Graphics& graphics;
+
+    MatchSettings settings;
+    std::string config_file_name;
+    int saved_text_mode = 3;
+
+    // Robots 1..robot_count (index 0 unused).
+    std::array<Robot, max_robots + 1> robots{};
+    std::int16_t robot_count = 0;
+    std::int16_t alive_count = 0;
+
+    // Match loop counters.
+    std::uint16_t match_number = 0;
+    std::uint16_t status_counter = 0;
+    std::uint16_t pace_counter = 0;
+    double last_pace_time = 0.0;
+    char tick_key = 0;
+
+    // The graphics mode, known after graphics start-up.
+    int max_x = 0;
+    int max_y = 0;
+    int max_color = 0;
+
+    Robot& robot(int r) { return robots[static_cast<std::size_t>(r)]; }
+    const Robot& robot(int r) const { return robots[static_cast<std::size_t>(r)]; }
+    // A uniform random integer 0..n-1.
+    int random_below(int n) { return random.next(n); }
+};
+
+}  // namespace vx

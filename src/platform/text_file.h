@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace vx {
+
+// A file that could not be opened or read; `error` is the system's error number.
+class FileError : public std::runtime_error {
+public:
+    FileError(std::string path, int error);
+    const std::string& path() const { return path_; }
+    int error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_;
+};
+
+// A text file read line by line: a line ends at CR LF, CR or LF; Ctrl-Z ends the file; a line
+// holds at most 255 characters and the rest of it is skipped.
+class TextFile {
+public:
+    static constexpr std::size_t max_line = 255;
+
+    // Throws FileError when the file cannot be opened (a directory cannot).
+    explicit TextFile(const std::string& path);
+
+    bool at_end();
+    // Throws FileError when reading fails.
+    std::string read_line();
+
+private:
+    int peek();
+
+    std::string path_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    bool ended_ = false;
+};
+
+// `path` itself when it exists; otherwise a file in the same directory whose name matches it
+// ignoring case; otherwise `path`.
+std::string find_ignoring_case(const std::string& path);
+
+}  // namespace vx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+namespace vx {
+
+enum class FatalCode {
+    robot_not_found = 1,
+    no_config_file = 2,
+    program_too_long = 3,
+    too_many_robots = 4,
+    unknown_identifier = 5,
+    duplicate_spacing = 6,
+    too_few_robots = 7,
+    reserved_word = 8,
+    value_out_of_range = 9,
+};
+
+// The exit status of every fatal error: a failed run must not look like a good one.
+constexpr int fatal_exit_status = 1;
+constexpr int graphics_exit_status = 1;
+
+// The message of a code, with `text` where the message names something.
+std::string fatal_message(FatalCode code, std::string_view text);
+
+// Reports an input error and ends the run (throws RunEnd).
+[[noreturn]] void fatal_error(Console& console, FatalCode code, std::string_view text = {});
+
+// Reports a driver or font that could not be registered and ends the run.
+[[noreturn]] void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item);
+
+// Reports a failed initgraph and ends the run.
+[[noreturn]] void graphics_init_error_halt(Console& console, Graphics& graphics, int code);
+
+}  // namespace vx
