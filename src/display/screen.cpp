@@ -29,3 +29,13 @@ void set_full_viewport(Game& game) {
 }
 
 }  // namespace vx
+
+#include <cmath>
+
+namespace vx {
+
+int armor_bar_column(const Game& game, int r) {
+    return static_cast<int>(std::round((1.0 - 0.02 * r) * (game.max_x + 1)));
+}
+
+}  // namespace vx

@@ -26,3 +26,10 @@ void set_arena_viewport(Game& game);
 void set_full_viewport(Game& game);
 
 }  // namespace vx
+
+namespace vx {
+
+// Screen column of robot r's armor bar; its heat bar stands two pixels to the right.
+int armor_bar_column(const Game& game, int r);
+
+}  // namespace vx

@@ -1,0 +1,86 @@
+#include "display/arena.h"
+
+#include <cmath>
+
+#include "display/screen.h"
+
+namespace vx {
+
+namespace {
+
+constexpr double pi = 3.1415926535;
+constexpr double nose_factor = 1.0 / 65.0;
+constexpr double rear_factor = 0.01;
+constexpr int frame_color = 1;
+constexpr int heat_bar_color = 9;
+constexpr int bar_foot = 100;
+
+int rounded(double v) { return static_cast<int>(std::round(v)); }
+
+ScreenPoint corner(const Game& game, ScreenPoint centre, int angle, double factor) {
+    const double a = angle / 180.0 * pi;
+    return {static_cast<std::int16_t>(centre.x + rounded(std::sin(a) * arena_width(game) * factor)),
+            static_cast<std::int16_t>(centre.y +
+                                      rounded(-std::cos(a) * arena_height(game) * factor))};
+}
+
+void erase_box(Game& game, ScreenPoint p) {
+    const int ex = rounded(0.02 * arena_width(game));
+    const int ey = rounded(0.02 * arena_height(game));
+    game.graphics.setfillstyle_solid(0);
+    game.graphics.bar(p.x - ex, p.y - ey, p.x + ex, p.y + ey);
+}
+
+void draw_triangle(Game& game, int r, ScreenPoint p, int heading) {
+    const ScreenPoint nose = corner(game, p, heading, nose_factor);
+    const ScreenPoint left = corner(game, p, heading + 130, rear_factor);
+    const ScreenPoint right = corner(game, p, heading - 130, rear_factor);
+    set_draw_color(game, r + 1);
+    game.graphics.line(nose.x, nose.y, left.x, left.y);
+    game.graphics.line(left.x, left.y, right.x, right.y);
+    game.graphics.line(right.x, right.y, nose.x, nose.y);
+}
+
+// One bar column: erased over its full height, then drawn up from its foot.
+void draw_bar(Game& game, int column, int height, int color) {
+    set_full_viewport(game);
+    game.graphics.setcolor(0);
+    game.graphics.line(column, 0, column, bar_foot);
+    set_draw_color(game, color);
+    game.graphics.line(column, bar_foot - height, column, bar_foot);
+    set_arena_viewport(game);
+}
+
+}  // namespace
+
+void draw_arena_frame(Game& game) {
+    if (!game.settings.graphics_on) return;
+    set_full_viewport(game);
+    game.graphics.cleardevice();
+    game.graphics.setcolor(frame_color);
+    game.graphics.rectangle(0, 0, static_cast<int>(arena_width(game)), game.max_y);
+    set_arena_viewport(game);
+}
+
+void draw_robot(Game& game, int r) {
+    Robot& robot = game.robot(r);
+    const ScreenPoint p = to_screen(game, robot.x, robot.y);
+    if (p.x != robot.drawn_x || p.y != robot.drawn_y || robot.heading != robot.drawn_heading) {
+        erase_box(game, p);
+    }
+    draw_triangle(game, r, p, robot.heading);
+    const int column = armor_bar_column(game, r);
+    if (robot.armor != robot.drawn_armor && game.settings.bars_on) {
+        draw_bar(game, column, robot.armor, r + 1);
+    }
+    robot.drawn_armor = robot.armor;
+    if (robot.heat != robot.drawn_heat && game.settings.bars_on) {
+        draw_bar(game, column + 2, static_cast<int>(robot.heat / 5), heat_bar_color);
+    }
+    robot.drawn_heat = robot.heat;
+    robot.drawn_x = p.x;
+    robot.drawn_y = p.y;
+    robot.drawn_heading = robot.heading;
+}
+
+}  // namespace vx
