@@ -13,7 +13,8 @@ namespace {
 
 MatchSettings after(std::initializer_list<const char*> lines) {
     MatchSettings s;
-    for (const char* line : lines) apply_option_line(s, line);
+    for (const char* line : lines)
+        apply_option_line(s, line);
     return s;
 }
 
@@ -37,10 +38,11 @@ TEST(Options, FlagsAndValues) {
 
 TEST(Options, ValueText) {
     const std::vector<std::pair<const char*, std::uint16_t>> cases = {
-        {"-S", 0},   {"-Sx", 0},    {"-S5 ", 0},    {"-S 5", 5},   {"-S$A", 10},
+        {"-S", 0},     {"-Sx", 0},      {"-S5 ", 0},       {"-S 5", 5}, {"-S$A", 10},
         {"-S+12", 12}, {"-S-1", 65535}, {"-S70000", 4464}, {"-s9", 9},
     };
-    for (const auto& [line, value] : cases) EXPECT_EQ(after({line}).status_interval, value) << line;
+    for (const auto& [line, value] : cases)
+        EXPECT_EQ(after({line}).status_interval, value) << line;
     EXPECT_EQ(after({"-P-1"}).lines_per_tick, 65535);
     EXPECT_EQ(after({"-N7"}).pace_period, 7);
 }
@@ -49,7 +51,8 @@ TEST(Options, MissileSlotsAreNormalisedAtOnce) {
     const std::vector<std::pair<const char*, std::int16_t>> cases = {
         {"-F11", 4}, {"-F20", 4}, {"-F-3", 0}, {"-F10", 10}, {"-F0", 0}, {"-F65537", 1},
     };
-    for (const auto& [line, slots] : cases) EXPECT_EQ(after({line}).max_missiles, slots) << line;
+    for (const auto& [line, slots] : cases)
+        EXPECT_EQ(after({line}).max_missiles, slots) << line;
 }
 
 TEST(Normalise, ZeroesBecomeOneAndTheStatusCounterPrimesTheFirstTick) {
@@ -67,7 +70,7 @@ TEST(Normalise, ZeroesBecomeOneAndTheStatusCounterPrimesTheFirstTick) {
 }
 
 class Configuration : public ::testing::Test {
-protected:
+  protected:
     int start(const std::string& contents) {
         std::string path = dir.write("battle.cfg", contents);
         try {
@@ -92,7 +95,9 @@ TEST_F(Configuration, RobotLinesCommentsAndOptionsInAnyOrder) {
 }
 
 TEST_F(Configuration, EveryLineEndForm) {
-    ASSERT_EQ(start("One\rTwo\nThree\r\nFour \x1a" "Five\r\n"), 0);
+    ASSERT_EQ(start("One\rTwo\nThree\r\nFour \x1a"
+                    "Five\r\n"),
+              0);
     EXPECT_EQ(w.game.robot_count, 4);
     EXPECT_EQ(w.game.robot(4).name, "Four ");
 }

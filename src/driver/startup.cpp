@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include "display/text_title.h"
 #include "driver/config.h"
 #include "support/fatal.h"
 
@@ -20,7 +21,9 @@ void start_up(Game& game, const std::vector<std::string>& args) {
     game.config_file_name = args.front().substr(0, 255);
     read_configuration(game, game.config_file_name);
     if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
-    for (int i = 0; i < 4; ++i) game.console.line_end();
+    for (int i = 0; i < 4; ++i)
+        game.console.line_end();
+    if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);
 }
 
