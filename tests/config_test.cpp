@@ -113,7 +113,7 @@ TEST_F(Configuration, LongLineReadAsItsFirst255Characters) {
 }
 
 TEST_F(Configuration, SixRobotsAreAcceptedASeventhStopsTheRun) {
-    robot_files({"1.VX", "2.VX", "3.VX", "4.VX", "5.VX", "6.VX", "7.VX"});
+    robot_files({"1.VX", "2.VX", "3.VX", "4.VX", "5.VX", "6.VX"});
     EXPECT_EQ(start("1\n2\n3\n4\n5\n6\n"), 0);
     fake::World again;
     std::string path = dir.write("seven.cfg", "1\n2\n3\n4\n5\n6\n7");

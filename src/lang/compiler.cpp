@@ -17,14 +17,30 @@ struct ConditionKeyword {
 
 // Tried in this order; the first keyword that begins the token wins.
 constexpr ConditionKeyword condition_keywords[] = {
-    {"ARMOR>", 101, true},       {"ARMOR<", 102, true},     {"RANDOM", 103, false},
-    {"X<", 104, true},           {"Y<", 105, true},         {"X>", 106, true},
-    {"Y>", 107, true},           {"SPEED<", 108, true},     {"SPEED>", 109, true},
-    {"OVERBURN-ON", 110, false}, {"OVERBURN-OFF", 111, false}, {"HEAT<", 112, true},
-    {"HEAT>", 113, true},        {"ENEMY", 114, false},     {"RANGE<", 115, true},
-    {"RANGE>", 116, true},       {"SCAN<", 117, true},      {"SCAN>", 118, true},
-    {"NUMROBOTS>", 119, true},   {"NUMROBOTS<", 120, true}, {"NUMROBOTS=", 121, true},
-    {"HIT", 122, false},         {"ATSPEED", 123, false},   {"ATHEAD", 124, false},
+    {"ARMOR>", 101, true},
+    {"ARMOR<", 102, true},
+    {"RANDOM", 103, false},
+    {"X<", 104, true},
+    {"Y<", 105, true},
+    {"X>", 106, true},
+    {"Y>", 107, true},
+    {"SPEED<", 108, true},
+    {"SPEED>", 109, true},
+    {"OVERBURN-ON", 110, false},
+    {"OVERBURN-OFF", 111, false},
+    {"HEAT<", 112, true},
+    {"HEAT>", 113, true},
+    {"ENEMY", 114, false},
+    {"RANGE<", 115, true},
+    {"RANGE>", 116, true},
+    {"SCAN<", 117, true},
+    {"SCAN>", 118, true},
+    {"NUMROBOTS>", 119, true},
+    {"NUMROBOTS<", 120, true},
+    {"NUMROBOTS=", 121, true},
+    {"HIT", 122, false},
+    {"ATSPEED", 123, false},
+    {"ATHEAD", 124, false},
 };
 
 // A letter, then one of these signs, then an attached operand: opcode base + letter position.
@@ -87,11 +103,17 @@ std::string_view token_at(const Tokens& tokens, int c) {
 }
 
 // Character i (from 0) of a text; a position beyond its end holds no character at all.
-char char_at(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
+char char_at(std::string_view text, std::size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
 
-bool is_letter(char ch) { return ch >= 'A' && ch <= 'Z'; }
+bool is_letter(char ch) {
+    return ch >= 'A' && ch <= 'Z';
+}
 
-bool names_variable(std::string_view text) { return text.size() == 1 && is_letter(text[0]); }
+bool names_variable(std::string_view text) {
+    return text.size() == 1 && is_letter(text[0]);
+}
 
 // A single letter is that variable's word; anything else is integer text, kept to 16 bits.
 std::int16_t operand_word(std::string_view text) {

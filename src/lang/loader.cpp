@@ -27,7 +27,8 @@ SourceLine classify(std::string_view text) {
 }
 
 void clear_program(Robot& robot) {
-    for (CodeLine& line : robot.code) line.words.fill(0);
+    for (CodeLine& line : robot.code)
+        line.words.fill(0);
     robot.line_count = 0;
     robot.wins = 0;
 }
