@@ -18,8 +18,7 @@ std::string written(bool terminal, Script script) {
     }
     std::rewind(file.get());
     std::string bytes;
-    for (int c; (c = std::fgetc(file.get())) != EOF;)
-        bytes.push_back(static_cast<char>(c));
+    for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<char>(c));
     return bytes;
 }
 
@@ -50,8 +49,7 @@ TEST(Console, PipeGetsPlainTextAndEachRefreshOnItsOwnLines) {
 
 TEST(Console, EveryPaletteColour) {
     std::string out = written(true, [](Console& c) {
-        for (int color = 0; color < 16; ++color)
-            c.text_color(color);
+        for (int color = 0; color < 16; ++color) c.text_color(color);
     });
     EXPECT_EQ(out,
               "\x1b[30m\x1b[34m\x1b[32m\x1b[36m\x1b[31m\x1b[35m\x1b[33m\x1b[37m"

@@ -19,9 +19,8 @@ TEST(Program, NoParameterPrintsBannerAndErrorAndFails) {
 TEST(Program, MissingConfigurationFileExitsWithItsErrorNumber) {
     fake::CommandResult r = fake::run_command(varkonix("/nonexistent/battle.cfg"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(
-        r.output.find("varkonix: cannot read /nonexistent/battle.cfg: No such file or directory"),
-        std::string::npos)
+    EXPECT_NE(r.output.find("varkonix: cannot read /nonexistent/battle.cfg: No such file or directory"),
+              std::string::npos)
         << r.output;
 }
 

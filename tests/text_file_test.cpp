@@ -12,8 +12,7 @@ namespace {
 std::vector<std::string> lines_of(const std::string& path) {
     TextFile file(path);
     std::vector<std::string> lines;
-    while (!file.at_end())
-        lines.push_back(file.read_line());
+    while (!file.at_end()) lines.push_back(file.read_line());
     return lines;
 }
 
@@ -27,12 +26,8 @@ TEST(TextFile, LineEnds) {
         {"a\nb", {"a", "b"}},
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\n\r\n", {"a", ""}},
-        {"a\r\nb\x1a"
-         "c\r\n",
-         {"a", "b"}},
-        {"\x1a"
-         "after",
-         {}},
+        {"a\r\nb\x1a" "c\r\n", {"a", "b"}},
+        {"\x1a" "after", {}},
         {std::string(300, 'x') + "\ny", {std::string(255, 'x'), "y"}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
