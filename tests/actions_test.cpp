@@ -16,9 +16,32 @@ namespace {
 
 constexpr int A = 10001, C = 10003;
 enum Op {
-    move = 1, turn, head, destruct, fire, burn_on, burn_off, shift, range, angle, go_to, delay,
-    shoot, sfire, set_shift, randspin, lfire, gosub, return_op, keepshift_on, keepshift_off,
-    reset, stopturn, stopacc, add, subtract
+    move = 1,
+    turn,
+    head,
+    destruct,
+    fire,
+    burn_on,
+    burn_off,
+    shift,
+    range,
+    angle,
+    go_to,
+    delay,
+    shoot,
+    sfire,
+    set_shift,
+    randspin,
+    lfire,
+    gosub,
+    return_op,
+    keepshift_on,
+    keepshift_off,
+    reset,
+    stopturn,
+    stopacc,
+    add,
+    subtract
 };
 
 struct Actions : ::testing::Test {
@@ -45,55 +68,109 @@ void nothing(Robot&) {}
 
 const Case simple_cases[] = {
     {"MOVE", {move, 50}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_speed, 50); }},
-    {"MOVE from a variable", {move, A}, [](Robot& r) { r.variable(1) = 70; },
+    {"MOVE from a variable",
+     {move, A},
+     [](Robot& r) { r.variable(1) = 70; },
      [](const Robot& r) { EXPECT_EQ(r.target_speed, 70); }},
-    {"MOVE unchecked", {move, -40}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_speed, -40); }},
-    {"TURN adds unchecked", {turn, 300}, nothing,
+    {"MOVE unchecked",
+     {move, -40},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.target_speed, -40); }},
+    {"TURN adds unchecked",
+     {turn, 300},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.target_heading, 390); }},
-    {"TURN wraps in 16 bits", {turn, 1}, [](Robot& r) { r.target_heading = 32767; },
+    {"TURN wraps in 16 bits",
+     {turn, 1},
+     [](Robot& r) { r.target_heading = 32767; },
      [](const Robot& r) { EXPECT_EQ(r.target_heading, -32768); }},
     {"HEAD", {head, -90}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_heading, -90); }},
-    {"STOPTURN", {stopturn}, [](Robot& r) { r.target_heading = 200; },
+    {"STOPTURN",
+     {stopturn},
+     [](Robot& r) { r.target_heading = 200; },
      [](const Robot& r) { EXPECT_EQ(r.target_heading, 90); }},
-    {"STOPACC", {stopacc}, [](Robot& r) { r.speed = 35; r.target_speed = 90; },
+    {"STOPACC",
+     {stopacc},
+     [](Robot& r) {
+         r.speed = 35;
+         r.target_speed = 90;
+     },
      [](const Robot& r) { EXPECT_EQ(r.target_speed, 35); }},
     {"BURN-ON", {burn_on}, nothing, [](const Robot& r) { EXPECT_TRUE(r.overburn); }},
-    {"BURN-OFF", {burn_off}, [](Robot& r) { r.overburn = true; },
+    {"BURN-OFF",
+     {burn_off},
+     [](Robot& r) { r.overburn = true; },
      [](const Robot& r) { EXPECT_FALSE(r.overburn); }},
     {"KEEPSHIFT-ON", {keepshift_on}, nothing, [](const Robot& r) { EXPECT_TRUE(r.keep_shift); }},
-    {"KEEPSHIFT-OFF", {keepshift_off}, [](Robot& r) { r.keep_shift = true; },
+    {"KEEPSHIFT-OFF",
+     {keepshift_off},
+     [](Robot& r) { r.keep_shift = true; },
      [](const Robot& r) { EXPECT_FALSE(r.keep_shift); }},
-    {"SHIFT across 360", {shift, 30}, [](Robot& r) { r.shift = 350; },
+    {"SHIFT across 360",
+     {shift, 30},
+     [](Robot& r) { r.shift = 350; },
      [](const Robot& r) { EXPECT_EQ(r.shift, 20.0); }},
-    {"SHIFT below 0", {shift, -40}, [](Robot& r) { r.shift = 10; },
+    {"SHIFT below 0",
+     {shift, -40},
+     [](Robot& r) { r.shift = 10; },
      [](const Robot& r) { EXPECT_EQ(r.shift, 330.0); }},
-    {"SETSHIFT corrects once", {set_shift, 1000}, nothing,
+    {"SETSHIFT corrects once",
+     {set_shift, 1000},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.shift, 640.0); }},
-    {"RANGE above 1000", {range, 1500}, nothing,
+    {"RANGE above 1000",
+     {range, 1500},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.missile_range, 1000.0); }},
-    {"RANGE below 0", {range, -3}, nothing, [](const Robot& r) { EXPECT_EQ(r.missile_range, 0.0); }},
+    {"RANGE below 0",
+     {range, -3},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.missile_range, 0.0); }},
     {"RANGE", {range, 300}, nothing, [](const Robot& r) { EXPECT_EQ(r.missile_range, 300.0); }},
     {"ANGLE above 360", {angle, 400}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 40.0); }},
     {"ANGLE below 0", {angle, -10}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 350.0); }},
-    {"ANGLE corrects once", {angle, 800}, nothing,
+    {"ANGLE corrects once",
+     {angle, 800},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.scan_arc, 440.0); }},
-    {"DELAY wraps at 256", {delay, 300}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 44); }},
-    {"DELAY adds", {delay, 10}, [](Robot& r) { r.delay_ticks = 250; },
+    {"DELAY wraps at 256",
+     {delay, 300},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 44); }},
+    {"DELAY adds",
+     {delay, 10},
+     [](Robot& r) { r.delay_ticks = 250; },
      [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 4); }},
     {"DELAY 0", {delay, 0}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
     {"DELAY negative", {delay, -5}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
     {"assignment", {-1, -20}, nothing, [](const Robot& r) { EXPECT_EQ(r.variable(1), -20); }},
-    {"assignment to Z from a variable", {-26, C}, [](Robot& r) { r.variable(3) = 8; },
+    {"assignment to Z from a variable",
+     {-26, C},
+     [](Robot& r) { r.variable(3) = 8; },
      [](const Robot& r) { EXPECT_EQ(r.variable(26), 8); }},
-    {"assignment to a system variable", {-19, 5}, nothing,
+    {"assignment to a system variable",
+     {-19, 5},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(19), 0); }},
-    {"ADD wraps", {add, 'A', 32767, 1}, nothing,
+    {"ADD wraps",
+     {add, 'A', 32767, 1},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(1), -32768); }},
-    {"SUBTRACT", {subtract, 'B', 5, C}, [](Robot& r) { r.variable(3) = 12; },
+    {"SUBTRACT",
+     {subtract, 'B', 5, C},
+     [](Robot& r) { r.variable(3) = 12; },
      [](const Robot& r) { EXPECT_EQ(r.variable(2), -7); }},
-    {"ADD into a system variable stores until the next refresh", {add, 'S', 1, 2}, nothing,
+    {"ADD into a system variable stores until the next refresh",
+     {add, 'S', 1, 2},
+     nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(19), 3); }},
-    {"RESET", {reset}, [](Robot& r) { r.scan_arc = 50; r.program_counter = 7; r.variable(1) = 3; },
+    {"RESET",
+     {reset},
+     [](Robot& r) {
+         r.scan_arc = 50;
+         r.program_counter = 7;
+         r.variable(1) = 3;
+     },
      [](const Robot& r) {
          EXPECT_EQ(r.scan_arc, 10.0);
          EXPECT_EQ(r.program_counter, 0);
@@ -123,7 +200,8 @@ TEST_F(Actions, WordsThatNameNoActionDoNothing) {
     robot.variables.fill(4);
     operand_value(g, 1, 0);  // ADD and SUBTRACT refresh the system variables
     const Robot before = robot;
-    for (int opcode : {0, 27, 99, 999, -27, -32768}) run({opcode, 5, 6, 7});
+    for (int opcode : {0, 27, 99, 999, -27, -32768})
+        run({opcode, 5, 6, 7});
     run({add, '@', 1, 2});
     run({subtract, '[', 1, 2});
     run({add, 0, 1, 2});
@@ -153,8 +231,15 @@ TEST_F(Actions, GotoContinuesAfterTheFirstMatchingLabel) {
 
 TEST_F(Actions, GosubAndReturnComeBackAfterTheCall) {
     // Line 7 calls label 3 (line 2); line 4 returns.
-    fake::load_program(g, 1, {{burn_off}, {1003}, {add, 'A', A, 1}, {return_op}, {burn_off},
-                              {burn_off}, {gosub, 3}, {move, 60}});
+    fake::load_program(g, 1,
+                       {{burn_off},
+                        {1003},
+                        {add, 'A', A, 1},
+                        {return_op},
+                        {burn_off},
+                        {burn_off},
+                        {gosub, 3},
+                        {move, 60}});
     g.settings.lines_per_tick = 1;
     robot.program_counter = 6;
     const int counters[] = {2, 3, 7, 8};
@@ -216,7 +301,8 @@ TEST_F(Actions, LaunchUsesTheTurretAndTheFirstFreeSlot) {
 
 TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
     robot.reload_ticks = 1;
-    for (int op : {fire, shoot, sfire}) run({op, 40});
+    for (int op : {fire, shoot, sfire})
+        run({op, 40});
     EXPECT_EQ(robot.delay_ticks, 0);
     EXPECT_EQ(robot.heat, 0);
     EXPECT_EQ(robot.missiles[1].active, 0.0);
@@ -227,7 +313,8 @@ TEST_F(Actions, LaunchWithNoFreeSlotCostsOnlyTheDelay) {
     for (int slots : {0, 2}) {
         fake::put_robot(g, 1, 500, 500, 90);
         g.settings.max_missiles = static_cast<std::int16_t>(slots);
-        for (int j = 1; j <= slots; ++j) robot.missiles[static_cast<std::size_t>(j)].active = 1.0;
+        for (int j = 1; j <= slots; ++j)
+            robot.missiles[static_cast<std::size_t>(j)].active = 1.0;
         run({fire});
         run({sfire});
         EXPECT_EQ(robot.delay_ticks, 4) << slots;
@@ -328,14 +415,27 @@ TEST(LaserDrawing, BeamToneBlastThenTheBeamIsErased) {
     robot.missile_range = 100;
     const CodeLine line = fake::code_line({lfire});
     perform_action(w.game, 1, line, 1);
-    const fake::EventLog expected{
-        "color 9",          "line 240 240 240 285", "sound 1000",
-        "color 2",          "circle 240 285 3",     "circle 240 285 6",
-        "circle 240 285 10", "circle 240 285 13",   "sound 40",
-        "delay 4",          "color 0",              "nosound",
-        "circle 240 285 3", "circle 240 285 6",     "circle 240 285 10",
-        "circle 240 285 13", "sound 1000",          "delay 3",
-        "nosound",          "color 0",              "line 240 240 240 285"};
+    const fake::EventLog expected{"color 9",
+                                  "line 240 240 240 285",
+                                  "sound 1000",
+                                  "color 2",
+                                  "circle 240 285 3",
+                                  "circle 240 285 6",
+                                  "circle 240 285 10",
+                                  "circle 240 285 13",
+                                  "sound 40",
+                                  "delay 4",
+                                  "color 0",
+                                  "nosound",
+                                  "circle 240 285 3",
+                                  "circle 240 285 6",
+                                  "circle 240 285 10",
+                                  "circle 240 285 13",
+                                  "sound 1000",
+                                  "delay 3",
+                                  "nosound",
+                                  "color 0",
+                                  "line 240 240 240 285"};
     EXPECT_EQ(w.log, expected);
 }
 
@@ -346,9 +446,10 @@ TEST(LaserDrawing, SilentWithSoundOffAndAbsentWithGraphicsOff) {
     const CodeLine line = fake::code_line({lfire});
     perform_action(w.game, 1, line, 1);
     EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "delay 3"), 1);
-    EXPECT_EQ(std::count_if(w.log.begin(), w.log.end(),
-                            [](const std::string& e) { return e.find("sound") != std::string::npos; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(w.log.begin(), w.log.end(),
+                      [](const std::string& e) { return e.find("sound") != std::string::npos; }),
+        0);
     w.log.clear();
     w.game.settings.graphics_on = false;
     perform_action(w.game, 1, line, 1);

@@ -132,9 +132,9 @@ TEST(ScanGeometry, BearingsOnTheAxesAndBetween) {
         double x, y, bearing;
     };
     const Case cases[] = {
-        {500, 100, 0},           {900, 500, pi / 2},         {500, 900, pi},
-        {100, 500, 3 * pi / 2},  {600, 400, pi / 4},         {600, 600, 3 * pi / 4},
-        {400, 600, 5 * pi / 4},  {400, 400, 7 * pi / 4},     {500, 500, 0},
+        {500, 100, 0},          {900, 500, pi / 2},     {500, 900, pi},
+        {100, 500, 3 * pi / 2}, {600, 400, pi / 4},     {600, 600, 3 * pi / 4},
+        {400, 600, 5 * pi / 4}, {400, 400, 7 * pi / 4}, {500, 500, 0},
     };
     for (const Case& c : cases) {
         Robot to;
@@ -151,10 +151,14 @@ TEST(ScanGeometry, ArcReachesAcrossTheSeam) {
         bool inside;
     };
     const Case cases[] = {
-        {3 * deg, 355 * deg, 10 * deg, true},   {6 * deg, 355 * deg, 10 * deg, false},
-        {350 * deg, 5 * deg, 10 * deg, false},  {356 * deg, 5 * deg, 10 * deg, true},
-        {99.9 * deg, 90 * deg, 10 * deg, true},  {101 * deg, 90 * deg, 10 * deg, false},
-        {270 * deg, 0, 180 * deg, true},        {180 * deg, 0, 180 * deg, true},
+        {3 * deg, 355 * deg, 10 * deg, true},
+        {6 * deg, 355 * deg, 10 * deg, false},
+        {350 * deg, 5 * deg, 10 * deg, false},
+        {356 * deg, 5 * deg, 10 * deg, true},
+        {99.9 * deg, 90 * deg, 10 * deg, true},
+        {101 * deg, 90 * deg, 10 * deg, false},
+        {270 * deg, 0, 180 * deg, true},
+        {180 * deg, 0, 180 * deg, true},
         {0, 0, -5 * deg, false},
     };
     for (const Case& c : cases) {
@@ -179,7 +183,7 @@ struct Scans : Conditions {
 };
 
 TEST_F(Scans, EnemyCountsLiveRobotsInTheArcWithinMissileRange) {
-    fake::put_robot(g, 2, 500, 100);  // up: outside the arc
+    fake::put_robot(g, 2, 500, 100);            // up: outside the arc
     fake::put_robot(g, 3, 620, 500).armor = 0;  // a wreck in the arc
     EXPECT_EQ(evaluate({114}), 0);
     EXPECT_EQ(robot.scan_distance, 5000.0);

@@ -34,8 +34,8 @@ TEST_F(Damage, DestructionBands) {
         double distance;
         int damage;
     };
-    const Case cases[] = {{0, 25},  {5.99, 25}, {6, 8},  {13.99, 8}, {14, 6},    {21.5, 6},
-                          {22, 4},  {29.9, 4},  {30, 1}, {44.99, 1}, {45, 0}};
+    const Case cases[] = {{0, 25}, {5.99, 25}, {6, 8},  {13.99, 8}, {14, 6}, {21.5, 6},
+                          {22, 4}, {29.9, 4},  {30, 1}, {44.99, 1}, {45, 0}};
     for (bool overburn : {false, true}) {
         for (const Case& c : cases) {
             fake::put_robot(g, 1, 500, 500).overburn = overburn;
@@ -51,8 +51,8 @@ TEST_F(Damage, MissileBurstBandsAndTheOwnersHalf) {
         double distance;
         int other, owner;
     };
-    const Case cases[] = {{0, 25, 12}, {1, 12, 6},  {4.99, 12, 6}, {5, 6, 3},  {11.9, 6, 3},
-                          {12, 3, 1},  {18.9, 3, 1}, {19, 1, 0},   {23.99, 1, 0}, {24, 0, 0}};
+    const Case cases[] = {{0, 25, 12}, {1, 12, 6},   {4.99, 12, 6}, {5, 6, 3},     {11.9, 6, 3},
+                          {12, 3, 1},  {18.9, 3, 1}, {19, 1, 0},    {23.99, 1, 0}, {24, 0, 0}};
     for (const Case& c : cases) {
         Robot& owner = fake::put_robot(g, 1, 500 - c.distance, 500);
         Robot& other = fake::put_robot(g, 2, 500 + c.distance, 500);
@@ -67,7 +67,7 @@ TEST_F(Damage, LaserBlastBandsOverburnAndTheFirer) {
         double distance;
         int plain, overburn;
     };
-    const Case cases[] = {{0, 25, 25}, {3, 12, 25}, {5, 8, 12},  {8.9, 8, 12}, {9, 2, 3},
+    const Case cases[] = {{0, 25, 25},  {3, 12, 25}, {5, 8, 12},   {8.9, 8, 12}, {9, 2, 3},
                           {19.9, 2, 3}, {20, 1, 1},  {23.9, 1, 1}, {24, 0, 0}};
     for (const Case& c : cases) {
         Robot& firer = fake::put_robot(g, 1, 500, 500 + c.distance);

@@ -34,7 +34,8 @@ TEST_F(Scheduler, DelaySitsOutWholeTicksWhileReloadCountsOn) {
     g.settings.lines_per_tick = 1;
     robot.delay_ticks = 3;
     robot.reload_ticks = 5;
-    for (int tick = 1; tick <= 3; ++tick) execution_phase(g, 1);
+    for (int tick = 1; tick <= 3; ++tick)
+        execution_phase(g, 1);
     EXPECT_EQ(robot.variable(1), 0);
     EXPECT_EQ(robot.delay_ticks, 0);
     EXPECT_EQ(robot.reload_ticks, 2);
@@ -128,7 +129,8 @@ TEST_F(Scheduler, StatementNeverReadsPastTheLine) {
     };
     // OVERBURN-OFF holds for this robot; ARMOR> 0 holds too.
     const Case cases[] = {
-        {"conditions fill the line", fake::code_line({101, 0, 101, 0, 101, 0, 101, 0, 101, 0, 101, 0}), 9},
+        {"conditions fill the line",
+         fake::code_line({101, 0, 101, 0, 101, 0, 101, 0, 101, 0, 101, 0}), 9},
         {"action's operand past the end reads 0",
          fake::code_line({111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 111, move}), 0},
         {"operand of the last condition past the end",
@@ -153,7 +155,7 @@ TEST(OperandValue, LiteralsAndVariables) {
         int word;
         int value;
     };
-    const Case cases[] = {{10000, 10000}, {10001, 11}, {-5, -5}, {0, 0},
+    const Case cases[] = {{10000, 10000}, {10001, 11},    {-5, -5},       {0, 0},
                           {10026, -26},   {10027, 10027}, {32767, 32767}, {-32768, -32768}};
     for (const Case& c : cases) {
         EXPECT_EQ(operand_value(w.game, 1, static_cast<std::int16_t>(c.word)), c.value) << c.word;
@@ -165,7 +167,8 @@ TEST(OperandValue, RefreshesSystemVariablesOnEveryCall) {
     Robot& robot = fake::put_robot(w.game, 1, 499.5, 499.49, 270);
     robot.speed = 35;
     robot.heat = -3;
-    for (char letter : {'D', 'S', 'H', 'X', 'Y'}) robot.variable(letter_position(letter)) = 777;
+    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+        robot.variable(letter_position(letter)) = 777;
     EXPECT_EQ(operand_value(w.game, 1, 42), 42);
     EXPECT_EQ(robot.variable(letter_position('D')), 270);
     EXPECT_EQ(robot.variable(letter_position('S')), 35);

@@ -27,10 +27,18 @@ TEST_F(Motion, TurningSequences) {
     };
     const Case cases[] = {
         {"across the seam the short way", 350, 10, false, {5, 10}, 1},
-        {"exactly 180 apart turns away from the target's value", 0, 180, false,
-         {345, 330, 315, 300, 285, 270, 255, 240, 225, 210, 195, 180}, 11},
-        {"180 to 0 reaches 360, normalised to 0", 180, 0, false,
-         {195, 210, 225, 240, 255, 270, 285, 300, 315, 330, 345, 0}, 12},
+        {"exactly 180 apart turns away from the target's value",
+         0,
+         180,
+         false,
+         {345, 330, 315, 300, 285, 270, 255, 240, 225, 210, 195, 180},
+         11},
+        {"180 to 0 reaches 360, normalised to 0",
+         180,
+         0,
+         false,
+         {195, 210, 225, 240, 255, 270, 285, 300, 315, 330, 345, 0},
+         12},
         {"one full step snaps for free", 100, 115, false, {115}, 0},
         {"one degree more takes two ticks", 100, 116, false, {115, 116}, 1},
         {"overburn step snaps for free", 100, 78, true, {78}, 0},
@@ -89,7 +97,8 @@ TEST_F(Motion, AccelerationSequences) {
     for (bool overburn : {false, true}) {
         const int change = overburn ? 8 : 5;
         std::vector<int> expected;
-        for (int s = change; s < 100; s += change) expected.push_back(s);
+        for (int s = change; s < 100; s += change)
+            expected.push_back(s);
         expected.push_back(100);
         fake::put_robot(g, 1, 0, 500, 90);
         robot.target_speed = 100;
@@ -157,7 +166,8 @@ TEST_F(Motion, MeltdownAboveFiveHundred) {
         bool rolled;
         int armor;
     };
-    for (const Case& c : {Case{500, 1, false, 100}, Case{501, 1, true, 0}, Case{550, 2, true, 100}}) {
+    for (const Case& c :
+         {Case{500, 1, false, 100}, Case{501, 1, true, 0}, Case{550, 2, true, 100}}) {
         fake::World fresh;
         Robot& r = fake::put_robot(fresh.game, 1, 500, 500);
         r.heat = static_cast<std::int16_t>(c.heat);
@@ -173,7 +183,7 @@ TEST_F(Motion, HeatLimitsSpeedButNotTheWish) {
     struct Case {
         int heat_at_limit, speed, limited;
     };
-    const Case cases[] = {{251, 60, 50}, {250, 60, 60}, {201, 80, 70}, {151, 90, 85},
+    const Case cases[] = {{251, 60, 50},  {250, 60, 60},   {201, 80, 70}, {151, 90, 85},
                           {101, 100, 95}, {100, 100, 100}, {260, 40, 40}};
     for (const Case& c : cases) {
         fake::put_robot(g, 1, 500, 500);
@@ -205,8 +215,8 @@ TEST_F(Motion, WallsStopTheRobotAndCostAPointEach) {
         int armor;
     };
     const Case cases[] = {
-        {"right", 998, 500, 90, 1000, 500, 99},   {"left", 2, 500, 270, 0, 500, 99},
-        {"top", 500, 3, 0, 500, 0, 99},           {"bottom", 500, 997, 180, 500, 1000, 99},
+        {"right", 998, 500, 90, 1000, 500, 99}, {"left", 2, 500, 270, 0, 500, 99},
+        {"top", 500, 3, 0, 500, 0, 99},         {"bottom", 500, 997, 180, 500, 1000, 99},
         {"corner", 999, 1, 45, 1000, 0, 98},
     };
     for (const Case& c : cases) {

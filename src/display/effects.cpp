@@ -16,7 +16,9 @@ constexpr int beam_color = 9;
 constexpr int bar_foot = 100;
 constexpr int heat_bar_offset = 2;
 
-bool graphics_on(const Game& game) { return game.settings.graphics_on; }
+bool graphics_on(const Game& game) {
+    return game.settings.graphics_on;
+}
 
 void tone(Game& game, int hertz) {
     if (game.settings.sound_on) game.speaker.sound(hertz);

@@ -6,10 +6,11 @@
 
 #include "display/effects.h"
 #include "exec/execute.h"
-#include "exec/line_words.h"
+#include "exec/statement.h"
 #include "lang/reset.h"
 #include "physics/damage.h"
 #include "physics/geometry.h"
+#include "support/text.h"
 
 namespace vx {
 
@@ -29,24 +30,32 @@ struct Action {
     std::int16_t word(int k) const { return line_word(line, w + k); }
 };
 
-std::int16_t wrap16(int v) { return static_cast<std::int16_t>(v); }
-
-void add_delay(Robot& robot, int ticks) {
-    robot.delay_ticks = static_cast<std::uint8_t>(robot.delay_ticks + ticks);
-}
-
 // --- Wishes for motion ---------------------------------------------------------------------
 
-void move(const Action& a) { a.robot.target_speed = a.value(1); }
-void turn(const Action& a) { a.robot.target_heading = wrap16(a.robot.target_heading + a.value(1)); }
-void head(const Action& a) { a.robot.target_heading = a.value(1); }
-void stop_turn(const Action& a) { a.robot.target_heading = a.robot.heading; }
-void stop_acceleration(const Action& a) { a.robot.target_speed = a.robot.speed; }
+void move(const Action& a) {
+    a.robot.target_speed = a.value(1);
+}
+void turn(const Action& a) {
+    a.robot.target_heading = low_word(a.robot.target_heading + a.value(1));
+}
+void head(const Action& a) {
+    a.robot.target_heading = a.value(1);
+}
+void stop_turn(const Action& a) {
+    a.robot.target_heading = a.robot.heading;
+}
+void stop_acceleration(const Action& a) {
+    a.robot.target_speed = a.robot.speed;
+}
 void random_spin(const Action& a) {
     a.robot.target_heading = static_cast<std::int16_t>(a.game.random_below(360));
 }
-void burn_on(const Action& a) { a.robot.overburn = true; }
-void burn_off(const Action& a) { a.robot.overburn = false; }
+void burn_on(const Action& a) {
+    a.robot.overburn = true;
+}
+void burn_off(const Action& a) {
+    a.robot.overburn = false;
+}
 
 // --- Turret and scan settings --------------------------------------------------------------
 
@@ -66,8 +75,12 @@ void set_shift(const Action& a) {
     correct_turret(a.robot);
 }
 
-void keep_shift_on(const Action& a) { a.robot.keep_shift = true; }
-void keep_shift_off(const Action& a) { a.robot.keep_shift = false; }
+void keep_shift_on(const Action& a) {
+    a.robot.keep_shift = true;
+}
+void keep_shift_off(const Action& a) {
+    a.robot.keep_shift = false;
+}
 
 void range(const Action& a) {
     double v = a.value(1);
@@ -115,7 +128,7 @@ void send_missile(const Game& game, Robot& robot, Launch kind, double range) {
     if (m == nullptr) return;
     m->active = 1.0;
     robot.reload_ticks = static_cast<std::uint8_t>(robot.reload_ticks + kind.reload);
-    robot.heat = wrap16(robot.heat + launch_heat);
+    robot.heat = low_word(robot.heat + launch_heat);
     const double a = radians(robot.heading + robot.shift);
     m->dx = std::sin(a) * missile_step;
     m->dy = 0.0 - std::cos(a) * missile_step;
@@ -125,7 +138,9 @@ void send_missile(const Game& game, Robot& robot, Launch kind, double range) {
     m->travelled = 0.0;
 }
 
-bool reloading(const Robot& robot) { return robot.reload_ticks > 0; }
+bool reloading(const Robot& robot) {
+    return robot.reload_ticks > 0;
+}
 
 void fire(const Action& a) {
     if (reloading(a.robot)) return;
@@ -180,11 +195,11 @@ double beam_reach(const Game& game, int r, double a) {
 
 void laser(const Action& a) {
     Robot& robot = a.robot;
-    robot.heat = wrap16(robot.heat + laser_heat + a.game.random_below(laser_heat_spread));
+    robot.heat = low_word(robot.heat + laser_heat + a.game.random_below(laser_heat_spread));
     add_delay(robot, 1);
     if (robot.overburn) {
-        robot.heat = wrap16(robot.heat + overburn_laser_heat +
-                            a.game.random_below(overburn_laser_spread));
+        robot.heat =
+            low_word(robot.heat + overburn_laser_heat + a.game.random_below(overburn_laser_spread));
     }
     const double direction = radians(robot.heading + robot.shift);
     const double reach = beam_reach(a.game, a.r, direction);
@@ -195,7 +210,9 @@ void laser(const Action& a) {
     clear_laser_beam(a.game, robot.x, robot.y, end_x, end_y);
 }
 
-void destruct(const Action& a) { damage_robot(a.game, a.r, 100); }
+void destruct(const Action& a) {
+    damage_robot(a.game, a.r, 100);
+}
 
 // --- Flow of control -----------------------------------------------------------------------
 // The scheduler advances program_counter before each line, so a jump stores the line before
@@ -203,7 +220,7 @@ void destruct(const Action& a) { damage_robot(a.game, a.r, 100); }
 
 // The first line carrying label v's marker, 0 when there is none.
 int find_label(const Robot& robot, std::int16_t v) {
-    const std::int16_t marker = wrap16(v + label_marker_offset);
+    const std::int16_t marker = low_word(v + label_marker_offset);
     for (int line = 1; line <= robot.line_count; ++line) {
         if (robot.code[static_cast<std::size_t>(line)][1] == marker) return line;
     }
@@ -236,7 +253,9 @@ void return_from_sub(const Action& a) {
     --robot.return_depth;
 }
 
-void reset(const Action& a) { reset_program_state(a.game, a.r); }
+void reset(const Action& a) {
+    reset_program_state(a.game, a.r);
+}
 
 void delay(const Action& a) {
     const std::int16_t v = a.value(1);
@@ -265,7 +284,7 @@ void assign(const Action& a, int letter) {
 void store_letter_code(const Action& a, int sum) {
     const int code = a.word(1);
     if (code < first_letter_code || code > last_letter_code) return;
-    a.robot.variable(code - first_letter_code + 1) = wrap16(sum);
+    a.robot.variable(code - first_letter_code + 1) = low_word(sum);
 }
 
 void add(const Action& a) {

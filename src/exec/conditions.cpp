@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "exec/execute.h"
-#include "exec/line_words.h"
 #include "exec/scan.h"
+#include "exec/statement.h"
 
 namespace vx {
 
@@ -30,9 +30,15 @@ bool own_state(Game& game, int r, std::int16_t operand_word) {
     return Compare{}(game.robot(r).*field, v);
 }
 
-bool random_bit(Game& game, int, std::int16_t) { return game.random_below(2) == 1; }
-bool overburn_on(Game& game, int r, std::int16_t) { return game.robot(r).overburn; }
-bool overburn_off(Game& game, int r, std::int16_t) { return !game.robot(r).overburn; }
+bool random_bit(Game& game, int, std::int16_t) {
+    return game.random_below(2) == 1;
+}
+bool overburn_on(Game& game, int r, std::int16_t) {
+    return game.robot(r).overburn;
+}
+bool overburn_off(Game& game, int r, std::int16_t) {
+    return !game.robot(r).overburn;
+}
 
 bool at_speed(Game& game, int r, std::int16_t) {
     const Robot& robot = game.robot(r);
@@ -52,9 +58,13 @@ bool hit(Game& game, int r, std::int16_t) {
     return changed;
 }
 
-bool enemy(Game& game, int r, std::int16_t) { return enemy_scan(game, r) > 0; }
+bool enemy(Game& game, int r, std::int16_t) {
+    return enemy_scan(game, r) > 0;
+}
 
-bool real_finding(double nearest) { return nearest > 0.0 && nearest < finding_limit; }
+bool real_finding(double nearest) {
+    return nearest > 0.0 && nearest < finding_limit;
+}
 
 template <typename Compare>
 bool range_test(Game& game, int r, std::int16_t operand_word) {
@@ -88,30 +98,30 @@ using Equal = std::equal_to<>;
 
 // Opcodes 101..124 in order.
 constexpr std::array<NamedCondition, 24> named_conditions{{
-    {2, own_state<&Robot::armor, Greater>},    // ARMOR>
-    {2, own_state<&Robot::armor, Less>},       // ARMOR<
-    {1, random_bit},                           // RANDOM
-    {2, own_state<&Robot::x, Less>},           // X<
-    {2, own_state<&Robot::y, Less>},           // Y<
-    {2, own_state<&Robot::x, Greater>},        // X>
-    {2, own_state<&Robot::y, Greater>},        // Y>
-    {2, own_state<&Robot::speed, Less>},       // SPEED<
-    {2, own_state<&Robot::speed, Greater>},    // SPEED>
-    {1, overburn_on},                          // OVERBURN-ON
-    {1, overburn_off},                         // OVERBURN-OFF
-    {2, own_state<&Robot::heat, Less>},        // HEAT<
-    {2, own_state<&Robot::heat, Greater>},     // HEAT>
-    {1, enemy},                                // ENEMY
-    {2, range_test<Less>},                     // RANGE<
-    {2, range_test<Greater>},                  // RANGE>
-    {2, arc_test<Less>},                       // SCAN<
-    {2, arc_test<Greater>},                    // SCAN>
-    {2, robots_alive<Greater>},                // NUMROBOTS>
-    {2, robots_alive<Less>},                   // NUMROBOTS<
-    {2, robots_alive<Equal>},                  // NUMROBOTS=
-    {1, hit},                                  // HIT
-    {1, at_speed},                             // ATSPEED
-    {1, at_head},                              // ATHEAD
+    {2, own_state<&Robot::armor, Greater>},  // ARMOR>
+    {2, own_state<&Robot::armor, Less>},     // ARMOR<
+    {1, random_bit},                         // RANDOM
+    {2, own_state<&Robot::x, Less>},         // X<
+    {2, own_state<&Robot::y, Less>},         // Y<
+    {2, own_state<&Robot::x, Greater>},      // X>
+    {2, own_state<&Robot::y, Greater>},      // Y>
+    {2, own_state<&Robot::speed, Less>},     // SPEED<
+    {2, own_state<&Robot::speed, Greater>},  // SPEED>
+    {1, overburn_on},                        // OVERBURN-ON
+    {1, overburn_off},                       // OVERBURN-OFF
+    {2, own_state<&Robot::heat, Less>},      // HEAT<
+    {2, own_state<&Robot::heat, Greater>},   // HEAT>
+    {1, enemy},                              // ENEMY
+    {2, range_test<Less>},                   // RANGE<
+    {2, range_test<Greater>},                // RANGE>
+    {2, arc_test<Less>},                     // SCAN<
+    {2, arc_test<Greater>},                  // SCAN>
+    {2, robots_alive<Greater>},              // NUMROBOTS>
+    {2, robots_alive<Less>},                 // NUMROBOTS<
+    {2, robots_alive<Equal>},                // NUMROBOTS=
+    {1, hit},                                // HIT
+    {1, at_speed},                           // ATSPEED
+    {1, at_head},                            // ATHEAD
 }};
 constexpr int first_named = 101;
 

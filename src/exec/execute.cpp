@@ -4,7 +4,7 @@
 
 #include "exec/actions.h"
 #include "exec/conditions.h"
-#include "exec/line_words.h"
+#include "exec/statement.h"
 
 namespace vx {
 
@@ -35,7 +35,9 @@ void run_round(Game& game, int r) {
     }
 }
 
-std::int16_t rounded(double v) { return static_cast<std::int16_t>(std::lround(v)); }
+std::int16_t rounded(double v) {
+    return static_cast<std::int16_t>(std::lround(v));
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ void execution_phase(Game& game, int r) {
     }
     if (robot.heat > heat_limit) return;
     // Nothing is checked between rounds: a delay, heat or destruction takes effect next tick.
-    for (int round = 0; round < game.settings.lines_per_tick; ++round) run_round(game, r);
+    for (int round = 0; round < game.settings.lines_per_tick; ++round)
+        run_round(game, r);
 }
 
 void execute_statement(Game& game, int r, int line, int w) {

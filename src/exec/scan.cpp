@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exec/statement.h"
 #include "physics/geometry.h"
 
 namespace vx {
@@ -12,12 +13,12 @@ constexpr double half_pi = 1.57079632675;
 constexpr double three_half_pi = 4.71238898025;
 constexpr double two_pi = 6.283185307;
 
-double robot_distance(const Robot& a, const Robot& b) { return distance(a.x, a.y, b.x, b.y); }
+double robot_distance(const Robot& a, const Robot& b) {
+    return distance(a.x, a.y, b.x, b.y);
+}
 
-bool other_live_robot(const Game& game, int r, int k) { return k != r && game.robot(k).alive(); }
-
-void add_scan_delay(Robot& robot) {
-    robot.delay_ticks = static_cast<std::uint8_t>(robot.delay_ticks + 1);
+bool other_live_robot(const Game& game, int r, int k) {
+    return k != r && game.robot(k).alive();
 }
 
 // The turret's direction and the half-width of the arc, both in radians.
@@ -26,7 +27,9 @@ struct Arc {
     double half_width;
 };
 
-Arc turret_arc(const Robot& scanner) { return {scan_direction(scanner), radians(scanner.scan_arc)}; }
+Arc turret_arc(const Robot& scanner) {
+    return {scan_direction(scanner), radians(scanner.scan_arc)};
+}
 
 bool inside(const Arc& arc, const Robot& scanner, const Robot& other) {
     return in_arc(bearing(scanner, other), arc.direction, arc.half_width);
@@ -69,7 +72,7 @@ int enemy_scan(Game& game, int r) {
         if (d < scanner.scan_distance) scanner.scan_distance = d;
         if (d <= scanner.missile_range) ++count;
     }
-    add_scan_delay(scanner);
+    add_delay(scanner, 1);
     return count;
 }
 
@@ -84,7 +87,7 @@ double range_scan(Game& game, int r) {
         if (d < scanner.scan_distance && other.alive()) scanner.scan_distance = d;
         if (d < nearest) nearest = d;  // wrecks count as obstacles here
     }
-    add_scan_delay(scanner);
+    add_delay(scanner, 1);
     return nearest;
 }
 
@@ -101,7 +104,7 @@ double arc_scan(Game& game, int r) {
         if (d < nearest) nearest = d;
     }
     scanner.scan_distance = nearest;
-    add_scan_delay(scanner);
+    add_delay(scanner, 1);
     return nearest;
 }
 

@@ -26,7 +26,8 @@ struct Explosion {
     Bands bands;
 };
 
-constexpr Explosion missile_explosion{4, 8, 12, 24.0, {{{0, 1}, {4, 2}, {11, 4}, {18, 7}, {23, 25}}}};
+constexpr Explosion missile_explosion{
+    4, 8, 12, 24.0, {{{0, 1}, {4, 2}, {11, 4}, {18, 7}, {23, 25}}}};
 constexpr Explosion destruction{7, 7, 14, 45.0, {{{5, 1}, {13, 3}, {21, 4}, {29, 6}, {44, 13}}}};
 constexpr Explosion laser_explosion{4, 7, 2, 24.0, {{{0, 1}, {4, 2}, {8, 3}, {19, 9}, {23, 20}}}};
 // A robot destroyed in overburn makes a bigger, brighter show (its damage is the same).

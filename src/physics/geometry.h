@@ -9,7 +9,9 @@ namespace vx {
 constexpr double arena_pi = 3.1415926535;
 
 // Degrees (clockwise from up) to radians.
-inline double radians(double degrees) { return degrees / 180.0 * arena_pi; }
+inline double radians(double degrees) {
+    return degrees / 180.0 * arena_pi;
+}
 
 // Euclidean distance between two arena points.
 inline double distance(double x1, double y1, double x2, double y2) {

@@ -13,8 +13,7 @@ constexpr double hit_distance = 13.0;
 
 // Returns whether the missile left the arena; it is put back on the wall it crossed.
 bool meet_walls(Missile& m) {
-    const bool outside =
-        m.x > arena_high || m.x < arena_low || m.y > arena_high || m.y < arena_low;
+    const bool outside = m.x > arena_high || m.x < arena_low || m.y > arena_high || m.y < arena_low;
     if (m.x > arena_high) m.x = arena_high;
     if (m.x < arena_low) m.x = arena_low;
     if (m.y < arena_low) m.y = arena_low;

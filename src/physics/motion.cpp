@@ -5,6 +5,7 @@
 
 #include "physics/damage.h"
 #include "physics/geometry.h"
+#include "support/text.h"
 
 namespace vx {
 
@@ -38,14 +39,14 @@ struct SpeedLimit {
 };
 constexpr SpeedLimit speed_limits[] = {{250, 50}, {200, 70}, {150, 85}, {100, 95}};
 
-std::int16_t wrap16(int v) { return static_cast<std::int16_t>(v); }
-
-void add_heat(Robot& robot, int amount) { robot.heat = wrap16(robot.heat + amount); }
+void add_heat(Robot& robot, int amount) {
+    robot.heat = low_word(robot.heat + amount);
+}
 
 // One 360-degree correction each way: far-off values come back over several ticks.
 void normalise(std::int16_t& degrees) {
-    if (degrees < 0) degrees = wrap16(degrees + 360);
-    if (degrees >= 360) degrees = wrap16(degrees - 360);
+    if (degrees < 0) degrees = low_word(degrees + 360);
+    if (degrees >= 360) degrees = low_word(degrees - 360);
 }
 
 void normalise_headings(Robot& robot) {
@@ -63,7 +64,7 @@ void turn(Robot& robot) {
         return;
     }
     const bool clockwise = (robot.target_heading > robot.heading) == (d < 180);
-    robot.heading = wrap16(robot.heading + (clockwise ? rate : -rate));
+    robot.heading = low_word(robot.heading + (clockwise ? rate : -rate));
     add_heat(robot, robot.overburn ? overburn_turn_heat : turn_heat);
 }
 
@@ -91,7 +92,7 @@ void accelerate(Robot& robot) {
         robot.speed = robot.target_speed;
         return;
     }
-    robot.speed = wrap16(robot.speed + (robot.target_speed > robot.speed ? change : -change));
+    robot.speed = low_word(robot.speed + (robot.target_speed > robot.speed ? change : -change));
     add_heat(robot, robot.overburn ? overburn_speed_change_heat : speed_change_heat);
 }
 

@@ -6,7 +6,8 @@ namespace {
 
 std::string event(const char* name, std::initializer_list<int> values) {
     std::string text = name;
-    for (int v : values) text += " " + std::to_string(v);
+    for (int v : values)
+        text += " " + std::to_string(v);
     return text;
 }
 
@@ -15,9 +16,15 @@ std::string event(const char* name, std::initializer_list<int> values) {
 void RecordingGraphics::setviewport(int x1, int y1, int x2, int y2, bool) {
     log_.push_back(event("viewport", {x1, y1, x2, y2}));
 }
-void RecordingGraphics::cleardevice() { log_.push_back("clear"); }
-void RecordingGraphics::setcolor(int color) { log_.push_back(event("color", {color})); }
-void RecordingGraphics::setfillstyle_solid(int color) { log_.push_back(event("fill", {color})); }
+void RecordingGraphics::cleardevice() {
+    log_.push_back("clear");
+}
+void RecordingGraphics::setcolor(int color) {
+    log_.push_back(event("color", {color}));
+}
+void RecordingGraphics::setfillstyle_solid(int color) {
+    log_.push_back(event("fill", {color}));
+}
 void RecordingGraphics::line(int x1, int y1, int x2, int y2) {
     log_.push_back(event("line", {x1, y1, x2, y2}));
 }
@@ -34,8 +41,12 @@ void RecordingGraphics::putpixel(int x, int y, int color) {
     log_.push_back(event("pixel", {x, y, color}));
 }
 
-void RecordingSpeaker::sound(int hertz) { log_.push_back(event("sound", {hertz})); }
-void RecordingSpeaker::nosound() { log_.push_back("nosound"); }
+void RecordingSpeaker::sound(int hertz) {
+    log_.push_back(event("sound", {hertz}));
+}
+void RecordingSpeaker::nosound() {
+    log_.push_back("nosound");
+}
 
 void RecordingClock::delay(int milliseconds) {
     log_.push_back(event("delay", {milliseconds}));

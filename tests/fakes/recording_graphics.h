@@ -14,7 +14,7 @@ using EventLog = std::vector<std::string>;
 
 // Records the drawing operations; everything else behaves as a library without an adapter.
 class RecordingGraphics : public UnavailableGraphics {
-public:
+  public:
     explicit RecordingGraphics(EventLog& log) : log_(log) {}
     void setviewport(int x1, int y1, int x2, int y2, bool clip) override;
     void cleardevice() override;
@@ -26,26 +26,26 @@ public:
     void circle(int x, int y, int radius) override;
     void putpixel(int x, int y, int color) override;
 
-private:
+  private:
     EventLog& log_;
 };
 
 class RecordingSpeaker : public Speaker {
-public:
+  public:
     explicit RecordingSpeaker(EventLog& log) : log_(log) {}
     void sound(int hertz) override;
     void nosound() override;
 
-private:
+  private:
     EventLog& log_;
 };
 
 class RecordingClock : public FakeClock {
-public:
+  public:
     explicit RecordingClock(EventLog& log) : log_(log) {}
     void delay(int milliseconds) override;
 
-private:
+  private:
     EventLog& log_;
 };
 

@@ -20,16 +20,20 @@ Robot& put_robot(Game& game, int r, double x, double y, int heading) {
 CodeLine code_line(const std::vector<int>& words) {
     CodeLine line;
     int w = 1;
-    for (int word : words) line[w++] = static_cast<std::int16_t>(word);
+    for (int word : words)
+        line[w++] = static_cast<std::int16_t>(word);
     return line;
 }
 
-CodeLine code_line(std::initializer_list<int> words) { return code_line(std::vector<int>(words)); }
+CodeLine code_line(std::initializer_list<int> words) {
+    return code_line(std::vector<int>(words));
+}
 
 void load_program(Game& game, int r, std::initializer_list<std::initializer_list<int>> lines) {
     Robot& robot = game.robot(r);
     int n = 0;
-    for (const auto& words : lines) robot.code[static_cast<std::size_t>(++n)] = code_line(words);
+    for (const auto& words : lines)
+        robot.code[static_cast<std::size_t>(++n)] = code_line(words);
     robot.line_count = static_cast<std::int16_t>(n);
 }
 
