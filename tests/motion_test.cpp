@@ -140,42 +140,33 @@ TEST_F(Motion, OverburnCostsHeatEveryTick) {
     EXPECT_EQ(robot.heat, 95);
 }
 
-TEST_F(Motion, HeatDamageAboveThreeHundred) {
+TEST(HeatRolls, HeatDamageAboveThreeHundredMeltdownAboveFiveHundred) {
     struct Case {
-        int heat_at_roll;
+        const char* name;
+        void (*step)(Game&, int);
+        int heat;  // at the start of the call
         int draw;
-        bool rolled;
+        std::vector<int> asked;
         int armor;
     };
-    const Case cases[] = {{300, 1, false, 100}, {301, 1, true, 99}, {301, 0, true, 100}};
+    // motion_step cools by 8 before its roll.
+    const Case cases[] = {
+        {"heat damage: 300 draws nothing", motion_step, 308, 1, {}, 100},
+        {"heat damage: 301 draws", motion_step, 309, 1, {10}, 99},
+        {"heat damage: a miss", motion_step, 309, 0, {10}, 100},
+        {"meltdown: 500 draws nothing", overheat_check, 500, 1, {}, 100},
+        {"meltdown: 501 draws", overheat_check, 501, 1, {30}, 0},
+        {"meltdown: a miss", overheat_check, 550, 2, {30}, 100},
+    };
     for (const Case& c : cases) {
-        fake::World fresh;
-        Robot& r = fake::put_robot(fresh.game, 1, 500, 500);
-        r.heat = static_cast<std::int16_t>(c.heat_at_roll + 8);
-        fresh.random.script({c.draw});
-        motion_step(fresh.game, 1);
-        EXPECT_EQ(fresh.random.asked, c.rolled ? std::vector<int>{10} : std::vector<int>{})
-            << c.heat_at_roll;
-        EXPECT_EQ(r.armor, c.armor);
-    }
-}
-
-TEST_F(Motion, MeltdownAboveFiveHundred) {
-    struct Case {
-        int heat, draw;
-        bool rolled;
-        int armor;
-    };
-    for (const Case& c :
-         {Case{500, 1, false, 100}, Case{501, 1, true, 0}, Case{550, 2, true, 100}}) {
-        fake::World fresh;
-        Robot& r = fake::put_robot(fresh.game, 1, 500, 500);
-        r.heat = static_cast<std::int16_t>(c.heat);
-        fresh.random.script({c.draw});
-        overheat_check(fresh.game, 1);
-        EXPECT_EQ(fresh.random.asked, c.rolled ? std::vector<int>{30} : std::vector<int>{})
-            << c.heat;
-        EXPECT_EQ(r.armor, c.armor);
+        fake::World w;
+        w.game.settings.graphics_on = false;
+        Robot& robot = fake::put_robot(w.game, 1, 500, 500);
+        robot.heat = static_cast<std::int16_t>(c.heat);
+        w.random.script({c.draw});
+        c.step(w.game, 1);
+        EXPECT_EQ(w.random.asked, c.asked) << c.name;
+        EXPECT_EQ(robot.armor, c.armor) << c.name;
     }
 }
 

@@ -181,14 +181,13 @@ double beam_reach(const Game& game, int r, double a) {
     const double uy = std::cos(a);
     for (int k = 1; k <= game.robot_count; ++k) {
         const Robot& other = game.robot(k);
+        if (k == r || !other.alive()) continue;
         const double dk = distance(robot.x, robot.y, other.x, other.y);
         const double px = robot.x + ux * dk;
         const double py = robot.y - uy * dk;
         const double miss = distance(other.x, other.y, px, py);
         const double along = distance(robot.x, robot.y, px, py);
-        if (miss <= beam_width && k != r && along < reach && other.alive()) {
-            reach = along;
-        }
+        if (miss <= beam_width && along < reach) reach = along;
     }
     return reach;
 }

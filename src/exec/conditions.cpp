@@ -19,14 +19,10 @@ struct NamedCondition {
     Test holds;
 };
 
-std::int16_t value_of(Game& game, int r, std::int16_t operand_word) {
-    return operand_value(game, r, operand_word);
-}
-
 // A field of the robot's own state compared with the operand; reals compare as reals.
 template <auto field, typename Compare>
 bool own_state(Game& game, int r, std::int16_t operand_word) {
-    const std::int16_t v = value_of(game, r, operand_word);
+    const std::int16_t v = operand_value(game, r, operand_word);
     return Compare{}(game.robot(r).*field, v);
 }
 
@@ -66,24 +62,19 @@ bool real_finding(double nearest) {
     return nearest > 0.0 && nearest < finding_limit;
 }
 
-template <typename Compare>
-bool range_test(Game& game, int r, std::int16_t operand_word) {
-    const std::int16_t v = value_of(game, r, operand_word);
-    const double nearest = range_scan(game, r);
-    return real_finding(nearest) && Compare{}(nearest, v);
-}
-
-template <typename Compare>
-bool arc_test(Game& game, int r, std::int16_t operand_word) {
-    const std::int16_t v = value_of(game, r, operand_word);
-    const double nearest = arc_scan(game, r);
+// RANGE< and RANGE> look all around, SCAN< and SCAN> inside the turret's arc; both compare
+// only a real finding.
+template <double (*scan)(Game&, int), typename Compare>
+bool finding(Game& game, int r, std::int16_t operand_word) {
+    const std::int16_t v = operand_value(game, r, operand_word);
+    const double nearest = scan(game, r);
     return real_finding(nearest) && Compare{}(nearest, v);
 }
 
 // The live robots, the tester included; the count is kept for the match loop as well.
 template <typename Compare>
 bool robots_alive(Game& game, int r, std::int16_t operand_word) {
-    const std::int16_t v = value_of(game, r, operand_word);
+    const std::int16_t v = operand_value(game, r, operand_word);
     std::int16_t alive = 0;
     for (int k = 1; k <= game.robot_count; ++k) {
         if (game.robot(k).alive()) ++alive;
@@ -112,10 +103,10 @@ constexpr std::array<NamedCondition, 24> named_conditions{{
     {2, own_state<&Robot::heat, Less>},      // HEAT<
     {2, own_state<&Robot::heat, Greater>},   // HEAT>
     {1, enemy},                              // ENEMY
-    {2, range_test<Less>},                   // RANGE<
-    {2, range_test<Greater>},                // RANGE>
-    {2, arc_test<Less>},                     // SCAN<
-    {2, arc_test<Greater>},                  // SCAN>
+    {2, finding<range_scan, Less>},          // RANGE<
+    {2, finding<range_scan, Greater>},       // RANGE>
+    {2, finding<arc_scan, Less>},            // SCAN<
+    {2, finding<arc_scan, Greater>},         // SCAN>
     {2, robots_alive<Greater>},              // NUMROBOTS>
     {2, robots_alive<Less>},                 // NUMROBOTS<
     {2, robots_alive<Equal>},                // NUMROBOTS=
@@ -141,7 +132,7 @@ constexpr std::array<VariableComparison, 3> variable_comparisons{{
 // The operand is read first: it refreshes the system variables that may be compared.
 bool variable_test(Game& game, int r, const VariableComparison& kind, int letter,
                    std::int16_t operand_word) {
-    const std::int16_t v = value_of(game, r, operand_word);
+    const std::int16_t v = operand_value(game, r, operand_word);
     return kind.compare(game.robot(r).variable(letter), v);
 }
 

@@ -35,8 +35,9 @@ void run_round(Game& game, int r) {
     }
 }
 
+// Halves away from zero: 12.5 reads 13.
 std::int16_t rounded(double v) {
-    return static_cast<std::int16_t>(std::lround(v));
+    return static_cast<std::int16_t>(std::round(v));
 }
 
 }  // namespace
