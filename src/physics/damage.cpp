@@ -50,7 +50,7 @@ double distance_to(const Robot& robot, double x, double y) {
     return distance(x, y, robot.x, robot.y);
 }
 
-// Step 4 of a destruction: the bars are wiped only if they ever showed something.
+// A destroyed robot's bars are wiped, only if they ever showed something.
 void clear_bars(Game& game, int k) {
     Robot& robot = game.robot(k);
     if (!game.settings.bars_on || robot.drawn_armor == robot.armor) return;
