@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fakes.h"
+#include "fakes/robots.h"
 #include "lang/reset.h"
 
 namespace vx {
 namespace {
 
-using Line = std::vector<std::int16_t>;
-
-// Coded statements, as the compiler writes them.
-const Line destruct = {4};
-const Line wait_long = {12, 200};           // DELAY 200
-const Line move_50 = {1, 50};               // MOVE 50
-const Line count_up = {25, 'A', 10001, 1};  // ADD A A 1
-const Line destruct_after_5 = {261, 5, 4};  // IF A>5 DESTRUCT
+// Compiled programs, one row of words per line.
+using Program = std::initializer_list<std::initializer_list<int>>;
+const Program waits = {{12, 200}};  // DELAY 200
+const Program destructs = {{4}};    // DESTRUCT
+const Program moves = {{1, 50}};    // MOVE 50
+const Program destructs_then_moves = {{4}, {1, 50}};
+const Program counts_to_6_then_destructs = {{25, 'A', 10001, 1},
+                                            {261, 5, 4}};  // ADD A A 1; IF A>5 DESTRUCT
 
 struct Place {
     int x, y;
@@ -33,17 +34,12 @@ struct Arena {
         g.status_counter = 9;
     }
 
-    int add(std::vector<Line> program, Place at) {
-        Robot& robot = g.robot(++g.robot_count);
-        robot.name = "R" + std::to_string(g.robot_count);
-        for (std::size_t i = 0; i < program.size(); ++i) {
-            for (std::size_t k = 0; k < program[i].size(); ++k) {
-                robot.code[i + 1][static_cast<int>(k) + 1] = program[i][k];
-            }
-        }
-        robot.line_count = static_cast<std::int16_t>(program.size());
+    int add(Program program, Place at) {
+        const int r = ++g.robot_count;
+        g.robot(r).name = "R" + std::to_string(r);
+        fake::load_program(g, r, program);
         places.push_back(at);
-        return g.robot_count;
+        return r;
     }
 
     // Scripts the random draws of `matches` match starts.
@@ -63,8 +59,8 @@ struct Arena {
 
 TEST(Tick, OneKeyPerTickUpperCased) {
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.start();
     a.w.keyboard.type("q1z");
     std::string keys;
@@ -77,8 +73,8 @@ TEST(Tick, OneKeyPerTickUpperCased) {
 
 TEST(Tick, CountersWrapAsSixteenBits) {
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.start();
     a.g.settings.status_interval = 65535;
     a.g.status_counter = 65535;
@@ -107,8 +103,8 @@ class TickStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(TickStatus, RefreshesEveryIntervalTicksFromTheFirst) {
     const StatusCase& c = GetParam();
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.start();
     a.g.settings.graphics_on = c.graphics;
     a.g.settings.status_interval = static_cast<std::uint16_t>(c.interval);
@@ -142,8 +138,8 @@ class TickPace : public testing::TestWithParam<PaceCase> {};
 TEST_P(TickPace, WaitsJustLongerThanTheDelayAtEachPacePoint) {
     const PaceCase& c = GetParam();
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.start();
     a.g.settings.pace_delay = static_cast<std::uint16_t>(c.delay);
     a.g.settings.pace_period = static_cast<std::uint16_t>(c.period);
@@ -178,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Tick, AClockThatJumpsBackAtMidnightEndsTheWait) {
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.start();
     a.g.settings.pace_delay = 100;
     a.g.settings.pace_period = 1;
@@ -192,9 +188,9 @@ TEST(Tick, AClockThatJumpsBackAtMidnightEndsTheWait) {
 
 TEST(Tick, ADeadRobotsMissilesFlyButItsProgramDoesNotRun) {
     Arena a;
-    const int dead = a.add({move_50}, {100, 100});
-    a.add({wait_long}, {900, 900});
-    a.add({wait_long}, {900, 100});
+    const int dead = a.add(moves, {100, 100});
+    a.add(waits, {900, 900});
+    a.add(waits, {900, 100});
     a.start();
     Robot& d = a.g.robot(dead);
     d.armor = 0;
@@ -207,8 +203,8 @@ TEST(Tick, ADeadRobotsMissilesFlyButItsProgramDoesNotRun) {
 
 TEST(Tick, ARobotDestroyedInItsOwnTurnFinishesIt) {
     Arena a;
-    const int r = a.add({destruct, move_50}, {500, 500});
-    a.add({wait_long}, {900, 900});
+    const int r = a.add(destructs_then_moves, {500, 500});
+    a.add(waits, {900, 900});
     a.start();
     play_tick(a.g);
     EXPECT_EQ(a.g.robot(r).armor, 0);
@@ -219,8 +215,8 @@ TEST(Tick, ARobotDestroyedInItsOwnTurnFinishesIt) {
 
 TEST(Tick, ARobotDestroyedEarlierInTheTickSkipsItsTurn) {
     Arena a;
-    a.add({destruct}, {500, 500});
-    const int victim = a.add({move_50}, {503, 500});
+    a.add(destructs, {500, 500});
+    const int victim = a.add(moves, {503, 500});
     a.start();
     a.g.robot(victim).armor = 20;
     play_tick(a.g);
@@ -231,8 +227,8 @@ TEST(Tick, ARobotDestroyedEarlierInTheTickSkipsItsTurn) {
 
 TEST(Matches, NoMatchPlaysNoTick) {
     Arena a;
-    a.add({destruct}, {100, 100});
-    a.add({destruct}, {900, 900});
+    a.add(destructs, {100, 100});
+    a.add(destructs, {900, 900});
     a.g.settings.match_count = 0;
     play_matches(a.g);
     EXPECT_EQ(a.w.console.text(), "");
@@ -241,8 +237,8 @@ TEST(Matches, NoMatchPlaysNoTick) {
 
 TEST(Matches, HeaderResetAndTicksUntilNobodyIsLeft) {
     Arena a;
-    a.add({destruct}, {100, 100});
-    a.add({destruct}, {900, 900});
+    a.add(destructs, {100, 100});
+    a.add(destructs, {900, 900});
     a.script_places(1);
     play_matches(a.g);
     const std::string text = a.w.console.text();
@@ -257,8 +253,8 @@ TEST(Matches, HeaderResetAndTicksUntilNobodyIsLeft) {
 
 TEST(Matches, NGoesToTheNextMatchAndQEndsTheRunAfterTheCurrentOne) {
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({wait_long}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
     a.g.settings.match_count = 3;
     a.script_places(3);
     a.w.keyboard.type("nxq");
@@ -273,8 +269,8 @@ TEST(Matches, NGoesToTheNextMatchAndQEndsTheRunAfterTheCurrentOne) {
 
 TEST(Matches, NIsIgnoredInASingleMatch) {
     Arena a;
-    a.add({wait_long}, {100, 100});
-    a.add({count_up, destruct_after_5}, {900, 900});
+    a.add(waits, {100, 100});
+    a.add(counts_to_6_then_destructs, {900, 900});
     a.w.keyboard.type("nnn");
     a.script_places(1);
     play_matches(a.g);
@@ -285,8 +281,8 @@ TEST(Matches, NIsIgnoredInASingleMatch) {
 
 TEST(Matches, PacingStartsFromTheClockAtTheFirstMatch) {
     Arena a;
-    a.add({destruct}, {100, 100});
-    a.add({destruct}, {900, 900});
+    a.add(destructs, {100, 100});
+    a.add(destructs, {900, 900});
     a.g.settings.pace_delay = 50;
     a.g.settings.pace_period = 1;
     a.g.pace_counter = 7;

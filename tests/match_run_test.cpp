@@ -24,8 +24,8 @@ fake::CommandResult play(const std::string& config, const std::string& keys,
                          const char* directory = VARKONIX_FIXTURES) {
     fake::TempDir dir;
     const std::string cfg = dir.write("battle.cfg", config);
-    return fake::run_command("cd " + std::string(directory) + " && printf '" + keys + "' | " +
-                             VARKONIX_BINARY + " " + cfg + " 2>&1");
+    return fake::run_command("cd " + std::string(directory) + " && printf '" + keys +
+                             "' | timeout 60 " + VARKONIX_BINARY + " " + cfg + " 2>&1");
 }
 
 class MatchRun : public testing::TestWithParam<RunCase> {};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/startup.h"
+#include "fakes/current_dir.h"
 #include "fakes/fakes.h"
+#include "fakes/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -90,6 +93,45 @@ TEST(TextTitle, ShowsTheBannerForSevenSecondsThenRestoresTheTextMode) {
     EXPECT_EQ(w.clock.delays, (std::vector<int>{7000}));
     EXPECT_GE(w.console.clears, 3);  // the clear, and each mode change
 }
+
+struct TitleCase {
+    const char* name;
+    const char* options;
+    bool shown;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class StartUpTitle : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(StartUpTitle, ShownOnTheConsoleOnlyWithTheTitleOnAndGraphicsOff) {
+    fake::TempDir dir;
+    dir.write("A.VX", "");
+    dir.write("B.VX", "");
+    const std::string cfg = dir.write("battle.cfg", std::string(GetParam().options) + "A\nB\n");
+    fake::World w;
+    {
+        fake::InDirectory here(dir.path());
+        start_up(w.game, {cfg});
+    }
+    const std::string title = w.console.text_in(11);
+    if (GetParam().shown) {
+        EXPECT_EQ(w.clock.delays, (std::vector<int>{7000}));
+        // After the listings and their four line ends, before the settings are normalised.
+        EXPECT_NE(w.console.text().find("succesfully.\n\n\n\n\n\n\n\n" + text_title_lines()[0]),
+                  std::string::npos);
+    } else {
+        EXPECT_TRUE(w.clock.delays.empty());
+        EXPECT_EQ(title, "");
+    }
+    EXPECT_EQ(w.game.status_counter, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpTitle,
+                         testing::Values(TitleCase{"text_mode", "-GN\n", true},
+                                         TitleCase{"title_off", "-GN\n-TN\n", false},
+                                         TitleCase{"graphics_on", "-TN\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vx

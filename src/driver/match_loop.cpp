@@ -67,7 +67,9 @@ void read_tick_key(Game& game) {
 // Whole hundredths between two clock readings. The readings are hundredths, but as reals
 // their difference is off by a tiny amount that would make "more than n hundredths" depend on
 // the time of day.
-long hundredths_apart(double a, double b) { return std::lround(std::abs(a - b) * 100.0); }
+long hundredths_apart(double a, double b) {
+    return std::lround(std::abs(a - b) * 100.0);
+}
 
 // Every pace_period ticks, waits until more than pace_delay hundredths have passed since the
 // last pace point. The absolute difference lets a clock that jumps back at midnight end the wait.
