@@ -50,6 +50,13 @@ struct Arena {
         }
     }
 
+    // Two robots far apart that sit still, so that nothing happens but the tick itself.
+    void start_two_waiters() {
+        add(waits, {100, 100});
+        add(waits, {900, 900});
+        start();
+    }
+
     void start() {
         script_places(1);
         for (int r = 1; r <= g.robot_count; ++r)
@@ -59,9 +66,7 @@ struct Arena {
 
 TEST(Tick, OneKeyPerTickUpperCased) {
     Arena a;
-    a.add(waits, {100, 100});
-    a.add(waits, {900, 900});
-    a.start();
+    a.start_two_waiters();
     a.w.keyboard.type("q1z");
     std::string keys;
     for (int i = 0; i < 4; ++i) {
@@ -73,9 +78,7 @@ TEST(Tick, OneKeyPerTickUpperCased) {
 
 TEST(Tick, CountersWrapAsSixteenBits) {
     Arena a;
-    a.add(waits, {100, 100});
-    a.add(waits, {900, 900});
-    a.start();
+    a.start_two_waiters();
     a.g.settings.status_interval = 65535;
     a.g.status_counter = 65535;
     a.g.settings.pace_period = 65535;
@@ -103,9 +106,7 @@ class TickStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(TickStatus, RefreshesEveryIntervalTicksFromTheFirst) {
     const StatusCase& c = GetParam();
     Arena a;
-    a.add(waits, {100, 100});
-    a.add(waits, {900, 900});
-    a.start();
+    a.start_two_waiters();
     a.g.settings.graphics_on = c.graphics;
     a.g.settings.status_interval = static_cast<std::uint16_t>(c.interval);
     a.g.status_counter = static_cast<std::uint16_t>(c.interval - 1);
@@ -138,9 +139,7 @@ class TickPace : public testing::TestWithParam<PaceCase> {};
 TEST_P(TickPace, WaitsJustLongerThanTheDelayAtEachPacePoint) {
     const PaceCase& c = GetParam();
     Arena a;
-    a.add(waits, {100, 100});
-    a.add(waits, {900, 900});
-    a.start();
+    a.start_two_waiters();
     a.g.settings.pace_delay = static_cast<std::uint16_t>(c.delay);
     a.g.settings.pace_period = static_cast<std::uint16_t>(c.period);
     a.w.clock.set(19, 0, 0, 0);
@@ -174,9 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Tick, AClockThatJumpsBackAtMidnightEndsTheWait) {
     Arena a;
-    a.add(waits, {100, 100});
-    a.add(waits, {900, 900});
-    a.start();
+    a.start_two_waiters();
     a.g.settings.pace_delay = 100;
     a.g.settings.pace_period = 1;
     a.g.last_pace_time = 86399.99;

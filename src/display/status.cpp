@@ -18,8 +18,8 @@ std::string rounded(double v) {
     return int_to_text(static_cast<std::int32_t>(std::round(v)));
 }
 
-std::string name_column(const Game& game, int r) {
-    return "#" + int_to_text(r) + " " + pad_right(game.robot(r).name, name_width);
+std::string name_column(const Robot& robot, int r) {
+    return "#" + int_to_text(r) + " " + pad_right(robot.name, name_width);
 }
 
 // Every row but the first: two spaces, then the value padded to ten characters.
@@ -42,7 +42,7 @@ void write_status_rows(Game& game) {
     console.text_color(status_color);
     console.cursor_to_column_one(0);
 
-    write_row(game, "Robot: ", [&](const Robot&, int r) { return name_column(game, r); });
+    write_row(game, "Robot: ", name_column);
     console.line_end();
     write_row(game, "Armor: ", [](const Robot& b, int) {
         return value_column(int_to_text(b.armor) + "%");

@@ -1,5 +1,6 @@
 #include "display/text_title.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vx {
