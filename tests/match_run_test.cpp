@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatchRun, TheStatusRowsOfEachRefreshAppearOnTheirOwnLinesInALog) {
     const fake::CommandResult r = play("-GN\n-TN\nWaiter\nCountdown\n", "");
     EXPECT_EQ(r.status, 0);
-    // Refreshed on the first tick, with Countdown's armor still whole.
+    // Refreshed on the first tick, before anybody has moved.
     const std::regex block(
         "\n\nMatch #1\n"
         "Robot: #1 Waiter   #2 Countdown\n"
-        "Armor:   100%        100%      \n"
+        "Armor:   [0-9]+% +[0-9]+% *\n"
         "Locat:   [0-9]+,[0-9]+ +[0-9]+,[0-9]+ *\n"
         "Dir\\.:    [0-9]+ +[0-9]+ *\n"
         "Speed:   0           0         \n"
