@@ -50,14 +50,18 @@ void write_line(Console& console, int color, const std::string& text) {
     console.line_end();
 }
 
+// "The winner is NAME #r (what)."
+std::string winner_line(const Game& game, int r, const std::string& what) {
+    return "The winner is " + upper_case(game.robot(r).name) + " #" + int_to_text(r) + " (" + what +
+           ").";
+}
+
 // The winner of the match, or nobody; nothing when the match was stopped with robots standing.
 void write_match_outcome(Game& game) {
     const Survivors s = count_survivors(game);
     if (s.count == 1) {
-        const Robot& winner = game.robot(s.last);
         write_line(game.console, robot_color(s.last),
-                   "The winner is " + upper_case(winner.name) + " #" + int_to_text(s.last) + " (" +
-                       int_to_text(winner.armor) + "%).");
+                   winner_line(game, s.last, int_to_text(game.robot(s.last).armor) + "%"));
     } else if (s.count == 0) {
         write_line(game.console, no_winner_color, "Nobody wins!");
     }
@@ -90,8 +94,7 @@ void write_wins_table(Game& game) {
         console.text_color(robot_color(leader));
         line_ends(console, 3);
         write_line(console, robot_color(leader),
-                   "The winner is " + upper_case(game.robot(leader).name) + " #" +
-                       int_to_text(leader) + " (" + int_to_text(best) + " wins).");
+                   winner_line(game, leader, int_to_text(best) + " wins"));
     } else {
         console.text_color(nobody_overall_color);
         console.line_end();
