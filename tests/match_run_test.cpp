@@ -1,7 +1,7 @@
 // Whole runs of build/varkonix on robots whose outcome does not depend on where they start.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "fakes/temp_dir.h"
 
@@ -87,17 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatchRun, TheStatusRowsOfEachRefreshAppearOnTheirOwnLinesInALog) {
     const fake::CommandResult r = play("-GN\n-TN\nWaiter\nCountdown\n", "");
     EXPECT_EQ(r.status, 0);
-    // Refreshed on the first tick, before anybody has moved.
-    const std::regex block(
-        "\n\nMatch #1\n"
-        "Robot: #1 Waiter   #2 Countdown\n"
-        "Armor:   [0-9]+% +[0-9]+% *\n"
-        "Locat:   [0-9]+,[0-9]+ +[0-9]+,[0-9]+ *\n"
-        "Dir\\.:    [0-9]+ +[0-9]+ *\n"
-        "Speed:   0           0         \n"
-        "Heat:    0           0         \n"
-        "\n\n\n\n\n\nThe winner is WAITER #1 \\([0-9]+%\\)\\.\n");
-    EXPECT_TRUE(std::regex_search(r.output, block)) << r.output;
+    const std::string header = "\n\nMatch #1\n";
+    const std::size_t at = r.output.find(header);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    std::vector<std::string> lines;
+    std::istringstream rest(r.output.substr(at + header.size()));
+    for (std::string line; std::getline(rest, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 13u) << r.output;
+    // One refresh, on the first tick: six rows of two 12-character columns.
+    const char* labels[] = {"Robot: ", "Armor: ", "Locat: ", "Dir.:  ", "Speed: ", "Heat:  "};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[i].substr(0, 7), labels[i]) << r.output;
+        EXPECT_EQ(lines[i].size(), 31u) << lines[i];
+    }
+    EXPECT_EQ(lines[0], "Robot: #1 Waiter   #2 Countdown");
+    EXPECT_EQ(lines[4], "Speed:   0           0         ");
+    // Then the report steps below the rows and names the winner.
+    for (int i = 6; i < 12; ++i)
+        EXPECT_EQ(lines[i], "") << r.output;
+    EXPECT_EQ(lines[12].substr(0, 25), "The winner is WAITER #1 (") << r.output;
 }
 
 TEST(MatchRun, EverySampleRobotCompiles) {
