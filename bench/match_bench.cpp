@@ -1,10 +1,14 @@
-// Ticks of a six-robot battle of the sample robots, with the text display off and on.
+// Ticks of six-robot battles: the sample robots, and a busy battle of robots that fire and scan at
+// every chance, each with the text display off and on (into /dev/null).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "driver/match_loop.h"
 #include "fakes/fakes.h"
@@ -14,50 +18,55 @@
 namespace vx {
 namespace {
 
-constexpr std::array<const char*, 6> sample_robots = {"Sniper",  "Rammer", "Duellist",
-                                                      "Crawler", "Dodger", "Hunter"};
 constexpr std::uint64_t seed = 20240601;
 constexpr int ticks = 200'000;
 
-// Takes the text a run writes and throws it away, counting its bytes.
-class DiscardingConsole : public Console {
-  public:
-    void write(std::string_view text) override { bytes += text.size(); }
-    void line_end() override { ++bytes; }
-    void text_color(int) override {}
-    void clear_screen() override {}
-    int text_mode() const override { return 3; }
-    void set_text_mode(int) override {}
-    void cursor_to_column_one(int) override {}
-    void flush() override {}
-    std::size_t bytes = 0;
+enum Scenario { samples = 0, busy = 1 };
+enum Display { display_off = 0, text_rows = 1 };
+
+struct Roster {
+    const char* directory;
+    std::array<const char*, 6> robots;
+};
+
+const Roster rosters[] = {
+    {VARKONIX_EXAMPLES, {"Sniper", "Rammer", "Duellist", "Crawler", "Dodger", "Hunter"}},
+    {VARKONIX_BENCH_ROBOTS, {"Gunner", "Lancer", "Gunner", "Lancer", "Gunner", "Lancer"}},
+};
+
+// The real console, writing into /dev/null as a log would be written.
+struct NullOutput {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::fopen("/dev/null", "w"),
+                                                         &std::fclose};
+    StreamConsole console{file.get(), false};
 };
 
 struct Battle {
-    DiscardingConsole console;
+    NullOutput output;
     fake::FakeKeyboard keyboard;
     fake::FakeClock clock;
     fake::ScriptedRandom random{seed};
     fake::FakeSpeaker speaker;
     UnavailableGraphics graphics;
-    Game game{Services{console, keyboard, clock, random, speaker, graphics}};
+    Game game{Services{output.console, keyboard, clock, random, speaker, graphics}};
 
-    explicit Battle(bool status_rows) {
+    Battle(Scenario scenario, Display display) {
         MatchSettings& s = game.settings;
         s.graphics_on = false;
         s.title_on = false;
         s.sound_on = false;
-        s.status_interval = status_rows ? 10 : 65535;
-        game.status_counter = status_rows ? 9 : 0;
-        if (chdir(VARKONIX_EXAMPLES) != 0) {
-            std::cerr << "cannot enter " << VARKONIX_EXAMPLES << "\n";
+        // Without the rows, they never fall due.
+        s.status_interval = display == text_rows ? 10 : 65535;
+        const Roster& roster = rosters[scenario];
+        if (chdir(roster.directory) != 0) {
+            std::cerr << "cannot enter " << roster.directory << "\n";
             std::exit(1);
         }
-        for (const char* name : sample_robots) {
+        for (const char* name : roster.robots) {
             game.robot(++game.robot_count).name = name;
             load_robot(game, game.robot_count);
         }
-        console.bytes = 0;  // count the battle's text, not the listings
+        game.status_counter = static_cast<std::uint16_t>(s.status_interval - 1);
         new_match();
     }
 
@@ -72,35 +81,45 @@ struct Battle {
             n += game.robot(r).alive() ? 1 : 0;
         return n;
     }
+
+    int missiles_in_flight() const {
+        int n = 0;
+        for (int r = 1; r <= game.robot_count; ++r) {
+            for (int m = 1; m <= game.settings.max_missiles; ++m)
+                n += game.robot(r).missiles[static_cast<std::size_t>(m)].active > 0.0 ? 1 : 0;
+        }
+        return n;
+    }
 };
 
 void run_ticks(benchmark::State& state) {
-    const bool status_rows = state.range(0) != 0;
-    Battle battle(status_rows);
+    Battle battle(static_cast<Scenario>(state.range(0)), static_cast<Display>(state.range(1)));
     long long turns = 0;
+    long long missiles = 0;
     int matches = 1;
     for (auto _ : state) {
         turns += battle.live_robots();
-        // Without the rows, they never fall due.
-        if (!status_rows) battle.game.status_counter = 0;
+        missiles += battle.missiles_in_flight();
+        if (state.range(1) == display_off) battle.game.status_counter = 0;
         play_tick(battle.game);
-        if (battle.game.alive_count <= 1) {
+        // The busy battle measures six robots at work: a new match starts at the first wreck.
+        const int enough = state.range(0) == busy ? battle.game.robot_count : 2;
+        if (battle.game.alive_count < enough) {
             battle.new_match();
             ++matches;
         }
     }
-    state.counters["ticks/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ticks/s"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
     state.counters["s/turn"] = benchmark::Counter(
         static_cast<double>(turns), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["missiles/tick"] = static_cast<double>(missiles) / iterations;
     state.counters["matches"] = matches;
-    state.counters["text_bytes"] = static_cast<double>(battle.console.bytes);
 }
 
 BENCHMARK(run_ticks)
-    ->ArgName("status_rows")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"busy", "text"})
+    ->ArgsProduct({{samples, busy}, {display_off, text_rows}})
     ->Iterations(ticks)
     ->Unit(benchmark::kNanosecond);
 
