@@ -93,8 +93,8 @@ void measure_cell(StrokeFont& font) {
 
 const StrokeGlyph& StrokeFont::glyph(char c) const {
     const int code = static_cast<unsigned char>(c);
-    const int index = code >= first_char && code < first_char + char_count ? code - first_char : 0;
-    return glyphs[static_cast<std::size_t>(index)];
+    const std::size_t index = code >= first_char ? static_cast<std::size_t>(code - first_char) : 0;
+    return glyphs[index < defined ? index : 0];
 }
 
 std::optional<StrokeFont> parse_jhf(std::string_view text) {
@@ -111,6 +111,7 @@ std::optional<StrokeFont> parse_jhf(std::string_view text) {
         ++count;
     }
     if (count == 0) return std::nullopt;
+    font.defined = std::min(count, font.glyphs.size());
     measure_cell(font);
     return font;
 }

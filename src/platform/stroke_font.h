@@ -26,6 +26,7 @@ struct StrokeFont {
     static constexpr int char_count = 96;
 
     std::array<StrokeGlyph, char_count> glyphs{};
+    std::size_t defined = 0;  // glyphs read, from character 32 on
     int top = 0;
     int bottom = 0;
 
