@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/startup.h"
+#include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/run_end.h"
@@ -68,8 +69,10 @@ TEST(Normalise, ZeroesBecomeOneAndTheStatusCounterPrimesTheFirstTick) {
 
 class Configuration : public ::testing::Test {
 protected:
+    // Robot files are found in the working directory, which is the test's directory here.
     int start(const std::string& contents) {
         std::string path = dir.write("battle.cfg", contents);
+        fake::InDirectory here(dir.path());
         try {
             start_up(w.game, {path});
             return 0;
@@ -77,11 +80,16 @@ protected:
             return end.status();
         }
     }
+    // Empty programs for the robots a test names.
+    void robot_files(std::initializer_list<std::string_view> file_names) {
+        for (std::string_view name : file_names) dir.write(name, "");
+    }
     fake::TempDir dir;
     fake::World w;
 };
 
 TEST_F(Configuration, RobotLinesCommentsAndOptionsInAnyOrder) {
+    robot_files({"Alpha.VX", " -M3.VX", "A name that is far t"});
     ASSERT_EQ(start("; a duel\r\n\r\nAlpha\r\n -M3\r\nA name that is far too long\r\n-R3\r\n"), 0);
     EXPECT_EQ(w.game.robot_count, 3);
     EXPECT_EQ(w.game.robot(1).name, "Alpha");
@@ -92,28 +100,34 @@ TEST_F(Configuration, RobotLinesCommentsAndOptionsInAnyOrder) {
 }
 
 TEST_F(Configuration, EveryLineEndForm) {
+    robot_files({"One.VX", "Two.VX", "Three.VX", "Four .VX"});
     ASSERT_EQ(start("One\rTwo\nThree\r\nFour \x1a" "Five\r\n"), 0);
     EXPECT_EQ(w.game.robot_count, 4);
     EXPECT_EQ(w.game.robot(4).name, "Four ");
 }
 
 TEST_F(Configuration, LongLineReadAsItsFirst255Characters) {
+    robot_files({"A.VX", "B.VX"});
     ASSERT_EQ(start("-S" + std::string(298, '1') + "\nA\nB\n"), 0);
     EXPECT_EQ(w.game.settings.status_interval, 0);  // 253 digits do not fit in 32 bits
 }
 
 TEST_F(Configuration, SixRobotsAreAcceptedASeventhStopsTheRun) {
+    robot_files({"1.VX", "2.VX", "3.VX", "4.VX", "5.VX", "6.VX"});
     EXPECT_EQ(start("1\n2\n3\n4\n5\n6\n"), 0);
     fake::World again;
     std::string path = dir.write("seven.cfg", "1\n2\n3\n4\n5\n6\n7");
+    fake::InDirectory here(dir.path());
     EXPECT_THROW(start_up(again.game, {path}), RunEnd);
     EXPECT_NE(again.console.text().find("\nToo many robots. Maximum is 6\n\n"), std::string::npos);
 }
 
 TEST_F(Configuration, BannerThenTooFewRobots) {
+    robot_files({"Lonely.VX"});
     EXPECT_EQ(start("-GN\nLonely\n"), 1);
     EXPECT_EQ(w.console.text(),
-              "\nVarkonix v2.00\n\n\nInsufficient number of robots for battle.\n\n");
+              "\nVarkonix v2.00\n\n\n\nRobot #1:  (Lonely.VX)\n\n\nRobot #1 compiled succesfully.\n\n"
+              "\nInsufficient number of robots for battle.\n\n");
 }
 
 TEST_F(Configuration, NoParameter) {

@@ -1,6 +1,6 @@
 #include "driver/config.h"
 
-#include "lang/reset.h"
+#include "lang/loader.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
 #include "support/text.h"
@@ -27,6 +27,7 @@ void add_robot(Game& game, std::string_view line) {
     ++game.robot_count;
     Robot& robot = game.robot(game.robot_count);
     robot.name = left_part(line, max_name);
+    load_robot(game, game.robot_count);
 }
 
 }  // namespace

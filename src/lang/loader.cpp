@@ -1,0 +1,137 @@
+#include "lang/loader.h"
+
+#include <cstdint>
+#include <string>
+
+#include "lang/compiler.h"
+#include "lang/reset.h"
+#include "platform/text_file.h"
+#include "support/fatal.h"
+#include "support/text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view source_extension = ".VX";
+
+enum class SourceLine { comment, label, ignored, statement };
+
+// Decided on the upper-cased, trimmed line.
+SourceLine classify(std::string_view text) {
+    if (text.starts_with(';')) return SourceLine::comment;
+    if (text.starts_with(':')) return SourceLine::label;
+    if (text.starts_with('-')) return SourceLine::ignored;
+    if (text.size() < 2) return SourceLine::ignored;
+    return SourceLine::statement;
+}
+
+void clear_program(Robot& robot) {
+    for (CodeLine& line : robot.code)
+        line.words.fill(0);
+    robot.line_count = 0;
+    robot.wins = 0;
+}
+
+void print_heading(Game& game, int r) {
+    Console& console = game.console;
+    console.line_end();
+    console.line_end();
+    console.text_color(r + 1);
+    console.write("Robot #" + int_to_text(r) + ":  (" + game.robot(r).file_name + ")");
+    console.line_end();
+    console.line_end();
+}
+
+// The file by its exact name, or one whose name differs only in case. A file that cannot be
+// opened, a directory included, is a robot not found.
+TextFile open_source(Game& game, const std::string& file_name) {
+    try {
+        return TextFile(find_ignoring_case(file_name));
+    } catch (const FileError&) {
+        fatal_error(game.console, FatalCode::robot_not_found, file_name);
+    }
+}
+
+void print_listing_line(Console& console, int source_line, std::string_view raw) {
+    console.write(int_to_text(source_line) + ": ");
+    console.write(raw);
+    console.line_end();
+}
+
+// A label line's word 1 is its number plus the marker offset, kept to 16 bits.
+void compile_label(Robot& robot, int line, std::string_view text) {
+    const std::int64_t marker = std::int64_t{text_to_int(text.substr(1))} + label_marker_offset;
+    robot.code[static_cast<std::size_t>(line)][1] = low_word(static_cast<std::int32_t>(marker));
+}
+
+// Lists and compiles the file line by line.
+void compile_source(Game& game, int r, TextFile& file) {
+    Robot& robot = game.robot(r);
+    int compiled_lines = 0;
+    int source_line = 0;
+    while (!file.at_end()) {
+        // Checked before reading: anything at all after the last line that fits is too much.
+        if (compiled_lines == max_code_lines) {
+            fatal_error(game.console, FatalCode::program_too_long, robot.file_name);
+        }
+        ++source_line;
+        const std::string raw = file.read_line();
+        print_listing_line(game.console, source_line, raw);
+        const std::string text = trim(upper_case(raw));
+        switch (classify(text)) {
+            case SourceLine::statement:
+                ++compiled_lines;
+                tokenize_and_compile(game, r, compiled_lines, text);
+                ++robot.line_count;
+                break;
+            case SourceLine::label:
+                ++compiled_lines;
+                compile_label(robot, compiled_lines, text);
+                ++robot.line_count;
+                break;
+            case SourceLine::comment:
+            case SourceLine::ignored:
+                break;
+        }
+    }
+}
+
+void print_success(Console& console, int r) {
+    console.line_end();
+    console.write("Robot #" + int_to_text(r) + " compiled succesfully.");
+    console.line_end();
+    console.line_end();
+}
+
+}  // namespace
+
+void load_robot(Game& game, int r) {
+    Robot& robot = game.robot(r);
+    clear_program(robot);
+    robot.file_name = left_part(robot.name + std::string(source_extension), max_name);
+    reset_robot(game, r);
+    print_heading(game, r);
+    {
+        TextFile file = open_source(game, robot.file_name);
+        compile_source(game, r, file);
+    }
+    print_success(game.console, r);
+}
+
+void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {
+    const std::string trimmed = trim(text);
+    Tokens tokens{};
+    int k = 1;
+    for (char ch : trimmed) {
+        if (ch == ' ') {
+            ++k;  // two spaces in a row leave an empty token between them
+        } else if (tokens[static_cast<std::size_t>(k)].size() < max_token) {
+            tokens[static_cast<std::size_t>(k)].push_back(ch);
+        }
+        if (k > token_slots) break;
+    }
+    compile_statement(game, r, line, 1, 1, tokens);
+}
+
+}  // namespace vx

@@ -1,0 +1,87 @@
+// Whole runs of build/varkonix on hostile input: each ends with a clear message or the game's
+// own rules, never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "fakes/temp_dir.h"
+
+namespace vx {
+namespace {
+
+class BadInput : public ::testing::Test {
+  protected:
+    fake::CommandResult run(const std::string& config) {
+        return fake::run_command("cd " + dir.path() + " && timeout 60 " + VARKONIX_BINARY + " " +
+                                 config + " </dev/null 2>&1");
+    }
+    bool contains(const fake::CommandResult& r, const std::string& text) {
+        return r.output.find(text) != std::string::npos;
+    }
+    fake::TempDir dir;
+};
+
+// No match is played, so each run ends right after loading the robots.
+constexpr const char* no_battle = "-GN\r\n-TN\r\n-R0\r\n";
+
+TEST_F(BadInput, ConfigurationThatFailsWhileBeingRead) {
+    fake::CommandResult r = run("/proc/self/mem");
+    EXPECT_EQ(r.status, 5);  // EIO
+    EXPECT_TRUE(contains(r, "varkonix: cannot read /proc/self/mem: Input/output error"))
+        << r.output;
+}
+
+TEST_F(BadInput, RobotFileThatIsADirectory) {
+    std::filesystem::create_directory(dir.path() + "/Box.VX");
+    dir.write("Fine.VX", "MOVE 5\r\n");
+    dir.write("b.cfg", std::string(no_battle) + "Fine\r\nBox\r\n");
+    fake::CommandResult r = run("b.cfg");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r, "Robot #2:  (Box.VX)\n\n\nRobot \"Box.VX\" not found.\n\n"))
+        << r.output;
+}
+
+TEST_F(BadInput, BinaryConfigurationIsReadAsLines) {
+    std::mt19937 bytes(7);
+    std::string noise;
+    for (int i = 0; i < 20000; ++i)
+        noise.push_back(static_cast<char>(bytes()));
+    dir.write("noise.cfg", noise);
+    fake::CommandResult r = run("noise.cfg");
+    // Binary lines name robots whose files do not exist.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r, "not found.")) << r.output.substr(0, 400);
+}
+
+TEST_F(BadInput, HugeFilesAndLongLines) {
+    std::string config(no_battle);
+    for (int i = 0; i < 100000; ++i)
+        config += "; a comment line that makes the file large\n";
+    config += "-S" + std::string(3'000'000, '9') + "\n";  // cut to 255 characters
+    config += "Long\nLong\n";
+    dir.write("big.cfg", config);
+    dir.write("Long.VX", "; " + std::string(5'000'000, 'x') + "\r\nMOVE 5\r\n" +
+                             std::string(2'000'000, ' ') + "FIRE\r\n");
+    fake::CommandResult r = run("big.cfg");
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 400);
+    EXPECT_TRUE(contains(r, "1: ; " + std::string(253, 'x') + "\n2: MOVE 5\n3: "))
+        << r.output.substr(0, 600);
+    EXPECT_TRUE(contains(r, "Robot #2 compiled succesfully."));
+}
+
+TEST_F(BadInput, EveryLineEndFormInOneRobot) {
+    dir.write("Mixed.VX",
+              "MOVE 5\r\n:1\rTURN 10\nIF ENEMY FIRE\r\n\n\rGOTO 1\x1a"
+              "DESTRUCT\r\n");
+    dir.write("m.cfg", std::string(no_battle) + "Mixed\nMixed\n");
+    fake::CommandResult r = run("m.cfg");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(contains(r,
+                         "1: MOVE 5\n2: :1\n3: TURN 10\n4: IF ENEMY FIRE\n5: \n6: \n7: GOTO 1\n\n"
+                         "Robot #1 compiled succesfully."))
+        << r.output;
+}
+
+}  // namespace
+}  // namespace vx
