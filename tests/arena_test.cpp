@@ -20,7 +20,8 @@ struct Arena {
         w.game.settings.bars_on = bars;
         start_graphics(w.game);
         w.game.robot_count = 6;
-        for (int r = 1; r <= 6; ++r) w.game.robot(r).armor = 100;
+        for (int r = 1; r <= 6; ++r)
+            w.game.robot(r).armor = 100;
         draw_arena_frame(w.game);
     }
     Robot& robot(int r) { return w.game.robot(r); }
@@ -36,8 +37,8 @@ TEST(ArenaLayout, ArenaPointsToViewportPixels) {
         int sx, sy;
     };
     const Case cases[] = {
-        {0, 0, 0, 12, 12},      {0, 1000, 1000, 468, 468}, {0, 500, 250, 240, 126},
-        {5, 0, 0, 12, 8},       {5, 1000, 1000, 468, 341},  // 640 x 350: W 480, H 350
+        {0, 0, 0, 12, 12},         {0, 1000, 1000, 468, 468}, {0, 500, 250, 240, 126},
+        {5, 0, 0, 12, 8},          {5, 1000, 1000, 468, 341},  // 640 x 350: W 480, H 350
         {1, 1000, 1000, 234, 195},
     };
     for (const Case& c : cases) {
@@ -69,7 +70,7 @@ TEST(RobotDrawing, TriangleNoseAndRearCornersOnBothScreens) {
     };
     const Case cases[] = {
         {0, 0, 13, 6, {9, 6, 17, 16}},      // nose 7 pixels up from (13, 13)
-        {0, 90, 20, 13, {10, 9, 20, 17}},    // pointing right
+        {0, 90, 20, 13, {10, 9, 20, 17}},   // pointing right
         {0, 180, 13, 20, {9, 10, 17, 20}},  // pointing down
         {5, 0, 13, 4, {9, 4, 17, 12}},      // 640 x 350: centre (13, 9), nose 5 up
     };
@@ -99,7 +100,7 @@ TEST(RobotDrawing, EraseBoxOnlyWhenMovedOrTurned) {
     a.w.graphics.setfillstyle_solid(14);
     a.w.graphics.bar(200, 200, 280, 280);
     draw_robot(a.w.game, 2);
-    EXPECT_EQ(a.at(231, 231), 0);   // the box reaches 10 pixels each way
+    EXPECT_EQ(a.at(231, 231), 0);  // the box reaches 10 pixels each way
     EXPECT_EQ(a.at(251, 251), 0);
     EXPECT_EQ(a.at(230, 241), 14);
     EXPECT_EQ(a.at(252, 241), 14);
@@ -143,7 +144,8 @@ TEST(RobotDrawing, NoBarsMeansNothingRightOfTheFrame) {
     a.robot(1).heat = 40;
     draw_robot(a.w.game, 1);
     for (int x = 481; x < 640; ++x) {
-        for (int y = 0; y < 480; ++y) ASSERT_EQ(a.at(x, y), 0) << x << "," << y;
+        for (int y = 0; y < 480; ++y)
+            ASSERT_EQ(a.at(x, y), 0) << x << "," << y;
     }
     EXPECT_EQ(a.robot(1).drawn_armor, 100);
     EXPECT_EQ(a.robot(1).drawn_heat, 40);

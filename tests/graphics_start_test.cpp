@@ -62,14 +62,15 @@ TEST(GraphicsStart, FailedInitgraphIsReportedWithStatusOne) {
         w.display.available = c.display;
         w.game.settings.graphics_driver = c.driver;
         EXPECT_EQ(start(w.game), 1) << c.driver;
-        EXPECT_EQ(w.console.text(), "Graphic initialization error.\n" + std::string(c.report) + "\n");
+        EXPECT_EQ(w.console.text(),
+                  "Graphic initialization error.\n" + std::string(c.report) + "\n");
         EXPECT_FALSE(w.graphics.in_graphics_mode());
     }
 }
 
 // The real library, logging every registration; it can be told to refuse one driver.
 class LoggingGraphics : public SoftwareGraphics {
-public:
+  public:
     using SoftwareGraphics::SoftwareGraphics;
     int register_driver(GraphicsDriverFile d) override {
         log.push_back("driver " + std::to_string(static_cast<int>(d)));
@@ -95,7 +96,7 @@ public:
     std::optional<GraphicsDriverFile> refused;
     std::vector<std::string> log;
 
-private:
+  private:
     int pending_ = 0;
 };
 
@@ -105,9 +106,9 @@ TEST(GraphicsStart, RegistersDriversThenFontsInOrderBeforeInitgraph) {
     Game game(Services{w.console, w.keyboard, w.clock, w.random, w.speaker, graphics});
     game.settings.graphics_driver = 3;
     ASSERT_EQ(start(game), std::nullopt);
-    EXPECT_EQ(graphics.log, (std::vector<std::string>{"driver 0", "driver 1", "driver 2", "driver 3",
-                                                      "driver 4", "font 4", "font 3", "font 2",
-                                                      "font 1", "initgraph 3 0"}));
+    EXPECT_EQ(graphics.log,
+              (std::vector<std::string>{"driver 0", "driver 1", "driver 2", "driver 3", "driver 4",
+                                        "font 4", "font 3", "font 2", "font 1", "initgraph 3 0"}));
 }
 
 TEST(GraphicsStart, ARefusedRegistrationNamesTheItemAndStops) {

@@ -21,7 +21,8 @@ struct TitleWorld {
         w.game.settings.graphics_driver = driver;
         start_graphics(w.game);
         std::vector<int> draws = {2, 5, 7};
-        for (int i = 1; i < 300; ++i) draws.insert(draws.end(), {0, 0, 0});
+        for (int i = 1; i < 300; ++i)
+            draws.insert(draws.end(), {0, 0, 0});
         w.random.script(draws);
         show_graphics_title(w.game);
     }
@@ -32,7 +33,8 @@ struct TitleWorld {
 TEST(GraphicsTitle, DotsAreDrawnColourThenXThenYAwayFromTheLastColumnAndRow) {
     TitleWorld t(0);
     std::vector<int> asked;
-    for (int i = 0; i < 300; ++i) asked.insert(asked.end(), {3, 639, 479});
+    for (int i = 0; i < 300; ++i)
+        asked.insert(asked.end(), {3, 639, 479});
     EXPECT_EQ(t.w.random.asked, asked);
     EXPECT_EQ(t.screen().at(5, 7), 15);  // white
     EXPECT_EQ(t.screen().at(0, 0), 8);   // dark grey

@@ -22,7 +22,7 @@ constexpr GraphicsDriverFile all_drivers[] = {GraphicsDriverFile::cga, GraphicsD
                                               GraphicsDriverFile::pc3270};
 
 class RecordingDisplay : public Display {
-public:
+  public:
     bool open(const Framebuffer&, const Palette&) override {
         ++opened;
         return available;
@@ -36,9 +36,10 @@ public:
 };
 
 class Library : public ::testing::Test {
-protected:
+  protected:
     void register_all() {
-        for (GraphicsDriverFile d : all_drivers) ASSERT_GE(g.register_driver(d), 0);
+        for (GraphicsDriverFile d : all_drivers)
+            ASSERT_GE(g.register_driver(d), 0);
         for (GraphicsFont f : {GraphicsFont::gothic, GraphicsFont::sans_serif, GraphicsFont::small,
                                GraphicsFont::triplex}) {
             ASSERT_GE(g.register_font(f), 0);
@@ -60,10 +61,10 @@ TEST_F(Library, DriversAndTheirModes) {
         int driver, mode, width, height, colors;
     };
     const Case cases[] = {
-        {0, 0, 640, 480, 16},  {1, 0, 320, 200, 4},  {2, 0, 320, 200, 4},  {3, 0, 640, 200, 16},
-        {4, 0, 640, 200, 16},  {5, 0, 640, 350, 2},  {7, 0, 720, 348, 2},  {8, 0, 320, 200, 4},
-        {9, 0, 640, 200, 16},  {10, 0, 720, 350, 2}, {9, 1, 640, 350, 16}, {9, 2, 640, 480, 16},
-        {1, 4, 640, 200, 2},   {0, 7, 640, 480, 16},  // detection ignores the mode asked for
+        {0, 0, 640, 480, 16}, {1, 0, 320, 200, 4},  {2, 0, 320, 200, 4},  {3, 0, 640, 200, 16},
+        {4, 0, 640, 200, 16}, {5, 0, 640, 350, 2},  {7, 0, 720, 348, 2},  {8, 0, 320, 200, 4},
+        {9, 0, 640, 200, 16}, {10, 0, 720, 350, 2}, {9, 1, 640, 350, 16}, {9, 2, 640, 480, 16},
+        {1, 4, 640, 200, 2},  {0, 7, 640, 480, 16},  // detection ignores the mode asked for
     };
     register_all();
     for (const Case& c : cases) {
@@ -97,7 +98,8 @@ TEST_F(Library, FailedInitgraphLeavesTextModeAndSaysWhy) {
         d.available = c.display;
         SoftwareGraphics lib(d);
         if (c.registered) {
-            for (GraphicsDriverFile f : all_drivers) lib.register_driver(f);
+            for (GraphicsDriverFile f : all_drivers)
+                lib.register_driver(f);
         }
         lib.initgraph(c.driver, c.mode);
         EXPECT_EQ(lib.graphresult(), c.code) << c.driver;
@@ -207,11 +209,11 @@ TEST_F(Library, CirclesAreRoundOnAFourByThreeScreen) {
         int driver, mode, radius, vertical;
     };
     const Case cases[] = {
-        {9, 2, 10, 10},  // 640 x 480: square pixels
-        {9, 2, 1, 1},    {9, 0, 10, 4},  // 640 x 200: pixels 2.4 times as high as wide
-        {9, 1, 30, 22},                  // 640 x 350
-        {7, 0, 20, 13},                  // 720 x 348
-        {1, 0, 12, 10},                  // 320 x 200
+        {9, 2, 10, 10},                 // 640 x 480: square pixels
+        {9, 2, 1, 1},   {9, 0, 10, 4},  // 640 x 200: pixels 2.4 times as high as wide
+        {9, 1, 30, 22},                 // 640 x 350
+        {7, 0, 20, 13},                 // 720 x 348
+        {1, 0, 12, 10},                 // 320 x 200
     };
     for (const Case& c : cases) {
         open(c.driver, c.mode);

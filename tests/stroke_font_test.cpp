@@ -44,13 +44,14 @@ TEST(StrokeFont, RejectsWhatIsNotAFont) {
     const char* cases[] = {
         "",
         "not a font",
-        "    1  0\n",                 // no edges
-        "    1  xJZ\n",               // count is no number
-        "    a  1JZ\n",               // glyph number is no number
-        "    2  6MWRMRT RR",          // ends inside a record
-        "    1  1JZ\n    2  1J\tZ\n", // a control character as a coordinate
+        "    1  0\n",                  // no edges
+        "    1  xJZ\n",                // count is no number
+        "    a  1JZ\n",                // glyph number is no number
+        "    2  6MWRMRT RR",           // ends inside a record
+        "    1  1JZ\n    2  1J\tZ\n",  // a control character as a coordinate
     };
-    for (const char* text : cases) EXPECT_FALSE(parse_jhf(text)) << text;
+    for (const char* text : cases)
+        EXPECT_FALSE(parse_jhf(text)) << text;
 }
 
 TEST(StrokeFont, EmbeddedFontsHaveEveryCharacter) {
@@ -59,7 +60,8 @@ TEST(StrokeFont, EmbeddedFontsHaveEveryCharacter) {
         const auto font = parse_jhf(embedded_font_text(f));
         ASSERT_TRUE(font) << static_cast<int>(f);
         EXPECT_EQ(font->height(), 32);
-        for (char c = 'A'; c <= 'Z'; ++c) EXPECT_FALSE(font->glyph(c).strokes.empty()) << c;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            EXPECT_FALSE(font->glyph(c).strokes.empty()) << c;
     }
 }
 

@@ -19,6 +19,8 @@ class SdlSpeaker : public Speaker {
 
     void sound(int hertz) override;
     void nosound() override { hertz_.store(0); }
+    // Whether tones reach a sound device: known after the first tone.
+    bool audible() const { return state_ == State::open; }
 
   private:
     bool open_device();
