@@ -91,8 +91,11 @@ bool SdlPresenter::create_window(bool visible) {
     if (window_ == nullptr) return false;
     // No vertical sync: showing a frame must never hold the battle back. A window nobody sees
     // needs no graphics card.
-    if (!visible) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (visible) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (visible) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    } else {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
