@@ -1,0 +1,120 @@
+#include "physics/damage.h"
+
+#include <array>
+
+#include "display/effects.h"
+#include "physics/geometry.h"
+
+namespace vx {
+
+namespace {
+
+// Splash damage is 25 divided by a divisor chosen by the whole-number distance from the centre.
+constexpr int full_damage = 25;
+
+struct Band {
+    int last_distance;  // this band covers whole distances up to here
+    int divisor;
+};
+using Bands = std::array<Band, 5>;
+
+struct Explosion {
+    int rings;
+    int spacing;
+    int color;
+    double radius;  // robots strictly closer are hit
+    Bands bands;
+};
+
+constexpr Explosion missile_explosion{
+    4, 8, 12, 24.0, {{{0, 1}, {4, 2}, {11, 4}, {18, 7}, {23, 25}}}};
+constexpr Explosion destruction{7, 7, 14, 45.0, {{{5, 1}, {13, 3}, {21, 4}, {29, 6}, {44, 13}}}};
+constexpr Explosion laser_explosion{4, 7, 2, 24.0, {{{0, 1}, {4, 2}, {8, 3}, {19, 9}, {23, 20}}}};
+// A robot destroyed in overburn makes a bigger, brighter show (its damage is the same).
+constexpr int overburn_rings = 9;
+constexpr int overburn_color = 15;
+
+int divisor_at(const Bands& bands, double d) {
+    const int n = static_cast<int>(d);
+    for (const Band& band : bands) {
+        if (n <= band.last_distance) return band.divisor;
+    }
+    return bands.back().divisor;
+}
+
+void draw_explosion(Game& game, const Explosion& e, double x, double y) {
+    draw_burst(game, x, y, e.rings, e.spacing, e.color);
+}
+
+double distance_to(const Robot& robot, double x, double y) {
+    return distance(x, y, robot.x, robot.y);
+}
+
+// A destroyed robot's bars are wiped, only if they ever showed something.
+void clear_bars(Game& game, int k) {
+    Robot& robot = game.robot(k);
+    if (!game.settings.bars_on || robot.drawn_armor == robot.armor) return;
+    erase_bar_columns(game, k);
+    robot.drawn_armor = 0;
+}
+
+void show_destruction(Game& game, int k) {
+    const Robot& robot = game.robot(k);
+    draw_burst(game, robot.x, robot.y, robot.overburn ? overburn_rings : destruction.rings,
+               destruction.spacing, robot.overburn ? overburn_color : destruction.color);
+}
+
+// Robots near a destroyed robot, in index order; one destroyed here explodes before the next
+// robot is looked at.
+void chain_damage(Game& game, int k) {
+    for (int j = 1; j <= game.robot_count; ++j) {
+        if (j == k) continue;
+        const Robot& centre = game.robot(k);
+        const double d = distance_to(game.robot(j), centre.x, centre.y);
+        if (d >= destruction.radius) continue;
+        const int damage = full_damage / divisor_at(destruction.bands, d);
+        if (game.robot(j).alive()) damage_robot(game, j, damage);
+    }
+}
+
+}  // namespace
+
+void damage_robot(Game& game, int k, int amount) {
+    Robot& robot = game.robot(k);
+    if (!robot.alive()) {
+        robot.armor = 0;
+        return;
+    }
+    const int left = robot.armor - amount;
+    robot.armor = static_cast<std::int16_t>(left < 0 ? 0 : left);
+    if (robot.alive()) return;
+    clear_bars(game, k);
+    show_destruction(game, k);
+    chain_damage(game, k);
+}
+
+void missile_burst(Game& game, int owner, double x, double y) {
+    draw_explosion(game, missile_explosion, x, y);
+    for (int k = 1; k <= game.robot_count; ++k) {
+        const double d = distance_to(game.robot(k), x, y);
+        if (d >= missile_explosion.radius) continue;
+        int divisor = divisor_at(missile_explosion.bands, d);
+        if (k == owner) divisor *= 2;
+        if (game.robot(k).alive()) damage_robot(game, k, full_damage / divisor);
+    }
+}
+
+void blast_at(Game& game, double x, double y, int firer) {
+    draw_explosion(game, laser_explosion, x, y);
+    for (int k = 1; k <= game.robot_count; ++k) {
+        if (k == firer) continue;
+        const Robot& robot = game.robot(k);
+        const double d = distance_to(robot, x, y);
+        if (d >= laser_explosion.radius) continue;
+        int divisor = divisor_at(laser_explosion.bands, d);
+        if (robot.overburn && divisor > 1) --divisor;
+        if (robot.alive()) damage_robot(game, k, full_damage / divisor);
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,259 @@
+#include "exec/conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "exec/execute.h"
+#include "exec/scan.h"
+#include "fakes/fakes.h"
+#include "fakes/robots.h"
+
+namespace vx {
+namespace {
+
+constexpr int A = 10001;
+constexpr double pi = 3.1415926535;
+
+struct Conditions : ::testing::Test {
+    fake::World w;
+    Game& g = w.game;
+    Robot& robot = fake::put_robot(g, 1, 500, 500);
+
+    // Whether the condition holds, and the words it then takes.
+    int evaluate(std::vector<int> words) {
+        const CodeLine line = fake::code_line(words);
+        return evaluate_condition(g, 1, line, 1);
+    }
+};
+
+// A condition on a robot at (500, 500) heading 0, at rest, with `prepare` applied first.
+struct Case {
+    const char* name;
+    std::vector<int> words;
+    void (*prepare)(Robot&);
+    int taken;  // 0: does not hold
+};
+
+void nothing(Robot&) {}
+
+const Case own_state_cases[] = {
+    {"ARMOR> holds", {101, 50}, [](Robot& r) { r.armor = 60; }, 2},
+    {"ARMOR> is strict", {101, 60}, [](Robot& r) { r.armor = 60; }, 0},
+    {"ARMOR< from a variable", {102, A}, [](Robot& r) { r.variable(1) = 101; }, 2},
+    {"X< compares reals", {104, 500}, [](Robot& r) { r.x = 499.5; }, 2},
+    {"X< is strict", {104, 500}, nothing, 0},
+    {"Y<", {105, 501}, nothing, 2},
+    {"X>", {106, 499}, nothing, 2},
+    {"Y> compares reals", {107, 500}, [](Robot& r) { r.y = 500.25; }, 2},
+    {"SPEED<", {108, 10}, [](Robot& r) { r.speed = 9; }, 2},
+    {"SPEED>", {109, 10}, [](Robot& r) { r.speed = 10; }, 0},
+    {"OVERBURN-ON", {110}, [](Robot& r) { r.overburn = true; }, 1},
+    {"OVERBURN-ON off", {110}, nothing, 0},
+    {"OVERBURN-OFF", {111}, nothing, 1},
+    {"HEAT< signed", {112, 0}, [](Robot& r) { r.heat = -3; }, 2},
+    {"HEAT>", {113, 300}, [](Robot& r) { r.heat = 301; }, 2},
+    {"ATSPEED", {123}, [](Robot& r) { r.speed = r.target_speed = 40; }, 1},
+    {"ATSPEED accelerating", {123}, [](Robot& r) { r.target_speed = 40; }, 0},
+    {"ATHEAD", {124}, nothing, 1},
+    {"ATHEAD turning", {124}, [](Robot& r) { r.target_heading = 10; }, 0},
+    {"A= holds", {201, 5}, [](Robot& r) { r.variable(1) = 5; }, 2},
+    {"Z= with Z", {226, 10026}, [](Robot& r) { r.variable(26) = -9; }, 2},
+    {"B< is signed", {232, -1}, [](Robot& r) { r.variable(2) = -2; }, 2},
+    {"B< fails", {232, -2}, [](Robot& r) { r.variable(2) = -2; }, 0},
+    {"C>", {263, 7}, [](Robot& r) { r.variable(3) = 8; }, 2},
+    {"X= reads the refreshed position", {224, 500}, [](Robot& r) { r.variable(24) = 1; }, 2},
+    {"200 names no variable", {200, 0}, nothing, 0},
+    {"230 names no variable", {230, 0}, nothing, 0},
+    {"260 names no variable", {260, 0}, nothing, 0},
+    {"unused opcode 125", {125, 0}, nothing, 0},
+    {"unused opcode 227", {227, 0}, nothing, 0},
+    {"unused opcode 289", {289, 0}, nothing, 0},
+};
+
+TEST_F(Conditions, OwnStateAndVariableComparisons) {
+    for (const Case& c : own_state_cases) {
+        fake::put_robot(g, 1, 500, 500);
+        c.prepare(robot);
+        EXPECT_EQ(evaluate(c.words), c.taken) << c.name;
+    }
+}
+
+TEST_F(Conditions, RandomDrawsOneBit) {
+    w.random.script({1, 0});
+    EXPECT_EQ(evaluate({103}), 1);
+    EXPECT_EQ(evaluate({103}), 0);
+    EXPECT_EQ(w.random.asked, (std::vector<int>{2, 2}));
+}
+
+TEST_F(Conditions, HitHoldsOnceAfterEveryChangeOfArmor) {
+    robot.armor = 92;
+    EXPECT_EQ(evaluate({122}), 1);
+    EXPECT_EQ(robot.hit_armor, 92);
+    EXPECT_EQ(evaluate({122}), 0);
+}
+
+TEST_F(Conditions, NumrobotsCountsTheLiveRobotsAndKeepsTheCount) {
+    fake::put_robot(g, 2, 100, 100).armor = 0;
+    fake::put_robot(g, 3, 900, 900);
+    g.alive_count = 6;
+    EXPECT_EQ(evaluate({121, 2}), 2);
+    EXPECT_EQ(g.alive_count, 2);
+    EXPECT_EQ(evaluate({119, 1}), 2);
+    EXPECT_EQ(evaluate({120, 2}), 0);
+    g.robot(3).armor = 0;
+    EXPECT_EQ(evaluate({121, 1}), 2);  // the last robot alive
+}
+
+TEST_F(Conditions, AFailedConditionStopsTheChainBeforeTheNextOnesSideEffects) {
+    // IF ENEMY AND SCAN<300 MOVE 50; robot 1 faces up.
+    const CodeLine line = fake::code_line({114, 117, 300, 1, 50});
+    robot.code[1] = line;
+    robot.line_count = 1;
+    fake::put_robot(g, 2, 500, 900);  // behind: not in the arc
+    execute_statement(g, 1, 1, 1);
+    EXPECT_EQ(robot.delay_ticks, 1);
+    EXPECT_EQ(robot.target_speed, 0);
+
+    robot.delay_ticks = 0;
+    g.robot(2).y = 300;  // ahead, 200 away
+    execute_statement(g, 1, 1, 1);
+    EXPECT_EQ(robot.delay_ticks, 2);
+    EXPECT_EQ(robot.target_speed, 50);
+}
+
+// --- Scan geometry ---
+
+TEST(ScanGeometry, BearingsOnTheAxesAndBetween) {
+    Robot from;
+    from.x = 500;
+    from.y = 500;
+    struct Case {
+        double x, y, bearing;
+    };
+    const Case cases[] = {
+        {500, 100, 0},          {900, 500, pi / 2},     {500, 900, pi},
+        {100, 500, 3 * pi / 2}, {600, 400, pi / 4},     {600, 600, 3 * pi / 4},
+        {400, 600, 5 * pi / 4}, {400, 400, 7 * pi / 4}, {500, 500, 0},
+    };
+    for (const Case& c : cases) {
+        Robot to;
+        to.x = c.x;
+        to.y = c.y;
+        EXPECT_NEAR(bearing(from, to), c.bearing, 1e-9) << c.x << "," << c.y;
+    }
+}
+
+TEST(ScanGeometry, ArcReachesAcrossTheSeam) {
+    const double deg = pi / 180;
+    struct Case {
+        double bearing, direction, arc;
+        bool inside;
+    };
+    const Case cases[] = {
+        {3 * deg, 355 * deg, 10 * deg, true},
+        {6 * deg, 355 * deg, 10 * deg, false},
+        {350 * deg, 5 * deg, 10 * deg, false},
+        {356 * deg, 5 * deg, 10 * deg, true},
+        {99.9 * deg, 90 * deg, 10 * deg, true},
+        {101 * deg, 90 * deg, 10 * deg, false},
+        {270 * deg, 0, 180 * deg, true},
+        {180 * deg, 0, 180 * deg, true},
+        {0, 0, -5 * deg, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(in_arc(c.bearing, c.direction, c.arc), c.inside)
+            << c.bearing / deg << " around " << c.direction / deg;
+    }
+}
+
+TEST(ScanGeometry, DirectionIsHeadingPlusShiftCorrectedOnce) {
+    Robot r;
+    r.heading = 350;
+    r.shift = 20;
+    EXPECT_NEAR(scan_direction(r), 10 * pi / 180, 1e-12);
+    r.heading = 0;
+    r.shift = 900;
+    EXPECT_NEAR(scan_direction(r), 540 * pi / 180, 1e-12);
+}
+
+struct Scans : Conditions {
+    // Robot 1 at (500, 500) faces right (90).
+    void SetUp() override { robot.heading = robot.target_heading = 90; }
+};
+
+TEST_F(Scans, EnemyCountsLiveRobotsInTheArcWithinMissileRange) {
+    fake::put_robot(g, 2, 500, 100);            // up: outside the arc
+    fake::put_robot(g, 3, 620, 500).armor = 0;  // a wreck in the arc
+    EXPECT_EQ(evaluate({114}), 0);
+    EXPECT_EQ(robot.scan_distance, 5000.0);
+    EXPECT_EQ(robot.delay_ticks, 1);
+
+    fake::put_robot(g, 4, 700, 510);
+    EXPECT_EQ(evaluate({114}), 1);
+    EXPECT_NEAR(robot.scan_distance, std::sqrt(200.0 * 200 + 100), 1e-9);
+}
+
+TEST_F(Scans, EnemyBeyondMissileRangeIsFoundButDoesNotHold) {
+    robot.x = 0;
+    robot.y = 0;
+    robot.heading = 135;
+    robot.scan_arc = 1;
+    fake::put_robot(g, 2, 1000, 1000);  // about 1414 away, along the diagonal
+    robot.missile_range = 1000;
+    EXPECT_EQ(evaluate({114}), 0);
+    EXPECT_NEAR(robot.scan_distance, std::sqrt(2.0) * 1000, 1e-9);
+    robot.x = robot.y = 300;
+    EXPECT_EQ(evaluate({114}), 1);
+}
+
+TEST_F(Scans, EnemyCountsARobotOnTheSameSpotAsBearingZero) {
+    fake::put_robot(g, 2, 500, 500);
+    EXPECT_EQ(evaluate({114}), 0);  // facing right: bearing 0 is outside
+    robot.heading = 0;
+    EXPECT_EQ(evaluate({114}), 1);
+    EXPECT_EQ(robot.scan_distance, 0.0);
+}
+
+TEST_F(Scans, ArcScanComparesTheNearestLiveRobotInTheArc) {
+    fake::put_robot(g, 2, 800, 500);
+    fake::put_robot(g, 3, 1000, 500);
+    struct Case {
+        std::vector<int> words;
+        int taken;
+    };
+    const Case cases[] = {{{117, 500}, 2}, {{118, 500}, 0}, {{118, 299}, 2}, {{117, 300}, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(evaluate(c.words), c.taken) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(robot.scan_distance, 300.0);
+    }
+    EXPECT_EQ(robot.delay_ticks, 4);
+}
+
+TEST_F(Scans, NothingInTheArcFailsEveryComparison) {
+    fake::put_robot(g, 2, 100, 500);  // behind
+    EXPECT_EQ(evaluate({117, 6000}), 0);
+    EXPECT_EQ(evaluate({118, 0}), 0);
+    EXPECT_EQ(robot.scan_distance, 5000.0);
+}
+
+TEST_F(Scans, RangeTestsLookEverywhereAndCountWrecks) {
+    fake::put_robot(g, 2, 500, 450).armor = 0;  // a wreck 50 away, behind the arc
+    fake::put_robot(g, 3, 500, 800);
+    EXPECT_EQ(evaluate({115, 100}), 2);
+    EXPECT_EQ(robot.scan_distance, 300.0);  // the nearest live robot
+    EXPECT_EQ(evaluate({116, 49}), 2);
+    EXPECT_EQ(evaluate({116, 50}), 0);
+    EXPECT_EQ(robot.delay_ticks, 3);
+}
+
+TEST_F(Scans, ARobotOnTheSameSpotBlindsTheRangeTests) {
+    fake::put_robot(g, 2, 500, 500).armor = 0;
+    fake::put_robot(g, 3, 500, 520);
+    EXPECT_EQ(evaluate({115, 1000}), 0);
+    EXPECT_EQ(evaluate({116, -1}), 0);
+    EXPECT_EQ(robot.scan_distance, 20.0);
+}
+
+}  // namespace
+}  // namespace vx

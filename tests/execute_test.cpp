@@ -1,0 +1,182 @@
+#include "exec/execute.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fakes.h"
+#include "fakes/robots.h"
+
+namespace vx {
+namespace {
+
+constexpr int A = 10001, B = 10002, C = 10003;
+constexpr int move = 1, fire = 5, delay = 12, reset = 22, add = 25;
+
+struct Scheduler : ::testing::Test {
+    fake::World w;
+    Game& g = w.game;
+    Robot& robot = fake::put_robot(g, 1, 500, 500);
+    void SetUp() override { g.settings.graphics_on = false; }
+};
+
+TEST_F(Scheduler, HeatLimitIsFourHundred) {
+    for (int heat : {400, 401}) {
+        fake::load_program(g, 1, {{move, 50}});
+        robot.target_speed = 0;
+        robot.heat = static_cast<std::int16_t>(heat);
+        execution_phase(g, 1);
+        EXPECT_EQ(robot.target_speed, heat == 400 ? 50 : 0) << heat;
+        EXPECT_EQ(robot.delay_ticks, 0);
+    }
+}
+
+TEST_F(Scheduler, DelaySitsOutWholeTicksWhileReloadCountsOn) {
+    fake::load_program(g, 1, {{add, 'A', A, 1}});
+    g.settings.lines_per_tick = 1;
+    robot.delay_ticks = 3;
+    robot.reload_ticks = 5;
+    for (int tick = 1; tick <= 3; ++tick)
+        execution_phase(g, 1);
+    EXPECT_EQ(robot.variable(1), 0);
+    EXPECT_EQ(robot.delay_ticks, 0);
+    EXPECT_EQ(robot.reload_ticks, 2);
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.variable(1), 1);
+    EXPECT_EQ(robot.reload_ticks, 1);
+}
+
+TEST_F(Scheduler, ReloadCountsDownWhileTooHot) {
+    robot.heat = 450;
+    robot.reload_ticks = 2;
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.reload_ticks, 1);
+}
+
+TEST_F(Scheduler, RoundsWrapFromTheLastLineToTheFirst) {
+    fake::load_program(g, 1, {{add, 'A', A, 1}, {add, 'B', B, 1}, {add, 'C', C, 1}});
+    struct Expected {
+        int a, b, c, counter;
+    };
+    const Expected ticks[] = {{1, 1, 0, 2}, {2, 1, 1, 1}, {2, 2, 2, 3}};
+    for (const Expected& e : ticks) {
+        execution_phase(g, 1);
+        EXPECT_EQ(robot.variable(1), e.a);
+        EXPECT_EQ(robot.variable(2), e.b);
+        EXPECT_EQ(robot.variable(3), e.c);
+        EXPECT_EQ(robot.program_counter, e.counter);
+    }
+}
+
+TEST_F(Scheduler, LabelLinesCostNoRound) {
+    fake::load_program(g, 1, {{move, 30}, {1005}, {fire}});
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.target_speed, 30);
+    EXPECT_EQ(robot.missiles[1].active, 1.0);
+    EXPECT_EQ(robot.program_counter, 3);
+}
+
+TEST_F(Scheduler, ProgramOfOnlyLabelsRunsNothingAndMovesOnALinePerRound) {
+    fake::load_program(g, 1, {{1001}, {1002}, {1003}});
+    g.settings.lines_per_tick = 1;
+    const Robot before = robot;
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.program_counter, 1);
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.program_counter, 2);
+    EXPECT_EQ(robot.variables, before.variables);
+}
+
+TEST_F(Scheduler, EmptyProgramSelectsLineOneAndDoesNothing) {
+    robot.line_count = 0;
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.program_counter, 1);
+    EXPECT_EQ(robot.delay_ticks, 0);
+}
+
+TEST_F(Scheduler, RoundsGoOnAfterDelayInTheSameTick) {
+    fake::load_program(g, 1, {{delay, 5}, {move, 40}});
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.delay_ticks, 5);
+    EXPECT_EQ(robot.target_speed, 40);
+}
+
+TEST_F(Scheduler, ResetInTheFirstRoundRunsLineOneInTheSecond) {
+    fake::load_program(g, 1, {{add, 'A', A, 1}, {reset}});
+    robot.program_counter = 1;
+    robot.variable(1) = 9;
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.variable(1), 1);
+    EXPECT_EQ(robot.program_counter, 1);
+}
+
+TEST_F(Scheduler, ConditionsRunTheActionOnlyWhenAllHold) {
+    // IF ARMOR>50 AND ARMOR<A MOVE 70
+    const CodeLine line = fake::code_line({101, 50, 102, A, move, 70});
+    robot.code[1] = line;
+    robot.line_count = 1;
+    for (int a : {100, 101}) {
+        robot.target_speed = 0;
+        robot.variable(1) = static_cast<std::int16_t>(a);
+        execute_statement(g, 1, 1, 1);
+        EXPECT_EQ(robot.target_speed, a == 101 ? 70 : 0) << a;
+    }
+}
+
+TEST_F(Scheduler, StatementNeverReadsPastTheLine) {
+    struct Case {
+        const char* name;
+        CodeLine line;
+        int target_speed;
+    };
+    // OVERBURN-OFF holds for this robot; ARMOR> 0 holds too.
+    const Case cases[] = {
+        {"conditions fill the line",
+         fake::code_line({101, 0, 101, 0, 101, 0, 101, 0, 101, 0, 101, 0}), 9},
+        {"action's operand past the end reads 0",
+         fake::code_line({111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 111, move}), 0},
+        {"operand of the last condition past the end",
+         fake::code_line({111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 101}), 9},
+        {"condition chain ending in a zero word", fake::code_line({111, 111}), 9},
+    };
+    for (const Case& c : cases) {
+        robot.code[1] = c.line;
+        robot.line_count = 1;
+        robot.target_speed = 9;
+        execute_statement(g, 1, 1, 1);
+        EXPECT_EQ(robot.target_speed, c.target_speed) << c.name;
+    }
+}
+
+TEST(OperandValue, LiteralsAndVariables) {
+    fake::World w;
+    Robot& robot = fake::put_robot(w.game, 1, 300, 400);
+    robot.variable(1) = 11;
+    robot.variable(26) = -26;
+    struct Case {
+        int word;
+        int value;
+    };
+    const Case cases[] = {{10000, 10000}, {10001, 11},    {-5, -5},       {0, 0},
+                          {10026, -26},   {10027, 10027}, {32767, 32767}, {-32768, -32768}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(operand_value(w.game, 1, static_cast<std::int16_t>(c.word)), c.value) << c.word;
+    }
+}
+
+TEST(OperandValue, RefreshesSystemVariablesOnEveryCall) {
+    fake::World w;
+    Robot& robot = fake::put_robot(w.game, 1, 499.5, 499.49, 270);
+    robot.speed = 35;
+    robot.heat = -3;
+    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+        robot.variable(letter_position(letter)) = 777;
+    EXPECT_EQ(operand_value(w.game, 1, 42), 42);
+    EXPECT_EQ(robot.variable(letter_position('D')), 270);
+    EXPECT_EQ(robot.variable(letter_position('S')), 35);
+    EXPECT_EQ(robot.variable(letter_position('H')), -3);
+    EXPECT_EQ(robot.variable(letter_position('X')), 500);
+    EXPECT_EQ(robot.variable(letter_position('Y')), 499);
+    EXPECT_EQ(operand_value(w.game, 1, variable_word(letter_position('X'))), 500);
+}
+
+}  // namespace
+}  // namespace vx
