@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/unavailable_graphics.h"
 
 namespace vx::fake {
 
