@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/startup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     vx::StreamKeyboard keyboard(STDIN_FILENO);
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
-    vx::SdlPresenter window(window_keys, "Varkonix");
+    vx::SdlPresenter window(window_keys, vx::product_name);
     vx::SoftwareGraphics graphics(window);
     vx::SystemClock clock;
     clock.set_idle_hook([&window] { window.idle(); });
