@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/unavailable_graphics.h"
 #include "lang/game.h"
 #include "platform/display.h"
 #include "platform/software_graphics.h"

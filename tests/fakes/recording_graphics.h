@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "fakes/fakes.h"
-#include "fakes/unavailable_graphics.h"
 
 namespace vx::fake {
 

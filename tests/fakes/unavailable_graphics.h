@@ -2,9 +2,10 @@
 
 #include "platform/graphics.h"
 
-namespace vx::fake {
+namespace vx {
 
-// A graphics library with no adapter: registration works, initgraph reports "not detected".
+// A graphics library with no adapter: registration works, initgraph reports "not detected". For
+// tests and benchmarks that record or ignore drawing.
 class UnavailableGraphics : public Graphics {
 public:
     int register_driver(GraphicsDriverFile) override { return 0; }
@@ -39,4 +40,4 @@ private:
     int result_ = graph_error::ok;
 };
 
-}  // namespace vx::fake
+}  // namespace vx
