@@ -1,6 +1,8 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -9,6 +11,27 @@ namespace {
 constexpr int wanted_rate = 44100;
 constexpr std::uint16_t buffer_samples = 512;  // about 12 ms: tones start and stop promptly
 constexpr std::int16_t loudness = 3000;
+
+// Sound libraries complain on standard error when a machine has no sound card; the game is simply
+// silent then, and such lines would break into the status rows on the terminal.
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;
+};
 
 }  // namespace
 
@@ -24,6 +47,7 @@ void SdlSpeaker::sound(int hertz) {
 }
 
 bool SdlSpeaker::open_device() {
+    QuietStandardError quiet;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
