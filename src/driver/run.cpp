@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/match_loop.h"
+#include "driver/results.h"
 #include "driver/startup.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
@@ -11,7 +13,8 @@ namespace vx {
 int run_program(Game& game, const std::vector<std::string>& args, std::ostream& errors) {
     try {
         start_up(game, args);
-        game.console.flush();
+        play_matches(game);
+        report_final(game);
         return 0;
     } catch (const RunEnd& end) {
         game.console.flush();

@@ -2,6 +2,7 @@
 
 #include "display/graphics_start.h"
 #include "display/graphics_title.h"
+#include "display/text_title.h"
 #include "driver/config.h"
 #include "support/fatal.h"
 
@@ -22,9 +23,11 @@ void start_up(Game& game, const std::vector<std::string>& args) {
     game.config_file_name = args.front().substr(0, 255);
     read_configuration(game, game.config_file_name);
     if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
-    for (int i = 0; i < 4; ++i) game.console.line_end();
+    for (int i = 0; i < 4; ++i)
+        game.console.line_end();
     if (game.settings.graphics_on) start_graphics(game);
     if (game.settings.graphics_on && game.settings.title_on) show_graphics_title(game);
+    if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);
 }
 

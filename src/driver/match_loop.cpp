@@ -1,0 +1,128 @@
+#include "driver/match_loop.h"
+
+#include <cmath>
+
+#include "display/arena.h"
+#include "display/status.h"
+#include "driver/results.h"
+#include "exec/execute.h"
+#include "lang/reset.h"
+#include "physics/missiles.h"
+#include "physics/motion.h"
+#include "support/clock_seconds.h"
+#include "support/text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int header_color = 3;
+
+void start_match(Game& game) {
+    draw_arena_frame(game);
+    if (!game.settings.graphics_on) {
+        Console& console = game.console;
+        console.text_color(header_color);
+        console.line_end();
+        console.line_end();
+        console.write("Match #" + int_to_text(game.match_number));
+        console.line_end();
+    }
+    for (int r = 1; r <= game.robot_count; ++r)
+        reset_robot(game, r);
+}
+
+// Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
+// and then in full even if the robot is destroyed part-way.
+void robot_turn(Game& game, int r) {
+    for (int m = 1; m <= game.settings.max_missiles; ++m) {
+        if (game.robot(r).missiles[static_cast<std::size_t>(m)].active > 0.0) {
+            advance_missile(game, r, m);
+        }
+    }
+    if (!game.robot(r).alive()) return;
+    execution_phase(game, r);
+    motion_step(game, r);
+    if (game.settings.graphics_on) draw_robot(game, r);
+    overheat_check(game, r);
+}
+
+void count_survivors(Game& game) {
+    std::int16_t alive = 0;
+    for (int r = 1; r <= game.robot_count; ++r) {
+        if (game.robot(r).alive()) ++alive;
+    }
+    game.alive_count = alive;
+}
+
+// At most one key per tick; the rest wait for later ticks.
+void read_tick_key(Game& game) {
+    game.tick_key = 0;
+    game.console.flush();
+    if (!game.keyboard.keypressed()) return;
+    const char key = game.keyboard.readkey();
+    game.tick_key = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
+}
+
+// Whole hundredths between two clock readings. The readings are hundredths, but as reals
+// their difference is off by a tiny amount that would make "more than n hundredths" depend on
+// the time of day.
+long hundredths_apart(double a, double b) {
+    return std::lround(std::abs(a - b) * 100.0);
+}
+
+// Every pace_period ticks, waits until more than pace_delay hundredths have passed since the
+// last pace point. The absolute difference lets a clock that jumps back at midnight end the wait.
+void pace(Game& game) {
+    const MatchSettings& s = game.settings;
+    if (game.pace_counter >= s.pace_period) game.pace_counter = 0;
+    if (s.pace_delay == 0 || game.pace_counter != 0) return;
+    game.console.flush();
+    while (hundredths_apart(game.last_pace_time, clock_seconds(game.clock)) <= s.pace_delay) {
+        game.clock.pause_briefly();
+    }
+    game.last_pace_time = clock_seconds(game.clock);
+}
+
+void refresh_status(Game& game) {
+    const MatchSettings& s = game.settings;
+    if (game.status_counter > s.status_interval) game.status_counter = s.status_interval;
+    if (game.status_counter == s.status_interval && !s.graphics_on) {
+        game.status_counter = 0;
+        write_status_rows(game);
+    }
+}
+
+bool match_over(const Game& game) {
+    return game.alive_count <= 1 || game.tick_key == 'Q' ||
+           (game.tick_key == 'N' && game.settings.match_count > 1);
+}
+
+}  // namespace
+
+void play_tick(Game& game) {
+    ++game.status_counter;
+    ++game.pace_counter;
+    for (int r = 1; r <= game.robot_count; ++r)
+        robot_turn(game, r);
+    count_survivors(game);
+    read_tick_key(game);
+    pace(game);
+    refresh_status(game);
+}
+
+void play_matches(Game& game) {
+    game.pace_counter = 0;
+    game.last_pace_time = clock_seconds(game.clock);
+    for (int match = 1; match <= game.settings.match_count; ++match) {
+        game.match_number = static_cast<std::uint16_t>(match);
+        start_match(game);
+        do {
+            play_tick(game);
+        } while (!match_over(game));
+        report_match_end(game);
+        if (game.tick_key == 'Q') break;
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "lang/game.h"
+
+namespace vx {
+
+// After each match: moves below the status rows, credits the winner when several matches are
+// played, and names the match's winner (or nobody).
+void report_match_end(Game& game);
+
+// After the last match: back to text mode, the last match's outcome, the wins table and the
+// overall winner when several matches were played, and the closing banner.
+void report_final(Game& game);
+
+}  // namespace vx
