@@ -45,12 +45,17 @@ TEST(GraphicsProgram, FailedGraphicsStartUpEndsWithStatusOne) {
     }
 }
 
-TEST(GraphicsProgram, RunsWithoutADisplayWhenAskedForTheOffscreenDriver) {
+TEST(GraphicsProgram, ABattleRunsToItsResultsWithoutADisplayWhenAskedForTheOffscreenDriver) {
+    // The bomber destroys itself in the first tick: the sitter wins, drawn on a graphics screen.
     for (const char* driver : {"offscreen", "dummy"}) {
-        const fake::CommandResult r =
-            run_graphics(std::string("SDL_VIDEODRIVER=") + driver, "-M9\n");
-        EXPECT_EQ(r.status, 0) << driver << "\n" << r.output;
-        EXPECT_EQ(r.output.find("Graphic initialization error."), std::string::npos) << r.output;
+        for (const char* options : {"", "-M1\n-A\n", "-M5\n"}) {
+            const fake::CommandResult r =
+                run_graphics(std::string("SDL_VIDEODRIVER=") + driver, options);
+            EXPECT_EQ(r.status, 0) << driver << " " << options << "\n" << r.output;
+            EXPECT_EQ(r.output.find("Graphic initialization error."), std::string::npos);
+            EXPECT_NE(r.output.find("\nThe winner is SITTER #1 ("), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("Match #"), std::string::npos) << "no text status in graphics";
+        }
     }
 }
 
