@@ -45,11 +45,12 @@ TEST(Fatal, ReportsInLightGreyBetweenLineEndsAndEndsWithStatusOne) {
 
 TEST(Fatal, GraphicsReports) {
     fake::World w;
-    w.graphics.initgraph(6, 0);
+    w.display.available = false;
+    w.graphics.register_driver(GraphicsDriverFile::ega_vga);
+    w.graphics.initgraph(0, 0);
     int code = w.graphics.graphresult();
     EXPECT_THROW(graphics_init_error_halt(w.console, w.graphics, code), RunEnd);
-    EXPECT_EQ(w.console.text(),
-              "Graphic initialization error.\n-2: Graphics hardware not detected\n");
+    EXPECT_EQ(w.console.text(), "Graphic initialization error.\n-2: No graphics display found\n");
 }
 
 TEST(ClockSeconds, SecondsSinceMidnight) {

@@ -6,23 +6,29 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/startup.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "platform/speaker.h"
+#include "platform/sdl_presenter.h"
+#include "platform/sdl_speaker.h"
+#include "platform/software_graphics.h"
 #include "platform/terminal.h"
-#include "platform/unavailable_graphics.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
     vx::StreamKeyboard keyboard(STDIN_FILENO);
+    vx::KeyQueue window_keys;
+    keyboard.attach(&window_keys);
+    vx::SdlPresenter window(window_keys, vx::product_name);
+    vx::SoftwareGraphics graphics(window);
     vx::SystemClock clock;
+    clock.set_idle_hook([&window] { window.idle(); });
     vx::SeededRandom random(vx::SeededRandom::clock_seed());
-    vx::SilentSpeaker speaker;
-    vx::UnavailableGraphics graphics;
+    vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     return vx::run_program(game, args, std::cerr);
 }

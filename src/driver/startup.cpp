@@ -1,5 +1,7 @@
 #include "driver/startup.h"
 
+#include "display/graphics_start.h"
+#include "display/graphics_title.h"
 #include "display/text_title.h"
 #include "driver/config.h"
 #include "support/fatal.h"
@@ -23,6 +25,8 @@ void start_up(Game& game, const std::vector<std::string>& args) {
     if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();
+    if (game.settings.graphics_on) start_graphics(game);
+    if (game.settings.graphics_on && game.settings.title_on) show_graphics_title(game);
     if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);
 }

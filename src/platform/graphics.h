@@ -17,6 +17,7 @@ constexpr int not_detected = -2;
 constexpr int file_not_found = -3;
 constexpr int invalid_driver = -4;
 constexpr int no_load_mem = -5;
+constexpr int font_not_found = -8;
 constexpr int invalid_mode = -10;
 constexpr int error = -11;
 constexpr int invalid_font = -13;

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/unavailable_graphics.h"
 #include "lang/game.h"
-#include "platform/unavailable_graphics.h"
+#include "platform/display.h"
+#include "platform/software_graphics.h"
 
 namespace vx::fake {
 
@@ -96,7 +98,8 @@ struct World {
     FakeClock clock;
     ScriptedRandom random;
     FakeSpeaker speaker;
-    UnavailableGraphics graphics;
+    HeadlessDisplay display;  // the screen lives in memory; tests read its pixels
+    SoftwareGraphics graphics{display};
     Game game{Services{console, keyboard, clock, random, speaker, graphics}};
 };
 

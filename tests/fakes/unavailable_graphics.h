@@ -4,7 +4,8 @@
 
 namespace vx {
 
-// A graphics library with no adapter: registration works, initgraph reports "not detected".
+// A graphics library with no adapter: registration works, initgraph reports "not detected". For
+// tests and benchmarks that record or ignore drawing.
 class UnavailableGraphics : public Graphics {
 public:
     int register_driver(GraphicsDriverFile) override { return 0; }

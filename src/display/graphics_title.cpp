@@ -1,0 +1,54 @@
+#include "display/graphics_title.h"
+
+#include <cmath>
+
+#include "display/screen.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* title_text = "VARKONIX";
+constexpr int dot_count = 300;
+constexpr int dot_colors[] = {8, 7, 15};  // dark grey, light grey, white
+constexpr int title_size = 7;
+constexpr int shadow_offset = 4;
+constexpr int title_pause_ms = 7000;
+
+int rounded(double v) {
+    return static_cast<int>(std::round(v));
+}
+
+void scatter_dots(Game& game) {
+    for (int i = 0; i < dot_count; ++i) {
+        // Drawn in this order: colour, x, y; never on the last column or row.
+        const int color = dot_colors[game.random_below(3)];
+        const int x = game.random_below(game.max_x);
+        const int y = game.random_below(game.max_y);
+        game.graphics.putpixel(x, y, color);
+    }
+}
+
+void write_title(Game& game) {
+    game.graphics.settextstyle(GraphicsFont::triplex, title_size);
+    const int shadow = game.max_color > 3 ? shadow_offset : 0;
+    const int width = game.graphics.textwidth(title_text);
+    const int left = rounded((game.max_x + 1) / 2.0) - rounded(width / 2.0);
+    const double top = 0.2 * (game.max_y + 1);
+    set_draw_color(game, shadow > 0 ? 1 : game.max_color);
+    game.graphics.outtextxy(left - shadow, rounded(top), title_text);
+    if (shadow > 0) {
+        set_draw_color(game, game.max_color);
+        game.graphics.outtextxy(left + shadow, rounded(top + shadow), title_text);
+    }
+}
+
+}  // namespace
+
+void show_graphics_title(Game& game) {
+    scatter_dots(game);
+    write_title(game);
+    game.clock.delay(title_pause_ms);
+}
+
+}  // namespace vx

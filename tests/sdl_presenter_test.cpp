@@ -1,0 +1,87 @@
+#include "platform/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fakes/scoped_env.h"
+#include "fakes/temp_dir.h"
+#include "platform/software_graphics.h"
+
+namespace vx {
+namespace {
+
+// SDL's invisible video driver, asked for by name, stands in for a display.
+class Presenter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        graphics.register_driver(GraphicsDriverFile::ega_vga);
+        graphics.initgraph(0, 0);
+        ASSERT_EQ(graphics.graphresult(), graph_error::ok);
+    }
+    void type(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        SDL_PushEvent(&event);
+    }
+    void press(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+    std::string keys() {
+        std::string typed;
+        while (queue.keypressed())
+            typed += queue.readkey();
+        return typed;
+    }
+
+    fake::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+    KeyQueue queue;
+    SdlPresenter window{queue, "Varkonix test"};
+    SoftwareGraphics graphics{window};
+};
+
+TEST_F(Presenter, WindowKeysReachTheQueueAndClosingTypesQ) {
+    type("n1");
+    press(SDLK_ESCAPE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window.idle();
+    EXPECT_EQ(keys(), "n1\x1bQ");
+}
+
+TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {
+    fake::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    dir.write("varkonix-001.png", "taken");
+    graphics.setcolor(14);
+    graphics.line(0, 0, 639, 479);
+    type("p");
+    type("P");
+    window.idle();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(keys(), "");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/varkonix-002.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/varkonix-003.png"));
+    EXPECT_GT(std::filesystem::file_size(dir.path() + "/varkonix-002.png"), 100u);
+}
+
+TEST_F(Presenter, RestoringTextModeClosesTheWindow) {
+    graphics.restorecrtmode();
+    type("x");
+    window.idle();  // no window: no events are taken
+    EXPECT_EQ(keys(), "");
+    graphics.initgraph(9, 1);  // and a new mode opens it again
+    EXPECT_EQ(graphics.graphresult(), graph_error::ok);
+}
+
+}  // namespace
+}  // namespace vx
