@@ -1,5 +1,6 @@
 // Ticks of six-robot battles: the sample robots, and a busy battle of robots that fire and scan at
-// every chance, each with the text display off and on (into /dev/null).
+// every chance; each with no display, with the text rows (into /dev/null), and with graphics in a
+// window of SDL's offscreen video driver.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,10 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "display/arena.h"
+#include "display/graphics_start.h"
 #include "driver/match_loop.h"
 #include "fakes/fakes.h"
 #include "lang/loader.h"
 #include "lang/reset.h"
+#include "platform/sdl_presenter.h"
+#include "platform/software_graphics.h"
 
 namespace vx {
 namespace {
@@ -22,7 +27,7 @@ constexpr std::uint64_t seed = 20240601;
 constexpr int ticks = 200'000;
 
 enum Scenario { samples = 0, busy = 1 };
-enum Display { display_off = 0, text_rows = 1 };
+enum Screen { display_off = 0, text_rows = 1, graphics_window = 2 };
 
 struct Roster {
     const char* directory;
@@ -47,12 +52,15 @@ struct Battle {
     fake::FakeClock clock;
     fake::ScriptedRandom random{seed};
     fake::FakeSpeaker speaker;
-    UnavailableGraphics graphics;
+    KeyQueue window_keys;
+    SdlPresenter window{window_keys, "Varkonix benchmark"};
+    SoftwareGraphics graphics{window};
     Game game{Services{output.console, keyboard, clock, random, speaker, graphics}};
 
-    Battle(Scenario scenario, Display display) {
+    Battle(Scenario scenario, Screen display) {
         MatchSettings& s = game.settings;
-        s.graphics_on = false;
+        s.graphics_on = display == graphics_window;
+        s.bars_on = s.graphics_on;
         s.title_on = false;
         s.sound_on = false;
         // Without the rows, they never fall due.
@@ -67,10 +75,12 @@ struct Battle {
             load_robot(game, game.robot_count);
         }
         game.status_counter = static_cast<std::uint16_t>(s.status_interval - 1);
+        if (s.graphics_on) start_graphics(game);
         new_match();
     }
 
     void new_match() {
+        draw_arena_frame(game);
         for (int r = 1; r <= game.robot_count; ++r)
             reset_robot(game, r);
     }
@@ -93,14 +103,14 @@ struct Battle {
 };
 
 void run_ticks(benchmark::State& state) {
-    Battle battle(static_cast<Scenario>(state.range(0)), static_cast<Display>(state.range(1)));
+    Battle battle(static_cast<Scenario>(state.range(0)), static_cast<Screen>(state.range(1)));
     long long turns = 0;
     long long missiles = 0;
     int matches = 1;
     for (auto _ : state) {
         turns += battle.live_robots();
         missiles += battle.missiles_in_flight();
-        if (state.range(1) == display_off) battle.game.status_counter = 0;
+        if (state.range(1) != text_rows) battle.game.status_counter = 0;
         play_tick(battle.game);
         // The busy battle measures six robots at work: a new match starts at the first wreck.
         const int enough = state.range(0) == busy ? battle.game.robot_count : 2;
@@ -118,12 +128,19 @@ void run_ticks(benchmark::State& state) {
 }
 
 BENCHMARK(run_ticks)
-    ->ArgNames({"busy", "text"})
-    ->ArgsProduct({{samples, busy}, {display_off, text_rows}})
+    ->ArgNames({"busy", "display"})
+    ->ArgsProduct({{samples, busy}, {display_off, text_rows, graphics_window}})
     ->Iterations(ticks)
     ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace vx
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The graphics runs draw into an invisible window: no display is needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

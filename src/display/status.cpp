@@ -27,12 +27,12 @@ std::string value_column(const std::string& value) {
     return "  " + pad_right(value, value_width);
 }
 
+// Written piece by piece: the columns are short texts, the row never needs a buffer of its own.
 template <typename Column>
 void write_row(Game& game, const char* label, Column column) {
-    std::string row = label;
+    game.console.write(label);
     for (int r = 1; r <= game.robot_count; ++r)
-        row += column(game.robot(r), r);
-    game.console.write(row);
+        game.console.write(column(game.robot(r), r));
 }
 
 }  // namespace
