@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 namespace vx {
@@ -18,6 +19,37 @@ inline double distance(double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     return std::sqrt(dy * dy + dx * dx);
+}
+
+// Whether two arena points are less than `limit` apart: the same answer as comparing distance()
+// with the limit, found without the square root unless the points lie within a hair of it.
+inline bool closer_than(double x1, double y1, double x2, double y2, double limit) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double squared = dy * dy + dx * dx;
+    const double limit_squared = limit * limit;
+    if (squared < limit_squared * (1.0 - 1e-9)) return true;
+    if (squared > limit_squared * (1.0 + 1e-9)) return false;
+    return std::sqrt(squared) < limit;
+}
+
+struct UnitVector {
+    double sin;
+    double cos;
+};
+
+// sin and cos of a whole heading in degrees, from a table for 0..359: the very values the
+// functions give, since they are computed by them once.
+inline UnitVector heading_vector(int degrees) {
+    static const auto table = [] {
+        std::array<UnitVector, 360> t{};
+        for (int d = 0; d < 360; ++d)
+            t[static_cast<std::size_t>(d)] = {std::sin(radians(d)), std::cos(radians(d))};
+        return t;
+    }();
+    if (degrees < 0 || degrees >= 360)
+        return {std::sin(radians(degrees)), std::cos(radians(degrees))};
+    return table[static_cast<std::size_t>(degrees)];
 }
 
 // The arena is the square 0..1000 on both axes.

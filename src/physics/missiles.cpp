@@ -29,7 +29,7 @@ bool out_of_range(Missile& m) {
 bool near_a_target(const Game& game, int owner, const Missile& m) {
     for (int k = 1; k <= game.robot_count; ++k) {
         const Robot& robot = game.robot(k);
-        if (k != owner && robot.alive() && distance(m.x, m.y, robot.x, robot.y) < hit_distance) {
+        if (k != owner && robot.alive() && closer_than(m.x, m.y, robot.x, robot.y, hit_distance)) {
             return true;
         }
     }

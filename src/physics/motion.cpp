@@ -125,9 +125,9 @@ struct Step {
 };
 
 Step step_of(const Robot& robot) {
-    const double a = radians(robot.heading);
-    return {std::sin(a) * robot.speed * distance_per_speed,
-            0.0 - std::cos(a) * robot.speed * distance_per_speed};
+    const UnitVector v = heading_vector(robot.heading);
+    return {v.sin * robot.speed * distance_per_speed,
+            0.0 - v.cos * robot.speed * distance_per_speed};
 }
 
 void stop(Robot& robot) {
@@ -142,8 +142,10 @@ void collide(Game& game, int i, Step& step) {
         if (j == i) continue;
         const Robot& robot = game.robot(i);
         const Robot& other = game.robot(j);
-        const double d = distance(robot.x + step.x, robot.y + step.y, other.x, other.y);
-        if (d >= collision_distance || !other.alive()) continue;
+        if (!other.alive() || !closer_than(robot.x + step.x, robot.y + step.y, other.x, other.y,
+                                           collision_distance)) {
+            continue;
+        }
         damage_robot(game, i, 1);
         damage_robot(game, j, 1);
         stop(game.robot(i));
