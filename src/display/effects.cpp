@@ -58,7 +58,7 @@ void draw_burst(Game& game, double x, double y, int rings, int spacing, int colo
     const ScreenPoint centre = to_screen(game, x, y);
     draw_rings(game, centre, rings, spacing);
     tone(game, click_hertz);
-    game.clock.delay(click_ms);
+    game.wait(click_ms);
     set_draw_color(game, 0);
     silence(game);
     draw_rings(game, centre, rings, spacing);
@@ -74,7 +74,7 @@ void show_laser_beam(Game& game, double x1, double y1, double x2, double y2) {
 void clear_laser_beam(Game& game, double x1, double y1, double x2, double y2) {
     if (!graphics_on(game)) return;
     tone(game, beam_hertz);
-    game.clock.delay(beam_ms);
+    game.wait(beam_ms);
     silence(game);
     game.graphics.setcolor(0);
     beam_line(game, x1, y1, x2, y2);

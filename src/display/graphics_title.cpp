@@ -48,7 +48,7 @@ void write_title(Game& game) {
 void show_graphics_title(Game& game) {
     scatter_dots(game);
     write_title(game);
-    game.clock.delay(title_pause_ms);
+    game.wait(title_pause_ms);
 }
 
 }  // namespace vx

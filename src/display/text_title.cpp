@@ -87,8 +87,7 @@ void show_text_title(Game& game) {
     console.line_end();
     console.line_end();
     console.text_color(after_color);
-    console.flush();
-    game.clock.delay(title_milliseconds);
+    game.wait(title_milliseconds);
     console.set_text_mode(game.saved_text_mode);
 }
 

@@ -80,6 +80,11 @@ struct Game {
     const Robot& robot(int r) const { return robots[static_cast<std::size_t>(r)]; }
     // A uniform random integer 0..n-1.
     int random_below(int n) { return random.next(n); }
+    // Every wait shows what was written so far first.
+    void wait(int milliseconds) {
+        console.flush();
+        clock.delay(milliseconds);
+    }
 };
 
 }  // namespace vx
