@@ -3,25 +3,27 @@
 #include <cmath>
 
 #include "display/screen.h"
+#include "lang/angles.h"
 
 namespace vx {
 
 namespace {
 
-constexpr double pi = 3.1415926535;
 constexpr double nose_factor = 1.0 / 65.0;
 constexpr double rear_factor = 0.01;
 constexpr int frame_color = 1;
 constexpr int heat_bar_color = 9;
 constexpr int bar_foot = 100;
 
-int rounded(double v) { return static_cast<int>(std::round(v)); }
+int rounded(double v) {
+    return static_cast<int>(std::round(v));
+}
 
 ScreenPoint corner(const Game& game, ScreenPoint centre, int angle, double factor) {
-    const double a = angle / 180.0 * pi;
-    return {static_cast<std::int16_t>(centre.x + rounded(std::sin(a) * arena_width(game) * factor)),
-            static_cast<std::int16_t>(centre.y +
-                                      rounded(-std::cos(a) * arena_height(game) * factor))};
+    const double a = radians(angle);
+    return {
+        static_cast<std::int16_t>(centre.x + rounded(std::sin(a) * arena_width(game) * factor)),
+        static_cast<std::int16_t>(centre.y + rounded(-std::cos(a) * arena_height(game) * factor))};
 }
 
 void erase_box(Game& game, ScreenPoint p) {

@@ -3,16 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "lang/angles.h"
+
 namespace vx {
-
-// The arena's angle and distance conventions. Every conversion uses this value of pi so that
-// headings, turrets, scans and beams agree to the last bit.
-constexpr double arena_pi = 3.1415926535;
-
-// Degrees (clockwise from up) to radians.
-inline double radians(double degrees) {
-    return degrees / 180.0 * arena_pi;
-}
 
 // Euclidean distance between two arena points.
 inline double distance(double x1, double y1, double x2, double y2) {
