@@ -85,13 +85,6 @@ struct Battle {
             reset_robot(game, r);
     }
 
-    int live_robots() const {
-        int n = 0;
-        for (int r = 1; r <= game.robot_count; ++r)
-            n += game.robot(r).alive() ? 1 : 0;
-        return n;
-    }
-
     int missiles_in_flight() const {
         int n = 0;
         for (int r = 1; r <= game.robot_count; ++r) {
@@ -108,7 +101,7 @@ void run_ticks(benchmark::State& state) {
     long long missiles = 0;
     int matches = 1;
     for (auto _ : state) {
-        turns += battle.live_robots();
+        turns += battle.game.live_robots();
         missiles += battle.missiles_in_flight();
         if (state.range(1) != text_rows) battle.game.status_counter = 0;
         play_tick(battle.game);

@@ -214,13 +214,6 @@ void expect_sound_state(const Game& game, int tick_number) {
     }
 }
 
-int live_robots(const Game& game) {
-    int alive = 0;
-    for (int r = 1; r <= game.robot_count; ++r)
-        alive += game.robot(r).alive() ? 1 : 0;
-    return alive;
-}
-
 // A new match at places of this run's own; in crowded runs every robot starts within 100
 // units of the centre, so that collisions, splash damage and chain reactions happen often.
 void start_match(fake::World& world, Programs& programs, bool crowded) {
@@ -260,7 +253,7 @@ TEST(EngineProperty, RandomProgramsKeepEveryValueInRange) {
             expect_sound_state(g, t);
             if (::testing::Test::HasFatalFailure()) return;
             // A match ends with one robot left, or is called off to try new places.
-            if (live_robots(g) <= 1 || t % 1000 == 0) start_match(w, programs, crowded);
+            if (g.live_robots() <= 1 || t % 1000 == 0) start_match(w, programs, crowded);
         }
     }
 }

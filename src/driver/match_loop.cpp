@@ -47,14 +47,6 @@ void robot_turn(Game& game, int r) {
     overheat_check(game, r);
 }
 
-void count_survivors(Game& game) {
-    std::int16_t alive = 0;
-    for (int r = 1; r <= game.robot_count; ++r) {
-        if (game.robot(r).alive()) ++alive;
-    }
-    game.alive_count = alive;
-}
-
 // At most one key per tick; the rest wait for later ticks.
 void read_tick_key(Game& game) {
     game.tick_key = 0;
@@ -105,7 +97,7 @@ void play_tick(Game& game) {
     ++game.pace_counter;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
-    count_survivors(game);
+    game.alive_count = game.live_robots();
     read_tick_key(game);
     pace(game);
     refresh_status(game);

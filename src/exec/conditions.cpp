@@ -75,12 +75,8 @@ bool finding(Game& game, int r, std::int16_t operand_word) {
 template <typename Compare>
 bool robots_alive(Game& game, int r, std::int16_t operand_word) {
     const std::int16_t v = operand_value(game, r, operand_word);
-    std::int16_t alive = 0;
-    for (int k = 1; k <= game.robot_count; ++k) {
-        if (game.robot(k).alive()) ++alive;
-    }
-    game.alive_count = alive;
-    return Compare{}(alive, v);
+    game.alive_count = game.live_robots();
+    return Compare{}(game.alive_count, v);
 }
 
 using Less = std::less<>;

@@ -78,6 +78,14 @@ struct Game {
 
     Robot& robot(int r) { return robots[static_cast<std::size_t>(r)]; }
     const Robot& robot(int r) const { return robots[static_cast<std::size_t>(r)]; }
+    // Robots 1..robot_count whose armor is above 0.
+    std::int16_t live_robots() const {
+        std::int16_t alive = 0;
+        for (int r = 1; r <= robot_count; ++r) {
+            if (robot(r).alive()) ++alive;
+        }
+        return alive;
+    }
     // A uniform random integer 0..n-1.
     int random_below(int n) { return random.next(n); }
     // Every wait shows what was written so far first.

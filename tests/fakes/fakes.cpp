@@ -10,7 +10,9 @@ void FakeConsole::write(std::string_view text) {
     }
 }
 
-void FakeConsole::line_end() { write("\n"); }
+void FakeConsole::line_end() {
+    write("\n");
+}
 
 void FakeConsole::set_text_mode(int mode) {
     mode_ = mode;
@@ -18,11 +20,14 @@ void FakeConsole::set_text_mode(int mode) {
     ++clears;
 }
 
-void FakeConsole::cursor_to_column_one(int rows_up) { cursor_moves.push_back(rows_up); }
+void FakeConsole::cursor_to_column_one(int rows_up) {
+    cursor_moves.push_back(rows_up);
+}
 
 std::string FakeConsole::text() const {
     std::string all;
-    for (const Piece& p : pieces) all += p.text;
+    for (const Piece& p : pieces)
+        all += p.text;
     return all;
 }
 
@@ -32,13 +37,6 @@ std::string FakeConsole::text_in(int color) const {
         if (p.color == color) some += p.text;
     }
     return some;
-}
-
-char FakeKeyboard::readkey() {
-    if (keys_.empty()) return 0;
-    char key = keys_.front();
-    keys_.pop_front();
-    return key;
 }
 
 TimeOfDay FakeClock::time_of_day() {

@@ -14,7 +14,7 @@ namespace vx::fake {
 
 // Records what is written, with the colour of each piece.
 class FakeConsole : public Console {
-public:
+  public:
     struct Piece {
         int color;
         std::string text;
@@ -41,25 +41,23 @@ public:
     int clears = 0;
     int flushes = 0;
 
-private:
+  private:
     int color_ = 7;
     int mode_ = 3;
 };
 
 // Keys fed by the test.
-class FakeKeyboard : public Keyboard {
-public:
-    void type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
-    bool keypressed() override { return !keys_.empty(); }
-    char readkey() override;
-
-private:
-    std::deque<char> keys_;
+class FakeKeyboard : public KeyQueue {
+  public:
+    void type(std::string_view keys) {
+        for (char key : keys)
+            push(key);
+    }
 };
 
 // A clock that moves only when told to, or by the waits made on it.
 class FakeClock : public Clock {
-public:
+  public:
     TimeOfDay time_of_day() override;
     void delay(int milliseconds) override;
     void pause_briefly() override { now_ms += pause_ms; }
@@ -73,19 +71,21 @@ public:
 // Plays back a script of values, then (when it runs out) values from a seeded generator.
 // Each value is taken modulo the n asked for.
 class ScriptedRandom : public Random {
-public:
+  public:
     explicit ScriptedRandom(std::uint64_t seed = 1) : fallback_(seed) {}
-    void script(std::vector<int> values) { values_.insert(values_.end(), values.begin(), values.end()); }
+    void script(std::vector<int> values) {
+        values_.insert(values_.end(), values.begin(), values.end());
+    }
     int next(int n) override;
     std::vector<int> asked;  // the n of every draw
 
-private:
+  private:
     std::deque<int> values_;
     SeededRandom fallback_;
 };
 
 class FakeSpeaker : public Speaker {
-public:
+  public:
     void sound(int hertz) override { tones.push_back(hertz); }
     void nosound() override { tones.push_back(0); }
     std::vector<int> tones;  // 0 marks nosound
