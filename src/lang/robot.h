@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/robot_stats.h"
+
 namespace vx {
 
 constexpr int max_robots = 6;
@@ -78,6 +80,7 @@ struct Robot {
     std::array<std::int16_t, variable_count> variables{};
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
+    MatchStats stats;
 
     // Variable of letter position 1..26 (A..Z).
     std::int16_t& variable(int letter_position) {
@@ -90,6 +93,8 @@ struct Robot {
 };
 
 // Letter positions of the system variables.
-constexpr int letter_position(char letter) { return letter - 'A' + 1; }
+constexpr int letter_position(char letter) {
+    return letter - 'A' + 1;
+}
 
 }  // namespace vx
