@@ -5,10 +5,8 @@
 #include "display/arena.h"
 #include "display/status.h"
 #include "driver/results.h"
-#include "exec/execute.h"
+#include "exec/turns.h"
 #include "lang/reset.h"
-#include "physics/missiles.h"
-#include "physics/motion.h"
 #include "support/clock_seconds.h"
 #include "support/text.h"
 
@@ -30,21 +28,7 @@ void start_match(Game& game) {
     }
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
-}
-
-// Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
-// and then in full even if the robot is destroyed part-way.
-void robot_turn(Game& game, int r) {
-    for (int m = 1; m <= game.settings.max_missiles; ++m) {
-        if (game.robot(r).missiles[static_cast<std::size_t>(m)].active > 0.0) {
-            advance_missile(game, r, m);
-        }
-    }
-    if (!game.robot(r).alive()) return;
-    execution_phase(game, r);
-    motion_step(game, r);
-    if (game.settings.graphics_on) draw_robot(game, r);
-    overheat_check(game, r);
+    game.match_ticks = 0;
 }
 
 // At most one key per tick; the rest wait for later ticks.
@@ -86,7 +70,7 @@ void refresh_status(Game& game) {
 }
 
 bool match_over(const Game& game) {
-    return game.alive_count <= 1 || game.tick_key == 'Q' ||
+    return game.alive_count <= 1 || game.at_tick_limit() || game.tick_key == 'Q' ||
            (game.tick_key == 'N' && game.settings.match_count > 1);
 }
 
@@ -95,9 +79,7 @@ bool match_over(const Game& game) {
 void play_tick(Game& game) {
     ++game.status_counter;
     ++game.pace_counter;
-    for (int r = 1; r <= game.robot_count; ++r)
-        robot_turn(game, r);
-    game.alive_count = game.live_robots();
+    play_turns(game);
     read_tick_key(game);
     pace(game);
     refresh_status(game);

@@ -56,13 +56,14 @@ std::string winner_line(const Game& game, int r, const std::string& what) {
            ").";
 }
 
-// The winner of the match, or nobody; nothing when the match was stopped with robots standing.
+// The winner of the match, or nobody (also when the tick limit ended it); nothing when a key
+// stopped it with robots standing.
 void write_match_outcome(Game& game) {
     const Survivors s = count_survivors(game);
     if (s.count == 1) {
         write_line(game.console, robot_color(s.last),
                    winner_line(game, s.last, int_to_text(game.robot(s.last).armor) + "%"));
-    } else if (s.count == 0) {
+    } else if (s.count == 0 || game.at_tick_limit()) {
         write_line(game.console, no_winner_color, "Nobody wins!");
     }
 }

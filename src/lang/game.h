@@ -70,6 +70,9 @@ struct Game {
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
     char tick_key = 0;
+    // Ticks played in the current match, and the most a match may last (0: no limit).
+    std::uint32_t match_ticks = 0;
+    std::uint32_t max_ticks = 0;
 
     // The graphics mode, known after graphics start-up.
     int max_x = 0;
@@ -86,6 +89,8 @@ struct Game {
         }
         return alive;
     }
+    // The match has lasted as long as it may: it ends with nobody winning.
+    bool at_tick_limit() const { return max_ticks > 0 && match_ticks >= max_ticks; }
     // A uniform random integer 0..n-1.
     int random_below(int n) { return random.next(n); }
     // Every wait shows what was written so far first.
