@@ -35,6 +35,8 @@ struct MatchStats {
     std::uint32_t laser_shots = 0;
     std::uint32_t laser_hits = 0;  // shots whose blast took armor off another robot
 
+    bool operator==(const MatchStats&) const = default;
+
     std::uint32_t& dealt(DamageCause c) { return damage_dealt[cause_index(c)]; }
     std::uint32_t& taken(DamageCause c) { return damage_taken[cause_index(c)]; }
     std::uint32_t dealt(DamageCause c) const { return damage_dealt[cause_index(c)]; }

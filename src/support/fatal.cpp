@@ -47,14 +47,19 @@ std::string fatal_message(FatalCode code, std::string_view text) {
     return {};
 }
 
-void fatal_error(Console& console, FatalCode code, std::string_view text) {
+void write_fatal_report(Console& console, std::string_view message) {
     console.line_end();
     console.text_color(light_grey);
-    console.write(fatal_message(code, text));
+    console.write(message);
     console.line_end();
     console.line_end();
     console.flush();
-    throw RunEnd(fatal_exit_status);
+}
+
+void fatal_error(Console& console, FatalCode code, std::string_view text) {
+    const std::string message = fatal_message(code, text);
+    write_fatal_report(console, message);
+    throw RunEnd(fatal_exit_status, message);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {

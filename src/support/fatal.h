@@ -26,7 +26,10 @@ constexpr int graphics_exit_status = 1;
 // The message of a code, with `text` where the message names something.
 std::string fatal_message(FatalCode code, std::string_view text);
 
-// Reports an input error and ends the run (throws RunEnd).
+// The report of an input error on the console, framed by empty lines, in light grey.
+void write_fatal_report(Console& console, std::string_view message);
+
+// Reports an input error and ends the run (throws RunEnd carrying the message).
 [[noreturn]] void fatal_error(Console& console, FatalCode code, std::string_view text = {});
 
 // Reports a driver or font that could not be registered and ends the run.
