@@ -23,6 +23,7 @@ int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
     try {
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
+        game.max_ticks = options.max_ticks.value_or(0);
         start_up(game, args);
         play_matches(game);
         report_final(game);

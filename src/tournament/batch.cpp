@@ -73,6 +73,7 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
     SilentServices services(options.seed);
     Game battle(services.services());
     try {
+        if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         return play_batch(options, output, battle);

@@ -1,5 +1,6 @@
 #include "tournament/runner.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -15,10 +16,16 @@ namespace vx {
 namespace {
 
 // Records done but not yet delivered sit in a ring of slots; a worker that would run too far
-// ahead of the delivery waits, so memory stays flat however many matches there are.
+// ahead of the delivery waits, so memory stays flat however many matches there are. The ring is
+// large enough for the other workers to go on while one plays a match that lasts a hundred
+// times longer than most.
+std::size_t ring_size(unsigned jobs) {
+    return std::clamp<std::size_t>(std::size_t{jobs} * 256, 1024, 16384);
+}
+
 class Pipeline {
   public:
-    Pipeline(std::uint64_t total, unsigned jobs) : total_(total), slots_(jobs * 4 + 4) {}
+    Pipeline(std::uint64_t total, unsigned jobs) : total_(total), slots_(ring_size(jobs)) {}
 
     // The index of the next match to play, once there is room for its record; none when every
     // match is taken or the run is being stopped.
