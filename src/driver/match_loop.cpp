@@ -1,6 +1,7 @@
 #include "driver/match_loop.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "display/arena.h"
@@ -32,8 +33,9 @@ void name_window(Game& game) {
 
 void start_match(Game& game) {
     draw_arena_frame(game);
-    if (game.settings.graphics_on) name_window(game);
-    if (!game.settings.graphics_on) {
+    if (game.settings.graphics_on) {
+        name_window(game);
+    } else {
         Console& console = game.console;
         console.text_color(header_color);
         console.line_end();
@@ -108,22 +110,28 @@ void start_pacing(Game& game) {
     game.last_pace_time = clock_seconds(game.clock);
 }
 
-// From the first tick of the match to its report.
-void play_match(Game& game, int number) {
+// A match before the one played alone that runs longer than this is taken as ended there (in a
+// whole run such a match ends by a key, at a tick nobody can know).
+constexpr long unseen_tick_limit = 1'000'000;
+constexpr long no_tick_limit = std::numeric_limits<long>::max();
+
+// From the match's start to its last tick.
+void fight(Game& game, int number, long tick_limit) {
     game.match_number = static_cast<std::uint16_t>(number);
     // Each match draws from its own stream, so that what is shown, the pace and the keys that
     // ended earlier matches cannot change its course.
     game.random.begin_stream(game.match_number);
     start_match(game);
+    long ticks = 0;
     do {
         play_tick(game);
-    } while (!match_over(game));
-    report_match_end(game);
+    } while (!match_over(game) && ++ticks < tick_limit);
 }
 
-// A match before the one played alone that runs longer than this is taken as ended there (in a
-// whole run such a match ends by a key, at a tick nobody can know).
-constexpr long unseen_tick_limit = 1'000'000;
+void play_match(Game& game, int number) {
+    fight(game, number, no_tick_limit);
+    report_match_end(game);
+}
 
 // Plays matches 1..number-1 on a copy of the robots with nothing shown, no keys and no pace, to
 // leave the status and pace counters as the whole run would have them at match `number`.
@@ -140,15 +148,8 @@ void follow_earlier_matches(Game& game, int number) {
     unseen.robot_count = game.robot_count;
     unseen.status_counter = game.status_counter;
     unseen.pace_counter = game.pace_counter;
-    for (int match = 1; match < number; ++match) {
-        unseen.match_number = static_cast<std::uint16_t>(match);
-        unseen.random.begin_stream(unseen.match_number);
-        start_match(unseen);
-        long ticks = 0;
-        do {
-            play_tick(unseen);
-        } while (!match_over(unseen) && ++ticks < unseen_tick_limit);
-    }
+    for (int match = 1; match < number; ++match)
+        fight(unseen, match, unseen_tick_limit);
     if (!game.settings.graphics_on) game.status_counter = unseen.status_counter;
     game.pace_counter = unseen.pace_counter;
 }
