@@ -31,6 +31,8 @@ struct RunOptions {
     std::optional<std::uint64_t> shard_count;
     // The result files of a tournament's shards, to be merged into the whole run's report.
     std::vector<std::string> merge_files;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at
