@@ -1,13 +1,12 @@
 // A battle of two or three arbitrary robot programs, run for a bounded number of ticks, with the
 // engine's guarantees checked after every tick.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "driver/match_loop.h"
+#include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "lang/loader.h"
@@ -64,8 +63,9 @@ void check_invariants(const vx::Game& game) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static vx::fake::TempDir dir;
-    static const bool entered = chdir(dir.path().c_str()) == 0;
-    if (!entered) return 0;
+    // Robot files are looked up in the working directory; it is given back before returning, so
+    // that the fuzzer's relative corpus and finding paths keep their meaning.
+    vx::fake::InDirectory here(dir.path());
     const Input in = parse(data, size);
 
     vx::fake::World w;
