@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "lang/loader.h"
@@ -10,13 +9,13 @@
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static vx::fake::TempDir dir;
-    // Robot files are looked up in the working directory; it is given back before returning, so
-    // that the fuzzer's relative corpus and finding paths keep their meaning.
-    vx::fake::InDirectory here(dir.path());
-    dir.write("FUZZ.VX", {reinterpret_cast<const char*>(data), size});
+    // The working directory stays as it is: libFuzzer writes findings and corpus relative to it,
+    // a crash included. So the robot is named by a full path, which a short directory keeps
+    // within a name's 20 characters.
+    static vx::fake::TempDir dir(vx::fake::TempDir::short_pattern);
+    dir.write("F.VX", {reinterpret_cast<const char*>(data), size});
     vx::fake::World w;
-    w.game.robot(1).name = "FUZZ";
+    w.game.robot(1).name = dir.path() + "/F";
     try {
         vx::load_robot(w.game, 1);
     } catch (const vx::RunEnd&) {
