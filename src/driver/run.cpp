@@ -10,7 +10,9 @@
 
 namespace vx {
 
-int run_program(Game& game, const std::vector<std::string>& args, std::ostream& errors) {
+namespace {
+
+int play_run(Game& game, const std::vector<std::string>& args, std::ostream& errors) {
     try {
         start_up(game, args);
         play_matches(game);
@@ -23,6 +25,21 @@ int run_program(Game& game, const std::vector<std::string>& args, std::ostream& 
         game.console.flush();
         errors << "varkonix: cannot read " << failure.path() << ": "
                << std::strerror(failure.error()) << '\n';
+        return failure.error();
+    }
+}
+
+}  // namespace
+
+int run_program(Game& game, const std::vector<std::string>& args, std::ostream& errors) {
+    try {
+        const int status = play_run(game, args, errors);
+        game.console.flush();
+        return status;
+    } catch (const OutputError& failure) {
+        // Every result would be lost without a word: this is the one place left to say so.
+        errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+               << '\n';
         return failure.error();
     }
 }

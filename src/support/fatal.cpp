@@ -13,7 +13,9 @@ constexpr int max_lines = 400;
 constexpr int max_robots = 6;
 constexpr int light_grey = 7;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ std::string fatal_message(FatalCode code, std::string_view text) {
 void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.text_color(light_grey);
-    console.write(fatal_message(code, text));
+    // The message may quote a token or a name from a file.
+    console.write_file_text(fatal_message(code, text));
     console.line_end();
     console.line_end();
     console.flush();
