@@ -141,9 +141,7 @@ bool StreamKeyboard::read_waiting_bytes() {
         ended_ = true;  // closed or invalid descriptor
         return false;
     }
-    // From a pipe one byte at a time, so that the bytes after the keys taken stay unread.
-    const std::size_t room = terminal_ != nullptr ? pending_.size() - pending_size_ : 1;
-    ssize_t n = read(fd_, pending_.data() + pending_size_, room);
+    ssize_t n = read(fd_, pending_.data() + pending_size_, pending_.size() - pending_size_);
     if (n > 0) {
         pending_size_ += static_cast<std::size_t>(n);
         return true;
