@@ -35,7 +35,9 @@ void write_row(Game& game, const char* label, Column column) {
 void write_name_row(Game& game) {
     game.console.write("Robot: ");
     for (int r = 1; r <= game.robot_count; ++r) {
-        game.console.write("#" + int_to_text(r) + " ");
+        game.console.write("#");
+        game.console.write(int_to_text(r));
+        game.console.write(" ");
         game.console.write_file_text(pad_right(game.robot(r).name, name_width));
     }
 }

@@ -44,6 +44,19 @@ class Console {
     virtual bool take_screen_lost() { return false; }
 };
 
+// A console that shows nothing: for battles played unseen.
+class SilentConsole : public Console {
+  public:
+    void write(std::string_view) override {}
+    void line_end() override {}
+    void text_color(int) override {}
+    void clear_screen() override {}
+    int text_mode() const override { return 3; }
+    void set_text_mode(int) override {}
+    void cursor_to_column_one(int) override {}
+    void flush() override {}
+};
+
 // The console on a stream: ANSI codes when it is a terminal, plain text otherwise.
 class StreamConsole : public Console {
   public:

@@ -47,6 +47,7 @@ class SoftwareGraphics : public Graphics {
     void settextstyle(GraphicsFont font, int character_size) override;
     int textwidth(std::string_view text) const override;
     void outtextxy(int x, int y, std::string_view text) override;
+    void set_window_title(std::string_view title) override { display_.set_title(title); }
 
     // What is on the screen: for the display, pictures and tests.
     const Framebuffer& screen() const { return screen_; }
@@ -66,7 +67,9 @@ class SoftwareGraphics : public Graphics {
     Canvas canvas();
     void changed() { display_.drawn(); }
     const StrokeFont& current_font() const;
+    // Font units to pixels: along x, and along y corrected for the pixel aspect.
     double text_scale() const;
+    double vertical_text_scale() const;
 
     Display& display_;
     FontTexts texts_;

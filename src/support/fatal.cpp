@@ -14,7 +14,10 @@ constexpr int max_robots = 6;
 constexpr int light_grey = 7;
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string q = "\"";
+    q += text;
+    q += '"';
+    return q;
 }
 
 }  // namespace
