@@ -71,7 +71,7 @@ struct Game {
     std::uint16_t status_counter = 0;
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
-    char tick_key = 0;
+    Key tick_key = 0;
     // Ticks played in the current match, and the most a match may last (0: no limit).
     std::uint32_t match_ticks = 0;
     std::uint32_t max_ticks = 0;

@@ -38,7 +38,9 @@ void print_heading(Game& game, int r) {
     console.line_end();
     console.line_end();
     console.text_color(r + 1);
-    console.write("Robot #" + int_to_text(r) + ":  (" + game.robot(r).file_name + ")");
+    console.write("Robot #" + int_to_text(r) + ":  (");
+    console.write_file_text(game.robot(r).file_name);
+    console.write(")");
     console.line_end();
     console.line_end();
 }
@@ -56,7 +58,7 @@ TextFile open_source(Game& game, const std::string& file_name) {
 
 void print_listing_line(Console& console, int source_line, std::string_view raw) {
     console.write(int_to_text(source_line) + ": ");
-    console.write(raw);
+    console.write_file_text(raw);
     console.line_end();
 }
 

@@ -50,7 +50,8 @@ std::string fatal_message(FatalCode code, std::string_view text) {
 void write_fatal_report(Console& console, std::string_view message) {
     console.line_end();
     console.text_color(light_grey);
-    console.write(message);
+    // The message may quote a token or a name from a file.
+    console.write_file_text(message);
     console.line_end();
     console.line_end();
     console.flush();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -30,13 +31,8 @@ BatchOptions batch_options(const RunOptions& o) {
     return b;
 }
 
-}  // namespace
-
-bool wants_tournament(const RunOptions& options) {
-    return options.batch || !options.merge_files.empty();
-}
-
-int run_tournament_command(const RunOptions& options) {
+// The report on standard output, or on standard error when the results take standard output.
+int run_on_standard_streams(const RunOptions& options) {
     if (!options.merge_files.empty()) {
         StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
         return run_merge(options.merge_files, console, std::cerr);
@@ -48,6 +44,22 @@ int run_tournament_command(const RunOptions& options) {
     const bool progress = isatty(STDERR_FILENO) == 1;
     return run_batch(batch_options(options),
                      {console, std::cout, progress ? &std::cerr : nullptr, std::cerr});
+}
+
+}  // namespace
+
+bool wants_tournament(const RunOptions& options) {
+    return options.batch || !options.merge_files.empty();
+}
+
+int run_tournament_command(const RunOptions& options) {
+    try {
+        return run_on_standard_streams(options);
+    } catch (const OutputError& failure) {
+        std::cerr << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+                  << '\n';
+        return failure.error();
+    }
 }
 
 }  // namespace vx
