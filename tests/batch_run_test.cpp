@@ -142,6 +142,23 @@ TEST(BatchRun, MergeRefusesAShardOfAnotherRunAndATruncatedFile) {
     EXPECT_EQ(truncated.output, "varkonix: " + cut + ":2: not a JSON line (broken or cut short)\n");
 }
 
+TEST(BatchRun, TheTickLimitEndsAnOrdinaryRunsMatchToo) {
+    fake::TempDir dir;
+    const std::string config = dir.write("wait.cfg", "-GN\n-TN\n-Q\n-R2\nWaiter\nWaiter\n");
+    const fake::CommandResult r =
+        fake::run_command(std::string("cd ") + VARKONIX_FIXTURES + " && timeout 60 " + binary +
+                          " --max-ticks 30 " + config + " </dev/null");
+    EXPECT_EQ(r.status, 0);
+    // Each match, the last one again, and the wins table: nobody.
+    std::size_t nobody = 0;
+    for (std::size_t at = r.output.find("Nobody wins!"); at != std::string::npos;
+         at = r.output.find("Nobody wins!", at + 1)) {
+        ++nobody;
+    }
+    EXPECT_EQ(nobody, 4u) << r.output;
+    EXPECT_NE(r.output.find("Match #2\n"), std::string::npos);
+}
+
 TEST(BatchRun, BadNumbersAreUsageErrors) {
     for (const char* options : {"--shard 0/4", "--shard 5/4", "--shard 2", "--jobs 0",
                                 "--matches -1", "--max-ticks 0", "--matches x"}) {
@@ -150,7 +167,8 @@ TEST(BatchRun, BadNumbersAreUsageErrors) {
         EXPECT_EQ(r.status, 64) << options;
         EXPECT_NE(r.output.find("try varkonix --help"), std::string::npos) << options << r.output;
     }
-    for (const char* options : {"--jobs 2", "--matches 3", "--results x", "--shard 1/2"}) {
+    for (const char* options :
+         {"--jobs 2", "--matches 3", "--results x", "--shard 1/2", "--batch --match 2"}) {
         EXPECT_EQ(run(binary + " " + options + " duel.cfg >/dev/null 2>&1").status, 64) << options;
     }
 }

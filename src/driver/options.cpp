@@ -94,9 +94,11 @@ void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "end a match after N ticks with nobody winning (a batch: 100000)");
-    add_tournament_options(app, o);
     add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
                     "play only match N of the run, as the whole run with that seed plays it");
+    add_tournament_options(app, o);
+    // A batch plays every match of its run (or shard); one match is watched without it.
+    app.get_option("--match")->excludes("--batch");
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
