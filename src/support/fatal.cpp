@@ -13,7 +13,9 @@ constexpr int max_lines = 400;
 constexpr int max_robots = 6;
 constexpr int light_grey = 7;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 }  // namespace
 
@@ -49,7 +51,7 @@ void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.line_end();
     console.flush();
-    throw RunEnd(fatal_exit_status);
+    throw FatalError(code, text);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {
