@@ -154,7 +154,7 @@ TEST(Compiler, Statements) {
             error = w.console.text();
         }
         if (!c.error.empty()) {
-            EXPECT_EQ(error, "\n" + std::string(c.error) + "\n\n") << c.line;
+            EXPECT_EQ(error, std::string("\n").append(c.error).append("\n\n")) << c.line;
             continue;
         }
         EXPECT_EQ(error, "") << c.line;

@@ -73,7 +73,7 @@ class Programs {
     char letter() { return static_cast<char>('A' + below(26)); }
 
     std::string number_text() {
-        if (chance(10)) return "$" + std::to_string(below(90) + 10);
+        if (chance(10)) return std::string("$").append(std::to_string(below(90) + 10));
         return std::to_string(below(2400) - 700);
     }
     std::string operand_text() { return chance(30) ? std::string(1, letter()) : number_text(); }

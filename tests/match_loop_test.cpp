@@ -36,7 +36,7 @@ struct Arena {
 
     int add(Program program, Place at) {
         const int r = ++g.robot_count;
-        g.robot(r).name = "R" + std::to_string(r);
+        g.robot(r).name = std::string("R").append(std::to_string(r));
         fake::load_program(g, r, program);
         places.push_back(at);
         return r;

@@ -18,8 +18,13 @@ std::string rounded(double v) {
     return int_to_text(static_cast<std::int32_t>(std::round(v)));
 }
 
+// Appended piece by piece: g++ 12 at -O3 falsely reports -Wrestrict for "literal" + std::string.
 std::string name_column(const Robot& robot, int r) {
-    return "#" + int_to_text(r) + " " + pad_right(robot.name, name_width);
+    std::string column = "#";
+    column += int_to_text(r);
+    column += ' ';
+    column += pad_right(robot.name, name_width);
+    return column;
 }
 
 // Every row but the first: two spaces, then the value padded to ten characters.

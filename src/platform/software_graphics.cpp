@@ -229,10 +229,18 @@ int SoftwareGraphics::textwidth(std::string_view text) const {
     return rounded(static_cast<double>(units) * text_scale());
 }
 
+double SoftwareGraphics::vertical_text_scale() const {
+    // Stroked letters keep their shape on a 4:3 screen, as circles do; the default font's cell
+    // is whole pixels.
+    if (font_ == GraphicsFont::default_font) return text_scale();
+    return text_scale() * pixel_aspect(mode_);
+}
+
 void SoftwareGraphics::outtextxy(int x, int y, std::string_view text) {
     if (!active_) return;
     const StrokeFont& font = current_font();
     const double scale = text_scale();
+    const double vertical = vertical_text_scale();
     Canvas c = canvas();
     long long pen = 0;
     for (char ch : text) {
@@ -240,7 +248,9 @@ void SoftwareGraphics::outtextxy(int x, int y, std::string_view text) {
         const auto px = [&](const StrokePoint& p) {
             return x + rounded(static_cast<double>(pen + p.x - glyph.left) * scale);
         };
-        const auto py = [&](const StrokePoint& p) { return y + rounded((p.y - font.top) * scale); };
+        const auto py = [&](const StrokePoint& p) {
+            return y + rounded((p.y - font.top) * vertical);
+        };
         for (const auto& stroke : glyph.strokes) {
             if (stroke.size() == 1) c.plot(px(stroke[0]), py(stroke[0]), color_);
             for (std::size_t i = 1; i < stroke.size(); ++i) {

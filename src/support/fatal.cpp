@@ -14,7 +14,10 @@ constexpr int max_robots = 6;
 constexpr int light_grey = 7;
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string q = "\"";
+    q += text;
+    q += '"';
+    return q;
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.line_end();
     console.flush();
-    throw FatalError(code, text);
+    throw RunEnd(fatal_exit_status);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {

@@ -7,7 +7,7 @@ namespace {
 std::string event(const char* name, std::initializer_list<int> values) {
     std::string text = name;
     for (int v : values)
-        text += " " + std::to_string(v);
+        text.append(" ").append(std::to_string(v));
     return text;
 }
 
