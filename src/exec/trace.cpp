@@ -1,4 +1,5 @@
 #include "exec/trace.h"
+#include "support/concat.h"
 
 #include <string_view>
 
@@ -35,20 +36,20 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    statement_ += " | " + condition_outcome(game, r, code, w, held, last_, now);
+    statement_ += concat({" | ", condition_outcome(game, r, code, w, held, last_, now)});
     last_ = now;
 }
 
 void StatementTrace::action_done(const Game& game, int r, int line, int w) {
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    statement_ += " | " + action_outcome(game, r, code, w, last_, now);
+    statement_ += concat({" | ", action_outcome(game, r, code, w, last_, now)});
     last_ = now;
 }
 
 void StatementTrace::statement_ends(const Game& game, int r, int) {
     const std::string changes = variable_changes(start_, state_of(game.robot(r)));
-    if (!changes.empty()) statement_ += " | " + changes;
+    if (!changes.empty()) statement_ += concat({" | ", changes});
     out_ << statement_ << '\n' << events_;
     events_.clear();
     in_statement_ = false;

@@ -7,6 +7,7 @@
 #include "exec/statement.h"
 #include "lang/keywords.h"
 #include "physics/geometry.h"
+#include "support/concat.h"
 
 namespace vx {
 
@@ -60,7 +61,7 @@ std::int16_t operand_in(const RobotState& s, std::int16_t word) {
 // ", A 500" after the compared value when the operand is a variable.
 std::string operand_note(const RobotState& s, std::int16_t word) {
     if (!is_variable_word(word)) return {};
-    return ", " + operand_text(word) + " " + number(operand_in(s, word));
+    return concat({", ", operand_text(word), " ", number(operand_in(s, word))});
 }
 
 // The nearest other robot in any direction, wrecks included, as RANGE< and RANGE> compare it.
@@ -82,37 +83,38 @@ std::string named_details(const Game& game, int r, int opcode, std::int16_t oper
     switch (opcode) {
         case 101:
         case 102:
-            return "armor " + number(after.armor) + note;
+            return concat({"armor ", number(after.armor), note});
         case 104:
         case 106:
-            return "x " + decimal(after.x) + note;
+            return concat({"x ", decimal(after.x), note});
         case 105:
         case 107:
-            return "y " + decimal(after.y) + note;
+            return concat({"y ", decimal(after.y), note});
         case 108:
         case 109:
-            return "speed " + number(after.speed) + note;
+            return concat({"speed ", number(after.speed), note});
         case 112:
         case 113:
-            return "heat " + number(after.heat) + note;
+            return concat({"heat ", number(after.heat), note});
         case 114:
-            return "scan " + finding_text(after.scan_distance);
+            return concat({"scan ", finding_text(after.scan_distance)});
         case 115:
         case 116:
-            return "nearest " + finding_text(nearest_any(game, r)) + note;
+            return concat({"nearest ", finding_text(nearest_any(game, r)), note});
         case 117:
         case 118:
-            return "nearest " + finding_text(after.scan_distance) + note;
+            return concat({"nearest ", finding_text(after.scan_distance), note});
         case 119:
         case 120:
         case 121:
-            return "robots " + number(game.alive_count) + note;
+            return concat({"robots ", number(game.alive_count), note});
         case 122:
-            return "armor " + number(after.armor) + ", was " + number(before.hit_armor);
+            return concat({"armor ", number(after.armor), ", was ", number(before.hit_armor)});
         case 123:
-            return "speed " + number(after.speed) + ", target " + number(after.target_speed);
+            return concat({"speed ", number(after.speed), ", target ", number(after.target_speed)});
         case 124:
-            return "heading " + number(after.heading) + ", target " + number(after.target_heading);
+            return concat(
+                {"heading ", number(after.heading), ", target ", number(after.target_heading)});
         default:
             return {};
     }
@@ -145,16 +147,17 @@ std::string launch(const Game& game, int r, int opcode, const RobotState& before
     if (before.reload_ticks > 0) return "reloading, nothing";
     const int j = new_slot(before, after);
     if (j == 0) return "no free slot";
-    std::string text = "missile in slot " + number(j);
+    std::string text = concat({"missile in slot ", number(j)});
     // FIRE flies its robot's range; SHOOT and SFIRE say theirs.
     if (opcode != 5) {
-        text += ", range " + decimal(game.robot(r).missiles[static_cast<std::size_t>(j)].range);
+        text += concat(
+            {", range ", decimal(game.robot(r).missiles[static_cast<std::size_t>(j)].range)});
     }
     return text;
 }
 
 std::string line_label(const Robot& robot, int line) {
-    return "L" + number(robot.source.source_line(line));
+    return concat({"L", number(robot.source.source_line(line))});
 }
 
 std::string jump(const Game& game, int r, int opcode, std::int16_t label, const RobotState& before,
@@ -162,14 +165,14 @@ std::string jump(const Game& game, int r, int opcode, std::int16_t label, const 
     const Robot& robot = game.robot(r);
     if (opcode == 18 && before.return_depth >= return_stack_size) return "stack full, nothing";
     if (after.program_counter == before.program_counter) {
-        return "no label " + number(label) + ", nothing";
+        return concat({"no label ", number(label), ", nothing"});
     }
-    return "to label " + number(label) + " at " + line_label(robot, after.program_counter);
+    return concat({"to label ", number(label), " at ", line_label(robot, after.program_counter)});
 }
 
 std::string come_back(const Game& game, int r, const RobotState& before, const RobotState& after) {
     if (before.return_depth == 0) return "empty stack, nothing";
-    return "back after " + line_label(game.robot(r), after.program_counter);
+    return concat({"back after ", line_label(game.robot(r), after.program_counter)});
 }
 
 std::string effect(const Game& game, int r, const CodeLine& line, int w, const RobotState& before,
@@ -181,12 +184,12 @@ std::string effect(const Game& game, int r, const CodeLine& line, int w, const R
     switch (opcode) {
         case 1:
         case 24:
-            return "target speed " + number(after.target_speed);
+            return concat({"target speed ", number(after.target_speed)});
         case 2:
         case 3:
         case 16:
         case 23:
-            return "target heading " + number(after.target_heading);
+            return concat({"target heading ", number(after.target_heading)});
         case 4:
             return "self-destruct";
         case 5:
@@ -198,20 +201,20 @@ std::string effect(const Game& game, int r, const CodeLine& line, int w, const R
             return after.overburn ? "overburn on" : "overburn off";
         case 8:
         case 15:
-            return "turret shift " + decimal(after.shift);
+            return concat({"turret shift ", decimal(after.shift)});
         case 9:
-            return "range " + decimal(after.missile_range);
+            return concat({"range ", decimal(after.missile_range)});
         case 10:
-            return "scan arc " + decimal(after.scan_arc);
+            return concat({"scan arc ", decimal(after.scan_arc)});
         case 11:
         case 18:
             return jump(game, r, opcode, operand_in(before, operand), before, after);
         case 12: {
             const int ticks = static_cast<std::uint8_t>(after.delay_ticks - before.delay_ticks);
-            return ticks == 0 ? "nothing" : "sits out " + number(ticks) + " ticks";
+            return ticks == 0 ? "nothing" : concat({"sits out ", number(ticks), " ticks"});
         }
         case 17:
-            return "laser, heat " + number(before.heat) + " -> " + number(after.heat);
+            return concat({"laser, heat ", number(before.heat), " -> ", number(after.heat)});
         case 19:
             return come_back(game, r, before, after);
         case 20:
@@ -233,20 +236,21 @@ std::string action_text(const CodeLine& line, int w) {
         return std::string(1, letter_of(-opcode)) + "=" + operand_text(line_word(line, w + 1));
     }
     const ActionKeyword* action = action_of(opcode);
-    if (action == nullptr) return opcode == 0 ? "no action" : "action " + number(opcode);
+    if (action == nullptr) return opcode == 0 ? "no action" : concat({"action ", number(opcode)});
     std::string text(action->text);
     switch (action->operands) {
         case ActionOperands::none:
             break;
         case ActionOperands::separate:
-            text += " " + operand_text(line_word(line, w + 1));
+            text += concat({" ", operand_text(line_word(line, w + 1))});
             break;
         case ActionOperands::destination_pair: {
             const int code = line_word(line, w + 1);
-            text += " " + (code >= 'A' && code <= 'Z' ? std::string(1, static_cast<char>(code))
-                                                      : number(code));
-            text += " " + operand_text(line_word(line, w + 2));
-            text += " " + operand_text(line_word(line, w + 3));
+            text +=
+                concat({" ", (code >= 'A' && code <= 'Z' ? std::string(1, static_cast<char>(code))
+                                                         : number(code))});
+            text += concat({" ", operand_text(line_word(line, w + 2))});
+            text += concat({" ", operand_text(line_word(line, w + 3))});
             break;
         }
     }
@@ -291,7 +295,7 @@ std::string condition_text(const CodeLine& line, int w) {
         return std::string(named->text) + (named->has_operand ? operand_text(operand) : "");
     }
     const Variable v = compared_variable(opcode);
-    if (v.letter == 0) return "condition " + number(opcode);
+    if (v.letter == 0) return concat({"condition ", number(opcode)});
     return std::string(1, letter_of(v.letter)) + v.sign + operand_text(operand);
 }
 
@@ -308,7 +312,7 @@ std::string condition_outcome(const Game& game, int r, const CodeLine& line, int
                   operand_note(before, operand);
     }
     std::string text = condition_text(line, w) + (held ? " held" : " failed");
-    if (!details.empty()) text += " (" + details + ")";
+    if (!details.empty()) text += concat({" (", details, ")"});
     return text;
 }
 
@@ -330,9 +334,9 @@ std::string variable_changes(const RobotState& before, const RobotState& after) 
 }
 
 std::string robot_summary(const Robot& robot) {
-    return "at (" + decimal(robot.x) + ", " + decimal(robot.y) + ") heading " +
-           number(robot.heading) + " speed " + number(robot.speed) + " heat " + number(robot.heat) +
-           " armor " + number(robot.armor);
+    return concat({"at (", decimal(robot.x), ", ", decimal(robot.y), ") heading ",
+                   number(robot.heading), " speed ", number(robot.speed), " heat ",
+                   number(robot.heat), " armor ", number(robot.armor)});
 }
 
 std::string finding_text(double distance) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/keywords.h"
+#include "support/concat.h"
 #include "support/text.h"
 
 namespace vx {
@@ -78,7 +79,7 @@ bool nothing_after(const std::vector<std::string>& words, std::size_t i) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + visible(text) + "\"";
+    return concat({"\"", visible(text), "\""});
 }
 
 // Finds the first word the compiler needed and found empty, walking the line as it does.
@@ -91,15 +92,15 @@ std::string explain_empty_word(const std::vector<std::string>& words) {
             if (c > 0 && nothing_after(words, c)) {
                 return quoted(conditions) + " has conditions but no action after them";
             }
-            return "two spaces in a row after " + quoted(word_at(words, c - 1)) +
-                   ": words are separated by exactly one space";
+            return concat({"two spaces in a row after ", quoted(word_at(words, c - 1)),
+                           ": words are separated by exactly one space"});
         }
         if (t == "IF" || (t == "AND" && c > 0)) {
             const std::string condition = word_at(words, c + 1);
             if (condition.empty()) {
                 if (nothing_after(words, c + 1)) return quoted(t) + " needs a condition after it";
-                return "two spaces in a row after " + quoted(t) +
-                       ": words are separated by exactly one space";
+                return concat({"two spaces in a row after ", quoted(t),
+                               ": words are separated by exactly one space"});
             }
             conditions += (conditions.empty() ? "" : " ") + t + " " + condition;
             c += 2;
@@ -111,8 +112,8 @@ std::string explain_empty_word(const std::vector<std::string>& words) {
             if (nothing_after(words, c + 1)) {
                 return quoted(action->text) + " needs a number or a variable after it";
             }
-            return "two spaces in a row after " + quoted(t) +
-                   ": words are separated by exactly one space";
+            return concat({"two spaces in a row after ", quoted(t),
+                           ": words are separated by exactly one space"});
         }
         return "two spaces in a row: words are separated by exactly one space";
     }
@@ -161,7 +162,7 @@ std::string visible(std::string_view text) {
             continue;
         }
         const std::string_view name = invisible.name;
-        shown += "<" + std::string(name.substr(0, name.find(' '))) + ">";
+        shown += concat({"<", std::string(name.substr(0, name.find(' '))), ">"});
         i += invisible.length;
     }
     return shown;
@@ -172,13 +173,13 @@ std::string explain_statement_error(std::string_view line, FatalCode code, std::
     for (std::size_t i = 0; i < statement.size(); ++i) {
         const InvisibleCharacter invisible = invisible_at(statement, i);
         if (invisible.length > 0) {
-            return "an invisible character, " + invisible.name + ", at column " +
-                   std::to_string(i + 1) + " of " + quoted(statement);
+            return concat({"an invisible character, ", invisible.name, ", at column ",
+                           std::to_string(i + 1), " of ", quoted(statement)});
         }
     }
     if (statement.find(tab) != std::string::npos) {
-        return "a tab separates nothing: " + quoted(statement) +
-               " has a tab where one space belongs";
+        return concat(
+            {"a tab separates nothing: ", quoted(statement), " has a tab where one space belongs"});
     }
     const std::vector<std::string> words = words_of(statement);
     switch (code) {
@@ -191,7 +192,7 @@ std::string explain_statement_error(std::string_view line, FatalCode code, std::
                    " cannot be assigned: D, S, H, X and Y always hold the robot's heading, "
                    "speed, heat and position";
         case FatalCode::value_out_of_range:
-            return "an assigned number must lie within -9999..9999: " + quoted(statement);
+            return concat({"an assigned number must lie within -9999..9999: ", quoted(statement)});
         default:
             return fatal_message(code, text);
     }
