@@ -54,9 +54,8 @@ std::string location(const Robot& robot, int source_line) {
 // The folder the file was looked for in, as an absolute path.
 std::string folder_of(const std::string& file_name) {
     std::error_code ignored;
-    const std::filesystem::path folder =
-        std::filesystem::absolute(std::filesystem::path(file_name).parent_path(), ignored);
-    return folder.lexically_normal().string();
+    const std::filesystem::path file = std::filesystem::absolute(file_name, ignored);
+    return file.lexically_normal().parent_path().string();
 }
 
 void print_heading(Game& game, int r) {

@@ -6,7 +6,9 @@ namespace vx {
 
 namespace {
 
-std::string counted(std::string_view s) { return std::string(s.substr(0, max_text)); }
+std::string counted(std::string_view s) {
+    return std::string(s.substr(0, max_text));
+}
 
 int digit_value(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -18,11 +20,14 @@ int digit_value(char c, bool hex) {
 
 }  // namespace
 
-std::string int_to_text(std::int32_t n) { return std::to_string(n); }
+std::string int_to_text(std::int32_t n) {
+    return std::to_string(n);
+}
 
 std::int32_t text_to_int(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     bool hex = i < s.size() && s[i] == '$';
@@ -47,6 +52,20 @@ std::int32_t text_to_int(std::string_view s) {
     if (negative) value = -value;
     if (value > std::numeric_limits<std::int32_t>::max()) return 0;
     return static_cast<std::int32_t>(value);
+}
+
+bool is_integer_text(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const bool hex = i < s.size() && s[i] == '$';
+    if (hex) ++i;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i) {
+        if (digit_value(s[i], hex) < 0) return false;
+    }
+    return true;
 }
 
 std::string pad_right(std::string_view s, std::size_t width) {
@@ -74,9 +93,13 @@ std::string trim_right(std::string_view s) {
     return end == std::string_view::npos ? std::string() : counted(s.substr(0, end + 1));
 }
 
-std::string trim(std::string_view s) { return trim_left(trim_right(s)); }
+std::string trim(std::string_view s) {
+    return trim_left(trim_right(s));
+}
 
-std::string left_part(std::string_view s, std::size_t n) { return counted(s.substr(0, n)); }
+std::string left_part(std::string_view s, std::size_t n) {
+    return counted(s.substr(0, n));
+}
 
 std::string right_part(std::string_view s, std::size_t n) {
     return counted(n >= s.size() ? s : s.substr(s.size() - n));
