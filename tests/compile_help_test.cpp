@@ -94,7 +94,7 @@ const Case cases[] = {
     {"numbers_out_of_reach", "MOVE 200\nRANGE 5000\nIF ARMOR>150 FIRE\nDELAY 300\nSHOOT 5\n",
      "R.VX:1: warning: MOVE 200: a speed is 0..100\n"
      "R.VX:2: warning: RANGE 5000: a range is 0..1000\n"
-     "R.VX:3: warning: ARMOR> 150: armor is 0..100\n"
+     "R.VX:3: warning: ARMOR>150: armor is 0..100\n"
      "R.VX:4: warning: DELAY 300: a delay is 1..255\n"
      "R.VX:5: warning: SHOOT 5: a missile's range is 13..1415\n"},
     {"numbers_in_reach", "MOVE 100\nRANGE 0\nIF ARMOR>A HEAD 359\nDELAY 255\nSHOOT 13\n", ""},

@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <set>
 #include <string_view>
 
 #include "driver/config.h"
@@ -82,9 +83,13 @@ int check_configuration(Game& game, const std::string& config_path, std::ostream
         status = error.status();
         loaded = robots_loaded(game, error.code());
     }
+    // A program that several robots run is checked once.
+    std::set<std::string> checked;
     for (int r = 1; r <= loaded; ++r) {
-        for (const Diagnostic& d : check_program(game.robot(r)))
-            warn(errors, game.robot(r).file_name, d);
+        const Robot& robot = game.robot(r);
+        if (!checked.insert(robot.file_name).second) continue;
+        for (const Diagnostic& d : check_program(robot))
+            warn(errors, robot.file_name, d);
     }
     game.console.flush();
     errors.flush();

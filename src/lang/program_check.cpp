@@ -23,7 +23,7 @@ struct Useful {
     std::string_view what;
 };
 
-constexpr int arena_diagonal = 1415;  // no two points of the arena lie farther apart
+constexpr int arena_diagonal = 1414;  // no two points of the arena lie farther apart
 
 constexpr Useful useful_numbers[] = {
     {101, 0, 100, "armor"},
@@ -36,9 +36,10 @@ constexpr Useful useful_numbers[] = {
     {109, 0, 100, "a speed"},
     {112, 0, 550, "heat"},
     {113, 0, 550, "heat"},
-    {115, 0, arena_diagonal, "a distance"},
+    // Nearer than anything at all is a way of asking whether something was found.
+    {115, 1, 32767, "a distance"},
     {116, 0, arena_diagonal, "a distance"},
-    {117, 0, arena_diagonal, "a distance"},
+    {117, 1, 32767, "a distance"},
     {118, 0, arena_diagonal, "a distance"},
     {119, 0, max_robots, "the number of robots"},
     {120, 0, max_robots, "the number of robots"},
@@ -50,7 +51,7 @@ constexpr Useful useful_numbers[] = {
     {9, 0, 1000, "a range"},
     {10, 0, 359, "a scan arc"},
     {12, 1, 255, "a delay"},
-    {13, 13, arena_diagonal, "a missile's range"},
+    {13, 13, arena_diagonal + 1, "a missile's range"},
     {15, 0, 359, "a turret angle"},
 };
 
@@ -156,7 +157,9 @@ void check_number(const Statement::Part& part, int at, std::vector<Diagnostic>& 
     for (const Useful& u : useful_numbers) {
         if (u.opcode != part.opcode) continue;
         if (part.operand >= u.lowest && part.operand <= u.highest) return;
-        found.push_back({at, concat({std::string(keyword(part.opcode)), " ",
+        // A condition's number is attached to it, an action's follows a space.
+        const std::string_view space = part.opcode >= 101 ? "" : " ";
+        found.push_back({at, concat({std::string(keyword(part.opcode)), space,
                                      std::to_string(part.operand), ": ", u.what, " is ",
                                      std::to_string(u.lowest), "..", std::to_string(u.highest)})});
         return;
