@@ -18,6 +18,8 @@ struct RunOptions {
     std::optional<std::string> config_file;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to
     // (standard error when none).
     std::vector<std::string> trace;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "driver/check.h"
 #include "driver/match_loop.h"
@@ -17,35 +18,41 @@ namespace vx {
 
 namespace {
 
+// --match K needs a K-th match in the run; known only once the configuration is read.
+bool match_in_run(const Game& game, const RunOptions& options, std::ostream& errors) {
+    if (!options.match || *options.match <= game.settings.match_count) return true;
+    game.console.flush();
+    report_usage_error(errors, "--match: " + std::to_string(*options.match) +
+                                   " is more than the match count of " + game.config_file_name +
+                                   " (" + std::to_string(game.settings.match_count) + ")");
+    return false;
+}
+
+void play(Game& game, const RunOptions& options) {
+    if (options.match) {
+        play_one_match(game, *options.match);
+    } else {
+        play_matches(game);
+    }
+}
+
 // The seed lets a surprising run be watched again (--seed).
-void report_seed(const Game& game, const RunOptions& options, std::ostream& errors) {
-    if (game.match_number > 0 && options.seed) errors << "varkonix: seed " << *options.seed << '\n';
+void report_seed(const Game& game, std::ostream& errors) {
+    if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
 }
 
 // Follows the robots --trace names, once the configuration has named them all.
-void attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
+bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
                   std::ostream& errors) {
-    if (options.trace.empty()) return;
+    if (options.trace.empty()) return true;
     if (const auto unknown = follow_robots(game, options.trace, trace)) {
         game.console.flush();
         report_usage_error(errors, "--trace " + *unknown + ": no robot in " +
                                        game.config_file_name + " has that number or name");
-        throw RunEnd(usage_error_status);
+        return false;
     }
     game.observer = &trace;
-}
-
-// The game's own run, traced when asked.
-void play(Game& game, const RunOptions& options, std::ostream& errors, std::ostream& trace_out) {
-    StatementTrace trace(trace_out);
-    std::vector<std::string> args;
-    if (options.config_file) args.push_back(*options.config_file);
-    start_up(game, args);
-    attach_trace(game, options, trace, errors);
-    play_matches(game);
-    game.observer = nullptr;
-    report_final(game);
-    report_seed(game, options, errors);
+    return true;
 }
 
 }  // namespace
@@ -63,11 +70,22 @@ int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
             return error;
         }
     }
+    StatementTrace trace(options.trace_file ? trace_file : errors);
     try {
         if (options.check && options.config_file) {
             return check_configuration(game, *options.config_file, errors);
         }
-        play(game, options, errors, options.trace_file ? trace_file : errors);
+        game.seed = options.seed.value_or(0);
+        std::vector<std::string> args;
+        if (options.config_file) args.push_back(*options.config_file);
+        load_battle(game, args);
+        if (!match_in_run(game, options, errors)) return usage_error_status;
+        if (!attach_trace(game, options, trace, errors)) return usage_error_status;
+        prepare_matches(game);
+        play(game, options);
+        game.observer = nullptr;
+        report_final(game);
+        report_seed(game, errors);
         return 0;
     } catch (const RunEnd& end) {
         game.observer = nullptr;
