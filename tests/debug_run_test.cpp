@@ -28,6 +28,13 @@ Outcome run_in(const std::string& fixture, const std::string& arguments) {
     return {r.status, r.output, text.str()};
 }
 
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(CheckRun, WarnsWithoutPlayingAndExitsZeroWhenEverythingCompiles) {
     const Outcome r = run_in("check", "--check check.cfg");
     EXPECT_EQ(r.status, 0);
@@ -66,12 +73,22 @@ TEST(TraceRun, TracesOneRobotAndChangesNothingElse) {
     EXPECT_EQ(traced.status, 0);
     EXPECT_EQ(traced.out, plain.out);
     EXPECT_EQ(traced.err, plain.err);
-    std::ifstream in(file);
-    std::stringstream trace;
-    trace << in.rdbuf();
+    const std::string trace = read_file(file);
     // The trace names the match, then the sitter's first statement: the scan it makes.
-    EXPECT_EQ(trace.str().substr(0, 46), "Match #1\n1 #1 Sitter L3 if enemy fire | ENEMY ")
-        << trace.str();
+    EXPECT_EQ(trace.substr(0, 46), "Match #1\n1 #1 Sitter L3 if enemy fire | ENEMY ") << trace;
+}
+
+TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
+    fake::TempDir scratch;
+    const std::string all = scratch.path() + "/all";
+    const std::string second = scratch.path() + "/second";
+    run_in("trace", "--seed 5 --trace 1 --trace-file " + all + " three.cfg");
+    run_in("trace", "--seed 5 --match 2 --trace tracer --trace-file " + second + " three.cfg");
+    const std::string whole = read_file(all);
+    const std::size_t from = whole.find("Match #2\n");
+    const std::size_t to = whole.find("Match #3\n");
+    ASSERT_NE(to, std::string::npos) << whole;
+    EXPECT_EQ(read_file(second), whole.substr(from, to - from));
 }
 
 TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
