@@ -13,6 +13,9 @@ std::string int_to_text(std::int32_t n);
 // Optional leading spaces, an optional sign, then decimal digits or "$" and hexadecimal digits,
 // and nothing after them; anything else, or a decimal value beyond 32 bits, gives 0.
 std::int32_t text_to_int(std::string_view s);
+// The magnitude of integer text as written, with no narrowing to 32 bits, capped at `cap`
+// (so 99999999999 and $100000005 reach it); 0 for text that text_to_int reads as 0.
+std::int32_t written_magnitude(std::string_view s, std::int32_t cap);
 // Whether text_to_int reads the text as written: the same form, whatever the value. A text that
 // is not one reads as 0.
 bool is_integer_text(std::string_view s);
