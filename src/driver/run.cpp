@@ -55,9 +55,7 @@ bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
     return true;
 }
 
-}  // namespace
-
-int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     std::ofstream trace_file;
@@ -95,6 +93,21 @@ int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
         game.console.flush();
         errors << "varkonix: cannot read " << failure.path() << ": "
                << std::strerror(failure.error()) << '\n';
+        return failure.error();
+    }
+}
+
+}  // namespace
+
+int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+    try {
+        const int status = play_run(game, options, errors);
+        game.console.flush();
+        return status;
+    } catch (const OutputError& failure) {
+        // Every result would be lost without a word: this is the one place left to say so.
+        errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+               << '\n';
         return failure.error();
     }
 }

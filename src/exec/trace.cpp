@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "lang/compile_hint.h"
+
 namespace vx {
 
 void StatementTrace::follow(int r) {
@@ -14,7 +16,7 @@ bool StatementTrace::follows(int r) const {
 }
 
 std::string StatementTrace::heading(const Game& game, int r) const {
-    return std::to_string(game.tick) + " #" + std::to_string(r) + " " + game.robot(r).name;
+    return std::to_string(game.tick) + " #" + std::to_string(r) + " " + visible(game.robot(r).name);
 }
 
 void StatementTrace::note_match(const Game& game) {
@@ -30,7 +32,7 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
     start_ = state_of(robot);
     last_ = start_;
     statement_ = heading(game, r) + " L" + std::to_string(robot.source.source_line(line)) + " " +
-                 std::string(robot.source.text(line));
+                 visible(robot.source.text(line));
 }
 
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {

@@ -22,7 +22,8 @@ struct InvisibleCharacter {
 };
 InvisibleCharacter invisible_at(std::string_view text, std::size_t at);
 
-// The text with every invisible character and tab written out, as <TAB> or <U+00A0>.
+// The text with every invisible character and tab written out, as <TAB> or <U+00A0>: safe to
+// show on a terminal whatever a robot file holds.
 std::string visible(std::string_view text);
 
 }  // namespace vx

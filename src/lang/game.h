@@ -74,7 +74,7 @@ struct Game {
     std::uint16_t status_counter = 0;
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
-    char tick_key = 0;
+    Key tick_key = 0;
 
     // Attached by the command line: a statement trace, and where compile hints and warnings go
     // (standard error in a run). None in tests that do not ask for them.

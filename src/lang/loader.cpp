@@ -64,7 +64,9 @@ void print_heading(Game& game, int r) {
     console.line_end();
     console.line_end();
     console.text_color(r + 1);
-    console.write("Robot #" + int_to_text(r) + ":  (" + game.robot(r).file_name + ")");
+    console.write("Robot #" + int_to_text(r) + ":  (");
+    console.write_file_text(game.robot(r).file_name);
+    console.write(")");
     console.line_end();
     console.line_end();
 }
@@ -93,7 +95,7 @@ void print_listing_line(Game& game, int source_line, std::string_view raw) {
     if (!game.listings_on) return;
     Console& console = game.console;
     console.write(int_to_text(source_line) + ": ");
-    console.write(raw);
+    console.write_file_text(raw);
     console.line_end();
 }
 
