@@ -361,7 +361,7 @@ TEST(Matches, TheTickLimitEndsAMatchWithNobodyWinning) {
         a.script_places(2);
         play_matches(a.g);
         const std::string text = a.w.console.text();
-        EXPECT_EQ(a.g.match_ticks, c.ticks) << c.max_ticks;
+        EXPECT_EQ(a.g.tick, c.ticks) << c.max_ticks;
         EXPECT_EQ(a.g.robot(1).stats.ticks_survived, c.ticks) << c.max_ticks;
         EXPECT_NE(text.find(c.outcome), std::string::npos) << c.max_ticks << text;
         EXPECT_EQ(a.g.robot(1).wins, c.ticks == 6 ? 2 : 0) << c.max_ticks;

@@ -43,7 +43,7 @@ void start_match(Game& game) {
     }
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
-    game.match_ticks = 0;
+    game.tick = 0;
 }
 
 // At most one key per tick; the rest wait for later ticks. A key that a terminal sends as a
@@ -152,6 +152,7 @@ void play_tick(Game& game) {
     ++game.status_counter;
     ++game.pace_counter;
     play_turns(game);
+    if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
     pace(game);
     refresh_status(game);

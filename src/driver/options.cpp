@@ -96,6 +96,14 @@ void add_options(CLI::App& app, RunOptions& o) {
                               "end a match after N ticks with nobody winning (a batch: 100000)");
     add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
                     "play only match N of the run, as the whole run with that seed plays it");
+    CLI::Option* trace =
+        app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
+            ->type_name("R")
+            ->allow_extra_args(false);
+    app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
+        ->type_name("FILE")
+        ->needs(trace);
+    app.add_flag("--check", o.check, "compile the robots, report errors and warnings, no match");
     add_tournament_options(app, o);
     // A batch plays every match of its run (or shard); one match is watched without it.
     app.get_option("--match")->excludes("--batch");
@@ -103,7 +111,7 @@ void add_options(CLI::App& app, RunOptions& o) {
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     app.formatter(std::make_shared<UsageFormatter>());
-    app.get_formatter()->column_width(18);
+    app.get_formatter()->column_width(20);
     app.set_help_flag("--help", "print this help and exit");
     app.set_version_flag("--version", std::string(product_name) + " " + product_version,
                          "print the version and exit");

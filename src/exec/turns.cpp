@@ -24,7 +24,6 @@ void robot_turn(Game& game, int r) {
 
 void count_survivors(Game& game) {
     game.alive_count = game.live_robots();
-    ++game.match_ticks;
     for (int r = 1; r <= game.robot_count; ++r) {
         Robot& robot = game.robot(r);
         if (robot.alive()) ++robot.stats.ticks_survived;
@@ -34,6 +33,7 @@ void count_survivors(Game& game) {
 }  // namespace
 
 void play_turns(Game& game) {
+    ++game.tick;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
     count_survivors(game);

@@ -4,8 +4,8 @@
 
 namespace vx {
 
-// The engine's part of a tick: every robot's turn in number order, then the survivors counted
-// into alive_count, and the tick into the match's length and each survivor's ticks survived.
+// The engine's part of a tick: the tick counted, every robot's turn in number order, then the
+// survivors counted into alive_count and into each survivor's ticks survived.
 // A turn advances the robot's missiles (a destroyed robot's too); a robot alive at its start
 // then runs its program, moves, is drawn (graphics only) and undergoes the overheat check, in
 // full even if it is destroyed part-way.

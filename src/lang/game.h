@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
+#include "lang/observer.h"
 #include "lang/robot.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -68,13 +70,19 @@ struct Game {
 
     // Match loop counters.
     std::uint16_t match_number = 0;
+    std::uint32_t tick = 0;  // ticks played in the current match
     std::uint16_t status_counter = 0;
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
     Key tick_key = 0;
-    // Ticks played in the current match, and the most a match may last (0: no limit).
-    std::uint32_t match_ticks = 0;
+    // The most ticks a match may last (0: no limit).
     std::uint32_t max_ticks = 0;
+
+    // Attached by the command line: a statement trace, and where compile hints and warnings go
+    // (standard error in a run). None in tests that do not ask for them.
+    MatchObserver* observer = nullptr;
+    std::ostream* diagnostics = nullptr;
+    bool listings_on = true;  // off when the robots are only checked
 
     // The graphics mode, known after graphics start-up.
     int max_x = 0;
@@ -92,7 +100,7 @@ struct Game {
         return alive;
     }
     // The match has lasted as long as it may: it ends with nobody winning.
-    bool at_tick_limit() const { return max_ticks > 0 && match_ticks >= max_ticks; }
+    bool at_tick_limit() const { return max_ticks > 0 && tick >= max_ticks; }
     // A uniform random integer 0..n-1.
     int random_below(int n) { return random.next(n); }
     // Every wait shows what was written so far first.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/program_source.h"
 #include "lang/robot_stats.h"
 
 namespace vx {
@@ -81,6 +82,8 @@ struct Robot {
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
     MatchStats stats;
+    // Set by the loader; read by traces and diagnostics, never by the game.
+    ProgramSource source;
 
     // Variable of letter position 1..26 (A..Z).
     std::int16_t& variable(int letter_position) {

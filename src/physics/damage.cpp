@@ -114,10 +114,14 @@ int damage_robot(Game& game, int k, int amount, DamageSource source) {
         robot.armor = 0;
         return 0;
     }
+    const std::int16_t before = robot.armor;
     const int left = robot.armor - amount;
     const int lost = robot.armor - (left < 0 ? 0 : left);
     robot.armor = static_cast<std::int16_t>(robot.armor - lost);
     count_damage(game, k, lost, source);
+    if (game.observer != nullptr && robot.armor != before) {
+        game.observer->robot_damaged(game, k, before);
+    }
     if (robot.alive()) return lost;
     clear_bars(game, k);
     show_destruction(game, k);

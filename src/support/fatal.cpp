@@ -58,9 +58,8 @@ void write_fatal_report(Console& console, std::string_view message) {
 }
 
 void fatal_error(Console& console, FatalCode code, std::string_view text) {
-    const std::string message = fatal_message(code, text);
-    write_fatal_report(console, message);
-    throw RunEnd(fatal_exit_status, message);
+    write_fatal_report(console, fatal_message(code, text));
+    throw FatalError(code, text);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {

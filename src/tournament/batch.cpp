@@ -77,8 +77,10 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         return play_batch(options, output, battle);
+    } catch (const FatalError& error) {
+        write_fatal_report(output.console, fatal_message(error.code(), error.text()));
+        return error.status();
     } catch (const RunEnd& end) {
-        if (!end.report().empty()) write_fatal_report(output.console, end.report());
         output.console.flush();
         return end.status();
     } catch (const FileError& failure) {

@@ -12,7 +12,7 @@ void start_match(Game& game, std::uint64_t number) {
     game.random.begin_stream(number);
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
-    game.match_ticks = 0;
+    game.tick = 0;
 }
 
 void play_to_the_end(Game& game) {
@@ -24,7 +24,7 @@ void play_to_the_end(Game& game) {
 MatchRecord record_of(const Game& game, std::uint64_t number) {
     MatchRecord record;
     record.number = number;
-    record.ticks = game.match_ticks;
+    record.ticks = game.tick;
     record.robot_count = game.robot_count;
     record.tick_limit = game.alive_count > 1;
     for (int r = 1; r <= game.robot_count; ++r) {
