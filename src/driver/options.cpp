@@ -105,8 +105,10 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->needs(trace);
     app.add_flag("--check", o.check, "compile the robots, report errors and warnings, no match");
     add_tournament_options(app, o);
-    // A batch plays every match of its run (or shard); one match is watched without it.
-    app.get_option("--match")->excludes("--batch");
+    // A batch plays every match of its run (or shard) unseen: one match, a trace or a check of
+    // the robots are asked of an ordinary run.
+    for (const char* watched : {"--match", "--trace", "--check"})
+        app.get_option(watched)->excludes("--batch");
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
