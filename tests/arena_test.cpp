@@ -139,6 +139,18 @@ TEST(RobotDrawing, BarsStandRightOfTheFrameFootAtRowOneHundred) {
     EXPECT_EQ(a.at(627, 60), 2);
 }
 
+TEST(RobotDrawing, HeatJustBelowZeroDrawsNothingUnderTheFoot) {
+    Arena a(0, true);
+    const int heat_column = 627 + 2;
+    for (const int heat : {-7, -6, -5, -1}) {
+        a.robot(1).heat = static_cast<std::int16_t>(heat);
+        draw_robot(a.w.game, 1);
+        EXPECT_EQ(a.at(heat_column, 100), 9) << heat;
+        for (int y = 101; y <= a.w.game.max_y; ++y)
+            ASSERT_EQ(a.at(heat_column, y), 0) << heat << " row " << y;
+    }
+}
+
 TEST(RobotDrawing, NoBarsMeansNothingRightOfTheFrame) {
     Arena a(0, false);
     a.robot(1).heat = 40;

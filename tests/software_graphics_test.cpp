@@ -262,6 +262,27 @@ TEST_F(Library, StrokedTextStartsAtItsTopLeftCornerAndIsAsWideAsTextwidth) {
     EXPECT_EQ(box.bottom, 58 + 2 * 21);
 }
 
+TEST_F(Library, StrokedLettersKeepTheirShapeOnAFourByThreeScreen) {
+    // Height over width of a letter, relative to the same letter on square pixels: as circles,
+    // letters on 640 x 200 and 640 x 350 are drawn flatter so that they look the same.
+    struct Case {
+        int mode;
+        double squeeze;
+    };
+    const auto shape = [this](int mode) {
+        open(9, mode);
+        g.settextstyle(GraphicsFont::triplex, 7);
+        g.setcolor(15);
+        g.outtextxy(100, 20, "H");
+        const LitBox box = lit_box(screen(), 15);
+        return static_cast<double>(box.bottom - box.top + 1) / (box.right - box.left + 1);
+    };
+    const double square = shape(2);  // 640 x 480
+    for (const Case c : {Case{0, 200.0 / 480}, Case{1, 350.0 / 480}}) {
+        EXPECT_NEAR(shape(c.mode) / square, c.squeeze, 0.06) << c.mode;
+    }
+}
+
 TEST_F(Library, TextIsClippedToTheViewport) {
     open(0);
     g.setviewport(0, 0, 99, 99, true);

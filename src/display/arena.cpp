@@ -1,5 +1,6 @@
 #include "display/arena.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/screen.h"
@@ -43,13 +44,14 @@ void draw_triangle(Game& game, int r, ScreenPoint p, int heading) {
     game.graphics.line(right.x, right.y, nose.x, nose.y);
 }
 
-// One bar column: erased over its full height, then drawn up from its foot.
+// One bar column: erased over its full height, then drawn up from its foot. A negative height
+// (heat just below 0) shows the foot alone: nothing is drawn below it, where no erase reaches.
 void draw_bar(Game& game, int column, int height, int color) {
     set_full_viewport(game);
     game.graphics.setcolor(0);
     game.graphics.line(column, 0, column, bar_foot);
     set_draw_color(game, color);
-    game.graphics.line(column, bar_foot - height, column, bar_foot);
+    game.graphics.line(column, bar_foot - std::max(height, 0), column, bar_foot);
     set_arena_viewport(game);
 }
 

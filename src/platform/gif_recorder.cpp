@@ -118,7 +118,7 @@ void GifRecorder::draw_caption(std::string_view caption) {
     canvas.fill(x - caption_margin, y - caption_margin, x + width + caption_margin,
                 y + height + caption_margin, 0);
     const auto brightest = static_cast<std::uint8_t>(palette_->size() - 1);
-    draw_stroke_text(canvas, *font, scale, x, y, caption, brightest);
+    draw_stroke_text(canvas, *font, {scale, scale}, x, y, caption, brightest);
 }
 
 }  // namespace vx

@@ -226,10 +226,17 @@ int SoftwareGraphics::textwidth(std::string_view text) const {
     return stroke_text_width(current_font(), text_scale(), text);
 }
 
+double SoftwareGraphics::vertical_text_scale() const {
+    // Stroked letters keep their shape on a 4:3 screen, as circles do; the default font's cell
+    // is whole pixels.
+    if (font_ == GraphicsFont::default_font) return text_scale();
+    return text_scale() * pixel_aspect(mode_);
+}
+
 void SoftwareGraphics::outtextxy(int x, int y, std::string_view text) {
     if (!active_) return;
     Canvas c = canvas();
-    draw_stroke_text(c, current_font(), text_scale(), x, y, text, color_);
+    draw_stroke_text(c, current_font(), {text_scale(), vertical_text_scale()}, x, y, text, color_);
     changed();
 }
 

@@ -66,7 +66,9 @@ class SoftwareGraphics : public Graphics {
     Canvas canvas();
     void changed() { display_.drawn(); }
     const StrokeFont& current_font() const;
+    // Font units to pixels: along x, and along y corrected for the pixel aspect.
     double text_scale() const;
+    double vertical_text_scale() const;
 
     Display& display_;
     FontTexts texts_;
