@@ -30,6 +30,7 @@ void start_match(Game& game) {
     }
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
+    if (game.recorder != nullptr) game.recorder->begin();
 }
 
 // Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
@@ -43,7 +44,7 @@ void robot_turn(Game& game, int r) {
     if (!game.robot(r).alive()) return;
     execution_phase(game, r);
     motion_step(game, r);
-    if (game.settings.graphics_on) draw_robot(game, r);
+    if (game.draws()) draw_robot(game, r);
     overheat_check(game, r);
 }
 
@@ -97,6 +98,7 @@ void play_tick(Game& game) {
     ++game.pace_counter;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
+    if (game.recorder != nullptr) game.recorder->step_done();
     game.alive_count = game.live_robots();
     read_tick_key(game);
     pace(game);
@@ -112,6 +114,7 @@ void play_matches(Game& game) {
         do {
             play_tick(game);
         } while (!match_over(game));
+        if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
         report_match_end(game);
         if (game.tick_key == 'Q') break;
     }

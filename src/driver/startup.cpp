@@ -25,7 +25,13 @@ void start_up(Game& game, const std::vector<std::string>& args) {
     if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();
-    if (game.settings.graphics_on) start_graphics(game);
+    if (game.settings.graphics_on) {
+        start_graphics(game);
+    } else if (game.recorder != nullptr) {
+        // The text display stays; the battle is drawn in memory for the recording alone.
+        game.recorder->record_only();
+        start_graphics(game);
+    }
     if (game.settings.graphics_on && game.settings.title_on) show_graphics_title(game);
     if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);
