@@ -18,6 +18,10 @@ struct RunOptions {
     std::optional<std::string> config_file;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
+    // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
+    // when not given).
+    std::optional<std::string> gif_file;
+    std::optional<int> gif_every;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at
