@@ -141,6 +141,8 @@ TEST(GifRecorder, ShowsTheScreenInTheWindowWhenThereIsOneAndRecordsEitherWay) {
         if (c.record_only) r.recorder.record_only();
         r.start();
         EXPECT_EQ(r.window.opened, c.opened);
+        r.graphics.set_window_title("Varkonix - match 1");
+        EXPECT_EQ(r.window.title, "Varkonix - match 1");
         r.recorder.begin();
         draw_step(r.graphics, r.recorder, 1);
         r.recorder.step_done();

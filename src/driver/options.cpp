@@ -58,6 +58,8 @@ class UsageFormatter : public CLI::Formatter {
 void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
+    add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
+                    "play only match N of the run, as the whole run with that seed plays it");
     app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
         ->check(not_empty);

@@ -18,6 +18,8 @@ struct RunOptions {
     std::optional<std::string> config_file;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
     // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
     // when not given).
     std::optional<std::string> gif_file;

@@ -44,8 +44,9 @@ void print_heading(Game& game, int r) {
 }
 
 // The file by its exact name, or one whose name differs only in case. A file that cannot be
-// opened, a directory included, is a robot not found.
+// opened or is no regular file (a directory, a FIFO, a device) is a robot not found.
 TextFile open_source(Game& game, const std::string& file_name) {
+    game.console.flush();  // the listings so far are out, whatever opening the file does
     try {
         return TextFile(find_ignoring_case(file_name));
     } catch (const FileError&) {

@@ -38,6 +38,7 @@ class GifRecorder : public Display, public ScreenRecorder {
     bool open(const Framebuffer& screen, const Palette& palette) override;
     void close() override;
     void drawn() override;
+    void set_title(std::string_view title) override { window_.set_title(title); }
 
     void record_only() override { window_allowed_ = false; }
     void begin() override;
