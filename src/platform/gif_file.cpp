@@ -52,6 +52,18 @@ bool put_loop_forever(GifFileType* gif) {
            EGifPutExtensionTrailer(gif) != GIF_ERROR;
 }
 
+// The encoder keeps a copy of the last picture's own colour table, which neither the next
+// picture without one nor the close frees (giflib 5.2).
+void drop_picture_table(GifFileType* gif) {
+    if (gif->Image.ColorMap != nullptr) GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+}
+
+int close_encoder(GifFileType* gif, int* code) {
+    drop_picture_table(gif);
+    return EGifCloseFile(gif, code);
+}
+
 }  // namespace
 
 GifFile::GifFile(std::string path) : path_(std::move(path)) {}
@@ -76,7 +88,7 @@ void GifFile::discard() {
     file_ = nullptr;
     if (gif_ != nullptr) {
         int ignored = 0;
-        EGifCloseFile(gif_, &ignored);  // its last bytes go nowhere: the file is closed
+        close_encoder(gif_, &ignored);  // its last bytes go nowhere: the file is closed
     }
     gif_ = nullptr;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -191,6 +203,7 @@ bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int 
     control.TransparentColor = transparent;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
+    drop_picture_table(gif_);
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
                   GIF_ERROR &&
               EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local) != GIF_ERROR;
@@ -213,7 +226,7 @@ bool GifFile::commit() {
     if (failed_ || gif_ == nullptr) return false;
     if (shown_.width == 0) return fail("no picture to write");
     int code = 0;
-    const int closed = EGifCloseFile(gif_, &code);
+    const int closed = close_encoder(gif_, &code);
     gif_ = nullptr;
     if (closed == GIF_ERROR) return gif_failed(code);
     if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
