@@ -20,6 +20,12 @@ struct RunOptions {
     std::optional<std::uint64_t> seed;
     // Play only this match of the run (1-based), as the whole run plays it.
     std::optional<int> match;
+    // Robots (numbers or names) whose statements are traced, and the file the trace goes to
+    // (standard error when none).
+    std::vector<std::string> trace;
+    std::optional<std::string> trace_file;
+    // Compile the robots and report what is wrong, without playing.
+    bool check = false;
     // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
     // when not given).
     std::optional<std::string> gif_file;

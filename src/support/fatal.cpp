@@ -50,11 +50,12 @@ std::string fatal_message(FatalCode code, std::string_view text) {
 void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.text_color(light_grey);
-    console.write(fatal_message(code, text));
+    // The message may quote a token or a name from a file.
+    console.write_file_text(fatal_message(code, text));
     console.line_end();
     console.line_end();
     console.flush();
-    throw RunEnd(fatal_exit_status);
+    throw FatalError(code, text);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {
