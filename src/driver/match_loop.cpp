@@ -44,6 +44,7 @@ void start_match(Game& game) {
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
     game.tick = 0;
+    if (game.recorder != nullptr) game.recorder->begin();
 }
 
 // At most one key per tick; the rest wait for later ticks. A key that a terminal sends as a
@@ -121,6 +122,7 @@ void fight(Game& game, int number, long tick_limit) {
 
 void play_match(Game& game, int number) {
     fight(game, number, no_tick_limit);
+    if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
     report_match_end(game);
 }
 
@@ -152,6 +154,7 @@ void play_tick(Game& game) {
     ++game.status_counter;
     ++game.pace_counter;
     play_turns(game);
+    if (game.recorder != nullptr) game.recorder->step_done();
     if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
     pace(game);

@@ -18,7 +18,7 @@ void robot_turn(Game& game, int r) {
     if (!game.robot(r).alive()) return;
     execution_phase(game, r);
     motion_step(game, r);
-    if (game.settings.graphics_on) draw_robot(game, r);
+    if (game.draws()) draw_robot(game, r);
     overheat_check(game, r);
 }
 
