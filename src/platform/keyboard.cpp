@@ -47,4 +47,9 @@ char StreamKeyboard::readkey() {
     return key_;
 }
 
+bool StreamKeyboard::ended() {
+    if (keypressed()) return false;
+    return ended_ && (window_ == nullptr || window_->ended());
+}
+
 }  // namespace vx

@@ -108,6 +108,7 @@ bool SdlPresenter::create_window(bool visible) {
     }
     pixels_.assign(screen_->pixels.size(), 0);
     SDL_StartTextInput();
+    keys_.set_source_open(true);
     dirty_ = true;
     present();
     return true;
@@ -115,6 +116,7 @@ bool SdlPresenter::create_window(bool visible) {
 
 void SdlPresenter::close() {
     const bool was_open = screen_ != nullptr;
+    keys_.set_source_open(false);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
