@@ -109,6 +109,7 @@ bool Watch::act_on(Game& game, char key) {
 char Watch::wait_for_key(Game& game) {
     game.console.flush();
     while (!game.keyboard.keypressed()) {
+        if (game.keyboard.ended()) return pause_key;
         game.clock.delay(key_look_ms);
     }
     return upper_key(game.keyboard.readkey());
