@@ -30,7 +30,7 @@ class Typist : public Keyboard {
   public:
     struct Typed {
         int skip;
-        char key;
+        Key key;
     };
     explicit Typist(std::vector<Typed> script) : script_(std::move(script)) {}
     bool keypressed() override {
@@ -40,7 +40,7 @@ class Typist : public Keyboard {
         --script_[next_].skip;
         return false;
     }
-    char readkey() override { return script_[next_++].key; }
+    Key readkey() override { return script_[next_++].key; }
     bool ended() override { return next_ == script_.size(); }
     long looks = 0;
 
@@ -272,10 +272,17 @@ TEST(WatchWindow, WindowKeysPauseStepAndNameTheMomentInTheTitle) {
     }
     start_graphics(g);
     ASSERT_FALSE(keys.ended());  // the window is open: keys can come
-    for (const char* typed : {" ", ".", ".", ",", "-", "q"}) {
+    // Space, Right, `.`, Left, `-`, Q: two ticks forward, one back, slower. An arrow types no
+    // text: it comes as a key press alone.
+    for (const char* typed : {" ", "right", ".", "left", "-", "q"}) {
         SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        std::snprintf(event.text.text, sizeof event.text.text, "%s", typed);
+        if (typed == std::string_view("right") || typed == std::string_view("left")) {
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = typed[0] == 'r' ? SDLK_RIGHT : SDLK_LEFT;
+        } else {
+            event.type = SDL_TEXTINPUT;
+            std::snprintf(event.text.text, sizeof event.text.text, "%s", typed);
+        }
         SDL_PushEvent(&event);
     }
     window.idle();

@@ -20,7 +20,7 @@ void play_one_match(Game& game, int number);
 void play_tick(Game& game);
 
 // A key as the tick takes it: letters upper-cased.
-char upper_key(char key);
+Key upper_key(Key key);
 
 // Leaves `game` as its current match was after `ticks` ticks, found by playing the match again
 // unseen from `start` with the match's random stream: robots, live count, counters and the

@@ -10,11 +10,11 @@ namespace vx {
 
 namespace {
 
-constexpr char pause_key = ' ';
-constexpr char step_key = '.';
-constexpr char back_key = ',';
-constexpr char faster_key = '+';
-constexpr char slower_key = '-';
+constexpr Key pause_key = ' ';
+constexpr Key step_key = '.';
+constexpr Key back_key = ',';
+constexpr Key faster_key = '+';
+constexpr Key slower_key = '-';
 
 // The slowest pace `-` reaches: 1024 hundredths, ten doublings of the first step.
 constexpr std::uint16_t slowest_delay = 1024;
@@ -67,14 +67,14 @@ void Watch::match_ended(Game& game) {
 
 // The tick's key first, then, while paused, every key typed until one lets the match go on.
 void Watch::take_keys(Game& game) {
-    char key = game.tick_key;
+    Key key = game.tick_key;
     while (act_on(game, key)) {
         key = wait_for_key(game);
         game.tick_key = key;
     }
 }
 
-bool Watch::act_on(Game& game, char key) {
+bool Watch::act_on(Game& game, Key key) {
     MatchSettings& s = game.settings;
     switch (key) {
         case pause_key:
@@ -88,8 +88,10 @@ bool Watch::act_on(Game& game, char key) {
             show_speed(game);
             return paused_;
         case step_key:
+        case key_right:
             return false;  // the next tick is the step; the pause goes on after it
         case back_key:
+        case key_left:
             if (paused_) step_back(game);
             return paused_;
         case 'Q':
@@ -106,7 +108,7 @@ bool Watch::act_on(Game& game, char key) {
 }
 
 // Sleeps until a key comes; when none can come any more, the match goes on as if resumed.
-char Watch::wait_for_key(Game& game) {
+Key Watch::wait_for_key(Game& game) {
     game.console.flush();
     while (!game.keyboard.keypressed()) {
         if (game.keyboard.ended()) return pause_key;

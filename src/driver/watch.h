@@ -18,8 +18,9 @@ struct MatchStart {
 };
 
 // The keys for watching a match closely. Space pauses and resumes; while paused, `.` plays one
-// tick and `,` goes one tick back; `+` and `-` double and halve the speed (halve and double the
-// pace delay). Q and N keep their meaning, paused or not. Nothing here runs until a key is read.
+// tick and `,` goes one tick back (the Right and Left arrows likewise); `+` and `-` double and
+// halve the speed (halve and double the pace delay). Q and N keep their meaning, paused or not.
+// Nothing here runs until a key is read.
 class Watch {
   public:
     // Before the robots of a match are placed.
@@ -39,8 +40,8 @@ class Watch {
   private:
     void take_keys(Game& game);
     // True while the match should stand still and wait for the next key.
-    bool act_on(Game& game, char key);
-    char wait_for_key(Game& game);
+    bool act_on(Game& game, Key key);
+    Key wait_for_key(Game& game);
     void step_back(Game& game);
     void show(Game& game);
     void show_speed(Game& game);

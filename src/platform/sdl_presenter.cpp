@@ -44,8 +44,17 @@ std::string next_screenshot_name() {
     }
 }
 
-char control_key(SDL_Keycode key) {
+// Keys that type no text, with the values a terminal's keys have.
+Key control_key(SDL_Keycode key) {
     switch (key) {
+        case SDLK_UP:
+            return key_up;
+        case SDLK_DOWN:
+            return key_down;
+        case SDLK_RIGHT:
+            return key_right;
+        case SDLK_LEFT:
+            return key_left;
         case SDLK_ESCAPE:
             return 27;
         case SDLK_RETURN:
@@ -160,7 +169,7 @@ void SdlPresenter::take_events() {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (char key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
+                if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
                 break;
             case SDL_WINDOWEVENT:
                 dirty_ = true;  // exposed, resized or moved: show the screen again
