@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/program_source.h"
+
 namespace vx {
 
 constexpr int max_robots = 6;
@@ -80,6 +82,8 @@ struct Robot {
     std::array<std::int16_t, variable_count> variables{};
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
+    // Set by the loader; read by traces and diagnostics, never by the game.
+    ProgramSource source;
 
     // Variable of letter position 1..26 (A..Z).
     std::int16_t& variable(int letter_position) {
