@@ -327,6 +327,7 @@ TEST(WatchReplay, BackAndForwardAgainGivesTheStateReachedWithoutStepping) {
         EXPECT_EQ(stepped->g.alive_count, straight->g.alive_count);
         EXPECT_EQ(stepped->g.status_counter, straight->g.status_counter);
         EXPECT_EQ(stepped->g.pace_counter, straight->g.pace_counter);
+        EXPECT_EQ(stepped->g.tick, straight->g.tick);
         EXPECT_EQ(stepped->random.next64(), straight->random.next64());
     }
 }

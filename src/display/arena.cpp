@@ -60,7 +60,7 @@ void draw_bar(Game& game, int column, int height, int color) {
 }  // namespace
 
 void draw_arena_frame(Game& game) {
-    if (!game.settings.graphics_on) return;
+    if (!game.draws()) return;
     set_full_viewport(game);
     game.graphics.cleardevice();
     game.graphics.setcolor(frame_color);
@@ -90,7 +90,7 @@ void draw_robot(Game& game, int r) {
 }
 
 void draw_whole_arena(Game& game) {
-    if (!game.settings.graphics_on) return;
+    if (!game.draws()) return;
     draw_arena_frame(game);
     // Values no robot has, so that every live robot and both its bars are drawn afresh.
     constexpr std::int16_t never = std::numeric_limits<std::int16_t>::min();

@@ -43,6 +43,7 @@ void start_match(Game& game) {
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
     game.tick = 0;
+    if (game.recorder != nullptr) game.recorder->begin();
 }
 
 // Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
@@ -56,7 +57,7 @@ void robot_turn(Game& game, int r) {
     if (!game.robot(r).alive()) return;
     execution_phase(game, r);
     motion_step(game, r);
-    if (game.settings.graphics_on) draw_robot(game, r);
+    if (game.draws()) draw_robot(game, r);
     overheat_check(game, r);
 }
 
@@ -139,6 +140,7 @@ void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
 
 void play_match(Game& game, int number, Watch& watch) {
     fight(game, number, no_tick_limit, &watch);
+    if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
     report_match_end(game);
 }
 
@@ -183,6 +185,7 @@ void play_tick(Game& game) {
     ++game.pace_counter;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
+    if (game.recorder != nullptr) game.recorder->step_done();
     game.alive_count = game.live_robots();
     if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
@@ -206,6 +209,7 @@ void replay_match(Game& game, const MatchStart& start, long ticks) {
     game.robots = unseen.robots;
     game.alive_count = unseen.alive_count;
     game.pace_counter = unseen.pace_counter;
+    game.tick = unseen.tick;
     game.tick_key = 0;
     // With graphics the rows are never written: the counter stops at the interval from the
     // first tick on, as it stands now, or is where the match started.

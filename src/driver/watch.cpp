@@ -57,7 +57,6 @@ void Watch::match_starting(const Game& game) {
     start_.alive_count = game.alive_count;
     start_.status_counter = game.status_counter;
     start_.pace_counter = game.pace_counter;
-    tick_ = 0;
 }
 
 void Watch::match_ended(Game& game) {
@@ -118,9 +117,8 @@ Key Watch::wait_for_key(Game& game) {
 }
 
 void Watch::step_back(Game& game) {
-    if (tick_ == 0) return;
-    --tick_;
-    replay_match(game, start_, tick_);
+    if (game.tick == 0) return;
+    replay_match(game, start_, game.tick - 1);
     draw_whole_arena(game);
     show(game);
 }
@@ -129,7 +127,7 @@ void Watch::step_back(Game& game) {
 // on resume the note goes.
 void Watch::show(Game& game) {
     const std::string speed = speed_text(game.settings.pace_delay);
-    const std::string tick = paused_ ? " - tick " + std::to_string(tick_) : "";
+    const std::string tick = paused_ ? " - tick " + std::to_string(game.tick) : "";
     const std::string paused = paused_ ? " - paused" : "";
     if (game.settings.graphics_on) {
         game.graphics.set_window_title(match_caption(game) + tick + " - " + speed + paused);

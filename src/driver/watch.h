@@ -27,15 +27,12 @@ class Watch {
     void match_starting(const Game& game);
     // After every tick of the match: acts on its key, and while paused waits for keys.
     void tick_played(Game& game) {
-        ++tick_;
         if (game.tick_key != 0 || paused_) take_keys(game);
     }
     // The match is over: the note below the status rows goes.
     void match_ended(Game& game);
 
     bool paused() const { return paused_; }
-    // Ticks played in the match so far.
-    long tick() const { return tick_; }
 
   private:
     void take_keys(Game& game);
@@ -49,7 +46,6 @@ class Watch {
     void erase_note(Game& game);
 
     MatchStart start_;
-    long tick_ = 0;
     bool paused_ = false;
     bool note_shown_ = false;
 };
