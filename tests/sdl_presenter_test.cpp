@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fakes/scoped_env.h"
 #include "fakes/temp_dir.h"
@@ -60,6 +61,24 @@ TEST_F(Presenter, WindowKeysReachTheQueueAndClosingTypesQ) {
     SDL_PushEvent(&quit);
     window.idle();
     EXPECT_EQ(keys(), "n1\x1bQ");
+}
+
+TEST_F(Presenter, ArrowKeysHaveTheTerminalsNamedValues) {
+    for (SDL_Keycode arrow : {SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT})
+        press(arrow);
+    window.idle();
+    std::vector<Key> got;
+    while (queue.keypressed())
+        got.push_back(queue.readkey());
+    EXPECT_EQ(got, (std::vector<Key>{key_up, key_down, key_right, key_left}));
+}
+
+TEST_F(Presenter, KeysCanComeOnlyWhileTheWindowIsOpen) {
+    EXPECT_FALSE(queue.ended());  // opened by initgraph
+    window.close();
+    EXPECT_TRUE(queue.ended());
+    ASSERT_TRUE(window.open(graphics.screen(), graphics.palette()));
+    EXPECT_FALSE(queue.ended());
 }
 
 TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {
