@@ -98,7 +98,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
         ->needs(batch);
     app.add_option("--merge", o.merge_files,
                    "print the statistics of a batch from the result files of its shards")
-        ->type_name("FILE...")
+        ->type_name("FILE")
         ->expected(1, -1)
         ->excludes(batch);
 }
