@@ -57,13 +57,33 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
     in_statement_ = false;
 }
 
-void StatementTrace::robot_damaged(const Game& game, int k, int armor_before) {
-    if (!follows(k)) return;
+// The robot hit, and the robot credited with the blow, each get a line when followed:
+//   "6 #2 Rammer hit by #1 Sniper (missile): -12, armor 88" and
+//   "6 #1 Sniper hits #2 Rammer (missile): -12, armor 88".
+void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, DamageSource source) {
+    const int attacker = source.credited(k, game.robot_count);
+    if (!follows(k) && !follows(attacker)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
-    std::string line = heading(game, k) + " hit: -" + std::to_string(armor_before - robot.armor) +
-                       ", armor " + std::to_string(robot.armor) + "\n";
-    if (!robot.alive()) line += heading(game, k) + " destroyed\n";
+    const std::string blow =
+        concat({" (", cause_name(source.cause), "): -", std::to_string(armor_before - robot.armor),
+                ", armor ", std::to_string(robot.armor), "\n"});
+    const std::string by =
+        attacker == 0
+            ? ""
+            : concat({" by #", std::to_string(attacker), " ", visible(game.robot(attacker).name)});
+    if (follows(k)) {
+        std::string line = concat({heading(game, k), " hit", by, blow});
+        if (!robot.alive()) line += concat({heading(game, k), " destroyed\n"});
+        write_event(line);
+    }
+    if (follows(attacker)) {
+        write_event(concat({heading(game, attacker), " hits #", std::to_string(k), " ",
+                            visible(robot.name), blow}));
+    }
+}
+
+void StatementTrace::write_event(const std::string& line) {
     // A hit in the middle of a statement (its own laser, DESTRUCT) follows the statement's line.
     if (in_statement_) {
         events_ += line;

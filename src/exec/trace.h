@@ -27,7 +27,7 @@ class StatementTrace : public MatchObserver {
     void condition_tested(const Game& game, int r, int line, int w, bool held) override;
     void action_done(const Game& game, int r, int line, int w) override;
     void statement_ends(const Game& game, int r, int line) override;
-    void robot_damaged(const Game& game, int k, int armor_before) override;
+    void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) override;
     void tick_ends(const Game& game) override;
 
   private:
@@ -35,6 +35,8 @@ class StatementTrace : public MatchObserver {
     std::string heading(const Game& game, int r) const;
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
+    // An event line: within a statement it follows the statement's line.
+    void write_event(const std::string& line);
 
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};

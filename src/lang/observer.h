@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/robot_stats.h"
+
 namespace vx {
 
 struct Game;
@@ -23,8 +25,9 @@ class MatchObserver {
     // The statement is over (a condition failed, its action ran, or it had none).
     virtual void statement_ends(const Game& game, int r, int line) = 0;
 
-    // Robot k's armor went from armor_before to its present value; 0 means destroyed.
-    virtual void robot_damaged(const Game& game, int k, int armor_before) = 0;
+    // Robot k's armor went from armor_before to its present value (0: destroyed) by a blow of
+    // `source`.
+    virtual void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) = 0;
 
     // Every robot has had its turn in this tick.
     virtual void tick_ends(const Game& game) = 0;

@@ -22,6 +22,29 @@ constexpr std::size_t cause_index(DamageCause cause) {
     return static_cast<std::size_t>(cause);
 }
 
+// The causes' names by index, in tables, result files and traces.
+constexpr std::array<const char*, damage_cause_count> damage_cause_names{
+    "missile", "laser", "collision", "explosion", "wall", "heat", "destruct"};
+constexpr const char* cause_name(DamageCause cause) {
+    return damage_cause_names[cause_index(cause)];
+}
+// The causes that credit an attacker: the first four.
+constexpr std::size_t crediting_cause_count = 4;
+
+// Who and what dealt a blow. The attacker (0 for nobody) is credited with the damage of a
+// missile, laser, collision or explosion, and with the kill when the blow destroys its target;
+// nobody is credited for walls, heat, DESTRUCT or a robot's own missile.
+struct DamageSource {
+    DamageCause cause;
+    int attacker = 0;
+
+    // The robot credited when robot k of robot_count takes this blow; 0 for nobody.
+    constexpr int credited(int k, int robot_count) const {
+        const bool credits = cause_index(cause) < crediting_cause_count;
+        return credits && attacker >= 1 && attacker <= robot_count && attacker != k ? attacker : 0;
+    }
+};
+
 // A robot's figures of the current match, counted by the engine as it plays; cleared when the
 // robot is placed for a match. Damage is the armor actually lost.
 struct MatchStats {

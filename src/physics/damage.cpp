@@ -64,30 +64,13 @@ void show_destruction(Game& game, int k) {
                destruction.spacing, robot.overburn ? overburn_color : destruction.color);
 }
 
-// A robot credited with the blow: another robot's missile, laser, collision or explosion.
-bool credited(const Game& game, int k, DamageSource source) {
-    switch (source.cause) {
-        case DamageCause::missile:
-        case DamageCause::laser:
-        case DamageCause::collision:
-        case DamageCause::explosion:
-            return source.attacker >= 1 && source.attacker <= game.robot_count &&
-                   source.attacker != k;
-        case DamageCause::wall:
-        case DamageCause::heat:
-        case DamageCause::destruct:
-            break;
-    }
-    return false;
-}
-
 // The statistics of a blow that took `lost` armor off robot k; the kill goes with the blow that
 // brought the armor to 0.
 void count_damage(Game& game, int k, int lost, DamageSource source) {
     Robot& victim = game.robot(k);
     const auto amount = static_cast<std::uint32_t>(lost);
     victim.stats.taken(source.cause) += amount;
-    if (!credited(game, k, source)) return;
+    if (source.credited(k, game.robot_count) == 0) return;
     MatchStats& attacker = game.robot(source.attacker).stats;
     attacker.dealt(source.cause) += amount;
     if (lost > 0 && !victim.alive()) ++attacker.kills;
@@ -120,7 +103,7 @@ int damage_robot(Game& game, int k, int amount, DamageSource source) {
     robot.armor = static_cast<std::int16_t>(robot.armor - lost);
     count_damage(game, k, lost, source);
     if (game.observer != nullptr && robot.armor != before) {
-        game.observer->robot_damaged(game, k, before);
+        game.observer->robot_damaged(game, k, before, source);
     }
     if (robot.alive()) return lost;
     clear_bars(game, k);

@@ -4,14 +4,6 @@
 
 namespace vx {
 
-// Who and what dealt a blow. The attacker (0 for nobody) is credited with the damage of a
-// missile, laser, collision or explosion, and with the kill when the blow destroys its target;
-// nobody is credited for walls, heat, DESTRUCT or a robot's own missile.
-struct DamageSource {
-    DamageCause cause;
-    int attacker = 0;
-};
-
 // The only way a robot loses armor. A robot brought to 0 explodes: its bars are cleared, its
 // rings drawn, and robots within 45 units take chain damage at once, by recursion. Calls on a
 // destroyed robot change nothing. Returns the armor the robot lost.

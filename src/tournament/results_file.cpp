@@ -12,18 +12,13 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* cause_names[damage_cause_count] = {
-    "missile", "laser", "collision", "explosion", "wall", "heat", "destruct"};
-// Only these four credit an attacker.
-constexpr std::size_t dealt_causes = 4;
-
 json robot_json(const RobotResult& result) {
     const MatchStats& s = result.stats;
     json dealt = json::object();
     json taken = json::object();
     for (std::size_t c = 0; c < damage_cause_count; ++c) {
-        if (c < dealt_causes) dealt[cause_names[c]] = s.damage_dealt[c];
-        taken[cause_names[c]] = s.damage_taken[c];
+        if (c < crediting_cause_count) dealt[damage_cause_names[c]] = s.damage_dealt[c];
+        taken[damage_cause_names[c]] = s.damage_taken[c];
     }
     return {{"armor", result.armor},
             {"ticks_survived", s.ticks_survived},
@@ -134,8 +129,9 @@ RobotResult robot_of(const LineReader& reader, const json& robot) {
     const json& dealt = reader.field(robot, "damage_dealt");
     const json& taken = reader.field(robot, "damage_taken");
     for (std::size_t c = 0; c < damage_cause_count; ++c) {
-        if (c < dealt_causes) s.damage_dealt[c] = counter(reader, dealt, cause_names[c]);
-        s.damage_taken[c] = counter(reader, taken, cause_names[c]);
+        if (c < crediting_cause_count)
+            s.damage_dealt[c] = counter(reader, dealt, damage_cause_names[c]);
+        s.damage_taken[c] = counter(reader, taken, damage_cause_names[c]);
     }
     s.missiles_fired = counter(reader, robot, "missiles_fired");
     s.missiles_hit = counter(reader, robot, "missiles_hit");

@@ -149,18 +149,10 @@ void write_outcomes(Console& console, const RunHeader& header, const Tally& tall
 }
 
 void write_damage(Console& console, const RunHeader& header, const Tally& tally, bool dealt) {
-    static constexpr DamageCause dealt_causes[] = {DamageCause::missile, DamageCause::laser,
-                                                   DamageCause::collision, DamageCause::explosion};
-    static constexpr DamageCause taken_causes[] = {
-        DamageCause::missile, DamageCause::laser, DamageCause::collision, DamageCause::explosion,
-        DamageCause::wall,    DamageCause::heat,  DamageCause::destruct};
-    static constexpr const char* cause_names[] = {"missile", "laser", "collision", "explosion",
-                                                  "wall",    "heat",  "destruct"};
-    std::vector<DamageCause> causes(dealt ? std::begin(dealt_causes) : std::begin(taken_causes),
-                                    dealt ? std::end(dealt_causes) : std::end(taken_causes));
+    const std::size_t shown = dealt ? crediting_cause_count : damage_cause_count;
     std::vector<std::string> heading{dealt ? "damage dealt per match" : "damage taken per match"};
-    for (DamageCause c : causes)
-        heading.emplace_back(cause_names[cause_index(c)]);
+    for (std::size_t c = 0; c < shown; ++c)
+        heading.emplace_back(damage_cause_names[c]);
     heading.emplace_back("total");
     Table table(heading);
     for (int r = 1; r <= robot_count(header); ++r) {
@@ -168,9 +160,9 @@ void write_damage(Console& console, const RunHeader& header, const Tally& tally,
         const auto& by_cause = dealt ? t.damage_dealt : t.damage_taken;
         std::vector<std::string> cells{robot_label(header, r)};
         std::uint64_t total = 0;
-        for (DamageCause c : causes) {
-            cells.push_back(mean_text(by_cause[cause_index(c)], tally.matches));
-            total += by_cause[cause_index(c)];
+        for (std::size_t c = 0; c < shown; ++c) {
+            cells.push_back(mean_text(by_cause[c], tally.matches));
+            total += by_cause[c];
         }
         cells.push_back(mean_text(total, tally.matches));
         table.add(robot_color(r), cells);
