@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     vx::SdlPresenter window(window_keys, vx::product_name);
     vx::SoftwareGraphics graphics(window);
     vx::SystemClock clock;
-    clock.set_idle_hook([&window] { window.idle(); });
+    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
     vx::SeededRandom random(vx::SeededRandom::clock_seed());
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});

@@ -16,6 +16,9 @@ int run_program(Game& game, const std::vector<std::string>& args, std::ostream& 
         play_matches(game);
         report_final(game);
         return 0;
+    } catch (const WindowClosed&) {
+        report_window_closed(game);
+        return 0;
     } catch (const RunEnd& end) {
         game.console.flush();
         return end.status();
