@@ -24,8 +24,9 @@ fake::CommandResult play(const std::string& config, const std::string& keys,
                          const char* directory = VARKONIX_FIXTURES) {
     fake::TempDir dir;
     const std::string cfg = dir.write("battle.cfg", config);
+    // Standard output only: the run's seed follows the closing banner on standard error.
     return fake::run_command("cd " + std::string(directory) + " && printf '" + keys +
-                             "' | timeout 60 " + VARKONIX_BINARY + " " + cfg + " 2>&1");
+                             "' | timeout 60 " + VARKONIX_BINARY + " " + cfg + " 2>/dev/null");
 }
 
 class MatchRun : public testing::TestWithParam<RunCase> {};

@@ -33,7 +33,10 @@ TEST(Run, ClosingTheWindowDuringTheTitleEndsTheRunAtOnce) {
     w.console.set_text_mode(7);
     std::ostringstream errors;
 
-    EXPECT_EQ(run_program(game, {"two.cfg"}, errors), 0);
+    RunOptions options;
+    options.config_file = "two.cfg";
+    options.seed = 5;
+    EXPECT_EQ(run_program(game, options, errors), 0);
     EXPECT_EQ(errors.str(), "");
     EXPECT_FALSE(w.graphics.in_graphics_mode());
     EXPECT_EQ(w.console.text_mode(), 7) << "the text mode of the start";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "platform/clock.h"
@@ -17,7 +18,12 @@
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vx::CommandLine command_line = vx::parse_command_line(args, std::cout, std::cerr);
+    if (command_line.exit_status) return *command_line.exit_status;
+    vx::RunOptions& options = command_line.options;
+    if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
+
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
     vx::StreamKeyboard keyboard(STDIN_FILENO);
@@ -27,8 +33,8 @@ int main(int argc, char** argv) {
     vx::SoftwareGraphics graphics(window);
     vx::SystemClock clock;
     clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
-    vx::SeededRandom random(vx::SeededRandom::clock_seed());
+    vx::SeededRandom random(*options.seed);
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
-    return vx::run_program(game, args, std::cerr);
+    return vx::run_program(game, options, std::cerr);
 }

@@ -108,6 +108,9 @@ void play_matches(Game& game) {
     game.last_pace_time = clock_seconds(game.clock);
     for (int match = 1; match <= game.settings.match_count; ++match) {
         game.match_number = static_cast<std::uint16_t>(match);
+        // Each match draws from its own stream, so that what is shown, the pace and the keys
+        // that ended earlier matches cannot change its course.
+        game.random.begin_stream(game.match_number);
         start_match(game);
         do {
             play_tick(game);

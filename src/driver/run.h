@@ -1,15 +1,15 @@
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
 
+#include "driver/options.h"
 #include "lang/game.h"
 
 namespace vx {
 
-// The whole run from start-up to the closing banner. Returns the exit status; reports a
-// configuration file that cannot be read on `errors`.
-int run_program(Game& game, const std::vector<std::string>& args, std::ostream& errors);
+// The whole run from start-up to the closing banner, on a game whose generator was seeded with
+// `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
+// cannot be read, and the seed of a run that played a match, on `errors`.
+int run_program(Game& game, const RunOptions& options, std::ostream& errors);
 
 }  // namespace vx

@@ -1,0 +1,110 @@
+#include "driver/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <limits>
+
+#include "driver/startup.h"
+
+namespace vx {
+
+namespace {
+
+// Whole decimal numbers only: CLI11's own conversion lets "-1" wrap round and clamps overflow
+// for unsigned fields, which would turn a typing mistake into a different seed.
+template <typename T>
+T parse_number(const std::string& option, const std::string& text, T min, T max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const bool digits_only = !text.empty() && stop == end;
+    if (!digits_only || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        throw CLI::ValidationError(option, "'" + text + "' is not a whole number");
+    }
+    if (error == std::errc::result_out_of_range || value < static_cast<std::uint64_t>(min) ||
+        value > static_cast<std::uint64_t>(max)) {
+        throw CLI::ValidationError(option, "'" + text + "' is outside " + std::to_string(min) +
+                                               ".." + std::to_string(max));
+    }
+    return static_cast<T>(value);
+}
+
+// A number option stored in `field` when given; min must not be negative.
+template <typename T>
+CLI::Option* add_number(CLI::App& app, const std::string& name, std::optional<T>& field, T min,
+                        T max, const std::string& help) {
+    auto store = [&field, name, min, max](const std::string& text) {
+        field = parse_number<T>(name, text, min, max);
+    };
+    return app.add_option_function<std::string>(name, store, help)->type_name("N");
+}
+
+// The usage line names CONFIG as the one argument the game needs.
+class UsageFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: varkonix [OPTIONS] CONFIG\n";
+    }
+};
+
+// Every option of the program: one line here, one field in RunOptions.
+void add_options(CLI::App& app, RunOptions& o) {
+    add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
+                              "master seed of the random streams (default: from the clock)");
+}
+
+void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
+    app.formatter(std::make_shared<UsageFormatter>());
+    app.get_formatter()->column_width(18);
+    app.set_help_flag("--help", "print this help and exit");
+    app.set_version_flag("--version", std::string(product_name) + " " + product_version,
+                         "print the version and exit");
+    add_options(app, o);
+    app.add_option("CONFIG", o.config_file, "the configuration file (robots and game settings)")
+        ->type_name("");
+    app.footer("Options come before CONFIG; what follows CONFIG is ignored. -- ends the options.");
+    // Whatever follows the configuration name is ignored, options included.
+    app.add_option("ignored", ignored)->group("");
+    app.positionals_at_end();
+}
+
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void report_usage_error(std::ostream& errors, const std::string& what) {
+    errors << "varkonix: " << one_line(what) << "; try varkonix --help\n";
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
+                               std::ostream& errors) {
+    CommandLine line;
+    CLI::App app(
+        std::string(product_name) + ": robots written in a small language fight in an arena.",
+        "varkonix");
+    std::vector<std::string> ignored;
+    set_up(app, line.options, ignored);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        line.exit_status = 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
+        line.exit_status = 0;
+    } catch (const CLI::ParseError& error) {
+        report_usage_error(errors, error.what());
+        line.exit_status = usage_error_status;
+    }
+    return line;
+}
+
+}  // namespace vx

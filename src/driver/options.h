@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Exit status of a command line that cannot be understood (the usual EX_USAGE).
+constexpr int usage_error_status = 64;
+
+// What the command line asks of a run, beyond the configuration file it names. An option that
+// is not given keeps the value that makes the run behave as with the configuration name alone.
+struct RunOptions {
+    // The configuration file; none named gives the game's own error.
+    std::optional<std::string> config_file;
+    // The master seed of the run's random streams; taken from the clock when not given.
+    std::optional<std::uint64_t> seed;
+};
+
+// The command line read: either options for a run, or an exit status when the program ends at
+// once (--help, --version, a usage error).
+struct CommandLine {
+    RunOptions options;
+    std::optional<int> exit_status;
+};
+
+// Reads `varkonix [OPTIONS] CONFIG [IGNORED...]` (the program's name not included). Help and
+// version go to `out`; a usage error is one line on `errors`.
+CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
+                               std::ostream& errors);
+
+// The one-line report of a usage error, with the hint to ask for help.
+void report_usage_error(std::ostream& errors, const std::string& what);
+
+}  // namespace vx

@@ -1,0 +1,106 @@
+// The command line: what it accepts, what it refuses, and what it answers at once.
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vx {
+namespace {
+
+struct Parsed {
+    CommandLine line;
+    std::string out;
+    std::string errors;
+};
+
+Parsed parse(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    Parsed p{parse_command_line(args, out, errors), "", ""};
+    p.out = out.str();
+    p.errors = errors.str();
+    return p;
+}
+
+struct AcceptedCase {
+    std::vector<std::string> args;
+    std::optional<std::string> config;
+    std::optional<std::uint64_t> seed;
+};
+
+TEST(CommandLine, AcceptedCommandLines) {
+    const AcceptedCase cases[] = {
+        {{"duel.cfg"}, "duel.cfg", std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+        {{"--seed", "7"}, std::nullopt, 7},
+        {{"--seed", "0", "duel.cfg"}, "duel.cfg", 0},
+        {{"--seed=18446744073709551615", "duel.cfg"}, "duel.cfg", 18446744073709551615ULL},
+        // What follows the configuration name is ignored, as it always was.
+        {{"duel.cfg", "--seed", "5", "--bogus", "more"}, "duel.cfg", std::nullopt},
+        {{"--", "-x.cfg"}, "-x.cfg", std::nullopt},
+        {{"--seed", "3", "--", "--seed"}, "--seed", 3},
+    };
+    for (const AcceptedCase& c : cases) {
+        const Parsed p = parse(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_FALSE(p.line.exit_status) << what << p.errors;
+        EXPECT_EQ(p.line.options.config_file, c.config) << what;
+        EXPECT_EQ(p.line.options.seed, c.seed) << what;
+        EXPECT_EQ(p.out + p.errors, "") << what;
+    }
+}
+
+struct RefusedCase {
+    std::vector<std::string> args;
+    const char* names;  // what the message must point at
+};
+
+TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
+    const RefusedCase cases[] = {
+        {{"--bogus", "duel.cfg"}, "--bogus"},
+        {{"-x.cfg"}, "-x.cfg"},
+        {{"--seed"}, "--seed"},
+        {{"--seed", "abc", "duel.cfg"}, "'abc' is not a whole number"},
+        {{"--seed", "-1", "duel.cfg"}, "'-1' is not a whole number"},
+        {{"--seed", "+1", "duel.cfg"}, "'+1' is not a whole number"},
+        {{"--seed", "", "duel.cfg"}, "'' is not a whole number"},
+        {{"--seed", "12x", "duel.cfg"}, "'12x' is not a whole number"},
+        {{"--seed", "18446744073709551616", "duel.cfg"}, "outside 0..18446744073709551615"},
+    };
+    for (const RefusedCase& c : cases) {
+        const Parsed p = parse(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(p.line.exit_status, usage_error_status) << what;
+        EXPECT_EQ(p.out, "") << what;
+        EXPECT_EQ(p.errors.rfind("varkonix: ", 0), 0u) << p.errors;
+        EXPECT_NE(p.errors.find(c.names), std::string::npos) << p.errors;
+        EXPECT_EQ(p.errors.find('\n'), p.errors.size() - 1) << p.errors;
+        EXPECT_TRUE(p.errors.ends_with("; try varkonix --help\n")) << p.errors;
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOptionOnOneLine) {
+    const Parsed p = parse({"--help", "duel.cfg"});
+    EXPECT_EQ(p.line.exit_status, 0);
+    EXPECT_EQ(p.errors, "");
+    EXPECT_NE(p.out.find("Usage: varkonix [OPTIONS] CONFIG\n"), std::string::npos) << p.out;
+    for (const char* option : {"--help ", "--version ", "--seed N "}) {
+        const std::size_t at = p.out.find(std::string("\n  ") + option);
+        ASSERT_NE(at, std::string::npos) << option << "\n" << p.out;
+        const std::string line = p.out.substr(at + 1, p.out.find('\n', at + 1) - at - 1);
+        // The option's explanation follows on the same line.
+        EXPECT_NE(line.find_first_not_of(' ', 2 + std::string(option).size()), std::string::npos)
+            << line;
+    }
+}
+
+TEST(CommandLine, VersionIsTheProductAndItsVersion) {
+    const Parsed p = parse({"--version"});
+    EXPECT_EQ(p.line.exit_status, 0);
+    EXPECT_EQ(p.out, "Varkonix 2.00\n");
+    EXPECT_EQ(p.errors, "");
+}
+
+}  // namespace
+}  // namespace vx
