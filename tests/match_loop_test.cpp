@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/graphics_start.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
 #include "lang/reset.h"
@@ -274,6 +275,19 @@ TEST(Matches, NIsIgnoredInASingleMatch) {
     EXPECT_FALSE(a.w.keyboard.keypressed());  // all three keys were read in the match
     EXPECT_EQ(a.g.robot(2).variable(1), 6);   // it ran until the countdown
     EXPECT_EQ(a.g.alive_count, 1);
+}
+
+TEST(Matches, TheWindowNamesTheMatchAndTheSeed) {
+    Arena a;
+    a.add(destructs, {100, 100});
+    a.add(destructs, {900, 900});
+    a.g.settings.graphics_on = true;
+    a.g.settings.match_count = 2;
+    a.g.seed = 18446744073709551615ULL;
+    start_graphics(a.g);
+    a.script_places(2);
+    play_matches(a.g);
+    EXPECT_EQ(a.w.display.title, "Varkonix - match 2 - seed 18446744073709551615");
 }
 
 TEST(Matches, PacingStartsFromTheClockAtTheFirstMatch) {

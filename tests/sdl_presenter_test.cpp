@@ -50,6 +50,11 @@ class Presenter : public ::testing::Test {
     SoftwareGraphics graphics{window};
 };
 
+TEST_F(Presenter, TheGraphicsLibraryNamesTheWindow) {
+    graphics.set_window_title("Varkonix - match 3 - seed 9");
+    EXPECT_EQ(window.shown_title(), "Varkonix - match 3 - seed 9");
+}
+
 TEST_F(Presenter, WindowKeysReachTheQueueAndClosingTypesQ) {
     type("n1");
     press(SDLK_ESCAPE);

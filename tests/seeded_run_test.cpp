@@ -2,6 +2,7 @@
 // is shown, however fast, and whatever keys end earlier matches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -113,6 +114,58 @@ TEST(SeededRun, AKeyThatEndsAMatchDoesNotChangeTheNextOnes) {
     ASSERT_EQ(cut.size(), 5u);
     EXPECT_EQ(std::vector(cut.begin(), cut.begin() + 3),
               std::vector(all.begin() + 1, all.begin() + 4));
+}
+
+// Match k's part of the standard output: its header, its status rows and its outcome.
+std::string match_block(const std::string& out, int k) {
+    const std::size_t from = out.find("\n\nMatch #" + std::to_string(k) + "\n");
+    if (from == std::string::npos) return "";
+    std::size_t to = std::min(out.find("The winner is ", from), out.find("Nobody wins!", from));
+    if (to == std::string::npos) return "";
+    return out.substr(from, out.find('\n', to) - from);
+}
+
+struct AloneCase {
+    int match;
+    const char* environment;
+};
+
+// Status rows every 7 ticks, so that a match played alone shows them at the whole run's ticks
+// only when it starts from the rhythm the earlier matches leave.
+TEST(SeededRun, AMatchPlayedAloneIsTheWholeRunsMatch) {
+    const std::string config = "-S7\n" + text_battle;
+    const Played whole = play("--seed 21", config);
+    ASSERT_EQ(whole.status, 0);
+    const std::vector<std::string> whole_outcomes = outcomes(whole.out);
+    const AloneCase cases[] = {{1, ""}, {3, ""}, {4, ""}, {2, "graphics"}};
+    for (const AloneCase& c : cases) {
+        const bool graphics = std::string(c.environment) == "graphics";
+        const std::string arguments = "--seed 21 --match " + std::to_string(c.match);
+        const Played alone = graphics ? play(arguments, "-S7\n" + battle, "",
+                                             "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy")
+                                      : play(arguments, config);
+        ASSERT_EQ(alone.status, 0) << c.match << alone.errors;
+        EXPECT_EQ(alone.errors, "varkonix: seed 21\n");
+        // Reported as a run of that one match: its outcome once, no wins table.
+        EXPECT_EQ(outcomes(alone.out), std::vector{whole_outcomes[c.match - 1]}) << c.match;
+        EXPECT_EQ(alone.out.find("made"), std::string::npos) << c.match;
+        if (!graphics) {
+            const std::string block = match_block(whole.out, c.match);
+            ASSERT_NE(block, "");
+            EXPECT_EQ(match_block(alone.out, c.match), block) << c.match;
+            EXPECT_EQ(alone.out.find("Match #", alone.out.find("Match #") + 1), std::string::npos);
+        }
+    }
+}
+
+TEST(SeededRun, AMatchBeyondTheRunIsAUsageError) {
+    for (const char* arguments : {"--match 5", "--match 0", "--match x"}) {
+        const Played run = play(arguments, text_battle);
+        EXPECT_EQ(run.status, 64) << arguments;
+        EXPECT_TRUE(run.errors.ends_with("; try varkonix --help\n")) << run.errors;
+        EXPECT_EQ(run.out.find("Match #"), std::string::npos) << arguments;
+    }
+    EXPECT_EQ(play("--match 1", text_battle + "-R0\n").status, 64);
 }
 
 }  // namespace

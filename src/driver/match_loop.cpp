@@ -1,14 +1,20 @@
 #include "driver/match_loop.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "display/arena.h"
 #include "display/status.h"
 #include "driver/results.h"
+#include "driver/startup.h"
 #include "exec/execute.h"
 #include "lang/reset.h"
 #include "physics/missiles.h"
 #include "physics/motion.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "support/clock_seconds.h"
 #include "support/text.h"
 
@@ -18,9 +24,18 @@ namespace {
 
 constexpr int header_color = 3;
 
+// The window names the match and the seed, so that a match worth seeing again can be.
+void name_window(Game& game) {
+    game.graphics.set_window_title(std::string(product_name) + " - match " +
+                                   int_to_text(game.match_number) + " - seed " +
+                                   std::to_string(game.seed));
+}
+
 void start_match(Game& game) {
     draw_arena_frame(game);
-    if (!game.settings.graphics_on) {
+    if (game.settings.graphics_on) {
+        name_window(game);
+    } else {
         Console& console = game.console;
         console.text_color(header_color);
         console.line_end();
@@ -90,6 +105,55 @@ bool match_over(const Game& game) {
            (game.tick_key == 'N' && game.settings.match_count > 1);
 }
 
+void start_pacing(Game& game) {
+    game.pace_counter = 0;
+    game.last_pace_time = clock_seconds(game.clock);
+}
+
+// A match before the one played alone that runs longer than this is taken as ended there (in a
+// whole run such a match ends by a key, at a tick nobody can know).
+constexpr long unseen_tick_limit = 1'000'000;
+constexpr long no_tick_limit = std::numeric_limits<long>::max();
+
+// From the match's start to its last tick.
+void fight(Game& game, int number, long tick_limit) {
+    game.match_number = static_cast<std::uint16_t>(number);
+    // Each match draws from its own stream, so that what is shown, the pace and the keys that
+    // ended earlier matches cannot change its course.
+    game.random.begin_stream(game.match_number);
+    start_match(game);
+    long ticks = 0;
+    do {
+        play_tick(game);
+    } while (!match_over(game) && ++ticks < tick_limit);
+}
+
+void play_match(Game& game, int number) {
+    fight(game, number, no_tick_limit);
+    report_match_end(game);
+}
+
+// Plays matches 1..number-1 on a copy of the robots with nothing shown, no keys and no pace, to
+// leave the status and pace counters as the whole run would have them at match `number`.
+void follow_earlier_matches(Game& game, int number) {
+    SilentConsole console;
+    KeyQueue no_keys;
+    SilentSpeaker speaker;
+    Game unseen({console, no_keys, game.clock, game.random, speaker, game.graphics});
+    unseen.settings = game.settings;
+    unseen.settings.graphics_on = false;
+    unseen.settings.sound_on = false;
+    unseen.settings.pace_delay = 0;
+    unseen.robots = game.robots;
+    unseen.robot_count = game.robot_count;
+    unseen.status_counter = game.status_counter;
+    unseen.pace_counter = game.pace_counter;
+    for (int match = 1; match < number; ++match)
+        fight(unseen, match, unseen_tick_limit);
+    if (!game.settings.graphics_on) game.status_counter = unseen.status_counter;
+    game.pace_counter = unseen.pace_counter;
+}
+
 }  // namespace
 
 void play_tick(Game& game) {
@@ -104,20 +168,18 @@ void play_tick(Game& game) {
 }
 
 void play_matches(Game& game) {
-    game.pace_counter = 0;
-    game.last_pace_time = clock_seconds(game.clock);
+    start_pacing(game);
     for (int match = 1; match <= game.settings.match_count; ++match) {
-        game.match_number = static_cast<std::uint16_t>(match);
-        // Each match draws from its own stream, so that what is shown, the pace and the keys
-        // that ended earlier matches cannot change its course.
-        game.random.begin_stream(game.match_number);
-        start_match(game);
-        do {
-            play_tick(game);
-        } while (!match_over(game));
-        report_match_end(game);
+        play_match(game, match);
         if (game.tick_key == 'Q') break;
     }
+}
+
+void play_one_match(Game& game, int number) {
+    start_pacing(game);
+    follow_earlier_matches(game, number);
+    game.settings.match_count = 1;
+    play_match(game, number);
 }
 
 }  // namespace vx

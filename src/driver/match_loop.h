@@ -9,6 +9,11 @@ namespace vx {
 // N ends the current match when several are played.
 void play_matches(Game& game);
 
+// Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
+// reports it as a run of that one match. The status rows and the pace go on in the rhythm the
+// earlier matches leave, found by playing those unseen.
+void play_one_match(Game& game, int number);
+
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.
 void play_tick(Game& game);

@@ -51,6 +51,8 @@ class UsageFormatter : public CLI::Formatter {
 void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
+    add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
+                    "play only match N of the run, as the whole run with that seed plays it");
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {

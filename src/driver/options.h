@@ -18,6 +18,8 @@ struct RunOptions {
     std::optional<std::string> config_file;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

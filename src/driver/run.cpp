@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstring>
+#include <string>
 
 #include "driver/match_loop.h"
 #include "driver/results.h"
@@ -12,21 +13,42 @@ namespace vx {
 
 namespace {
 
+// --match K needs a K-th match in the run; known only once the configuration is read.
+bool match_in_run(const Game& game, const RunOptions& options, std::ostream& errors) {
+    if (!options.match || *options.match <= game.settings.match_count) return true;
+    game.console.flush();
+    report_usage_error(errors, "--match: " + std::to_string(*options.match) +
+                                   " is more than the match count of " + game.config_file_name +
+                                   " (" + std::to_string(game.settings.match_count) + ")");
+    return false;
+}
+
+void play(Game& game, const RunOptions& options) {
+    if (options.match) {
+        play_one_match(game, *options.match);
+    } else {
+        play_matches(game);
+    }
+}
+
 // The seed lets a surprising run be watched again (--seed).
-void report_seed(const Game& game, const RunOptions& options, std::ostream& errors) {
-    if (game.match_number > 0 && options.seed) errors << "varkonix: seed " << *options.seed << '\n';
+void report_seed(const Game& game, std::ostream& errors) {
+    if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
 }
 
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
     try {
+        game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
-        start_up(game, args);
-        play_matches(game);
+        load_battle(game, args);
+        if (!match_in_run(game, options, errors)) return usage_error_status;
+        prepare_matches(game);
+        play(game, options);
         report_final(game);
-        report_seed(game, options, errors);
+        report_seed(game, errors);
         return 0;
     } catch (const WindowClosed&) {
         report_window_closed(game);

@@ -15,7 +15,7 @@ void print_banner(Console& console) {
     console.line_end();
 }
 
-void start_up(Game& game, const std::vector<std::string>& args) {
+void load_battle(Game& game, const std::vector<std::string>& args) {
     game.settings = MatchSettings{};
     game.saved_text_mode = game.console.text_mode();
     print_banner(game.console);
@@ -25,10 +25,18 @@ void start_up(Game& game, const std::vector<std::string>& args) {
     if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();
+}
+
+void prepare_matches(Game& game) {
     if (game.settings.graphics_on) start_graphics(game);
     if (game.settings.graphics_on && game.settings.title_on) show_graphics_title(game);
     if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);
+}
+
+void start_up(Game& game, const std::vector<std::string>& args) {
+    load_battle(game, args);
+    prepare_matches(game);
 }
 
 }  // namespace vx

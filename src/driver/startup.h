@@ -17,4 +17,9 @@ void print_banner(Console& console);
 // argument, loads every robot, and starts graphics and the title when asked for.
 void start_up(Game& game, const std::vector<std::string>& args);
 
+// The two halves of start_up: the banner, the configuration and the robots ...
+void load_battle(Game& game, const std::vector<std::string>& args);
+// ... then graphics, the title and the normalised settings.
+void prepare_matches(Game& game);
+
 }  // namespace vx

@@ -57,6 +57,8 @@ struct Game {
 
     MatchSettings settings;
     std::string config_file_name;
+    // The master seed of the random streams, named with the match in the window's title.
+    std::uint64_t seed = 0;
     int saved_text_mode = 3;
 
     // Robots 1..robot_count (index 0 unused).

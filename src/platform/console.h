@@ -8,7 +8,7 @@ namespace vx {
 
 // The text console: coloured text, line ends, clearing and the few cursor moves the game needs.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
     virtual void line_end() = 0;
@@ -23,9 +23,22 @@ public:
     virtual void flush() = 0;
 };
 
+// A console that shows nothing: for battles played unseen.
+class SilentConsole : public Console {
+  public:
+    void write(std::string_view) override {}
+    void line_end() override {}
+    void text_color(int) override {}
+    void clear_screen() override {}
+    int text_mode() const override { return 3; }
+    void set_text_mode(int) override {}
+    void cursor_to_column_one(int) override {}
+    void flush() override {}
+};
+
 // The console on a stream: ANSI codes when it is a terminal, plain text otherwise.
 class StreamConsole : public Console {
-public:
+  public:
     StreamConsole(std::FILE* out, bool terminal);
     ~StreamConsole() override;
     StreamConsole(const StreamConsole&) = delete;
@@ -42,7 +55,7 @@ public:
 
     bool terminal() const { return terminal_; }
 
-private:
+  private:
     void put(std::string_view bytes);
 
     std::FILE* out_;

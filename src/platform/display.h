@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/framebuffer.h"
 
 namespace vx {
@@ -14,6 +17,8 @@ class Display {
     virtual void close() = 0;
     // The screen has changed.
     virtual void drawn() = 0;
+    // The caption of the window, where there is one.
+    virtual void set_title(std::string_view /*title*/) {}
 };
 
 // Shows nothing: the screen lives only in memory, for tests and pictures. `available` false
@@ -23,8 +28,10 @@ class HeadlessDisplay : public Display {
     bool open(const Framebuffer&, const Palette&) override { return available; }
     void close() override {}
     void drawn() override {}
+    void set_title(std::string_view caption) override { title = caption; }
 
     bool available = true;
+    std::string title;  // what a window would be called
 };
 
 }  // namespace vx

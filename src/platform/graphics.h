@@ -26,7 +26,7 @@ constexpr int invalid_font = -13;
 // A BGI-style graphics library: one indexed screen, a viewport that sets the origin and clips,
 // and one drawing colour. Coordinates are relative to the viewport.
 class Graphics {
-public:
+  public:
     virtual ~Graphics() = default;
 
     // Registration returns a negative value on failure and sets graphresult.
@@ -57,6 +57,9 @@ public:
     virtual void settextstyle(GraphicsFont font, int character_size) = 0;
     virtual int textwidth(std::string_view text) const = 0;
     virtual void outtextxy(int x, int y, std::string_view text) = 0;
+
+    // The caption of the window that shows the screen, where there is one.
+    virtual void set_window_title(std::string_view /*title*/) {}
 };
 
 }  // namespace vx

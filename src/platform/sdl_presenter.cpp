@@ -187,6 +187,15 @@ void SdlPresenter::present() {
     ++presents_;
 }
 
+void SdlPresenter::set_title(std::string_view title) {
+    title_ = title;
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+std::string SdlPresenter::shown_title() const {
+    return window_ != nullptr ? SDL_GetWindowTitle(window_) : title_;
+}
+
 void SdlPresenter::save_screenshot() {
     const std::string name = next_screenshot_name();
     const bool saved = !name.empty() && save_png(*screen_, *palette_, name);

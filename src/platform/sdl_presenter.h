@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -31,6 +32,10 @@ class SdlPresenter : public Display {
     void close() override;
     // Shows the change when the last showing is a frame (about 1/60 s) old.
     void drawn() override;
+    // Names the window, now and whenever it opens again; a saved screenshot is named after it.
+    void set_title(std::string_view title) override;
+    // The caption the window shows, or would show when opened.
+    std::string shown_title() const;
     // For every wait: takes the window's events and shows what was drawn, when that fits.
     void idle(const IdleTime& wait);
     // How many times the screen was shown.

@@ -47,6 +47,7 @@ class SoftwareGraphics : public Graphics {
     void settextstyle(GraphicsFont font, int character_size) override;
     int textwidth(std::string_view text) const override;
     void outtextxy(int x, int y, std::string_view text) override;
+    void set_window_title(std::string_view title) override { display_.set_title(title); }
 
     // What is on the screen: for the display, pictures and tests.
     const Framebuffer& screen() const { return screen_; }
