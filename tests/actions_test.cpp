@@ -10,6 +10,7 @@
 #include "fakes/fakes.h"
 #include "fakes/recording_graphics.h"
 #include "fakes/robots.h"
+#include "physics/missiles.h"
 
 namespace vx {
 namespace {
@@ -270,6 +271,36 @@ TEST_F(Actions, GosubWithAFullStackAndReturnWithAnEmptyOneDoNothing) {
     EXPECT_EQ(robot.return_depth, 0);
 }
 
+TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
+    // Label 3 twice; line 5 carries the marker of label 32000 (33000 wrapped to 16 bits).
+    fake::load_program(g, 1, {{move, 1}, {1003}, {move, 2}, {1003}, {-32536}});
+    struct Jump {
+        const char* name;
+        std::vector<int> words;
+        int a;
+        int counter;
+    };
+    const Jump jumps[] = {
+        {"GOTO A", {go_to, A}, 3, 2},
+        {"GOSUB A", {gosub, A}, 3, 2},
+        {"GOSUB takes the first of two", {gosub, 3}, 0, 2},
+        {"GOTO wraps the marker", {go_to, 32000}, 0, 5},
+        {"GOSUB wraps the marker", {gosub, A}, 32000, 5},
+    };
+    for (const Jump& j : jumps) {
+        robot.program_counter = 1;
+        robot.return_depth = 0;
+        robot.variable(1) = static_cast<std::int16_t>(j.a);
+        const CodeLine line = fake::code_line(j.words);
+        perform_action(g, 1, line, 1);
+        EXPECT_EQ(robot.program_counter, j.counter) << j.name;
+        if (j.words[0] == gosub) {
+            EXPECT_EQ(robot.return_depth, 1) << j.name;
+            EXPECT_EQ(robot.return_stack[1], 1) << j.name;
+        }
+    }
+}
+
 // --- Missiles ---
 
 TEST_F(Actions, FireLaunchesHalfAStepAheadAlongTheTurret) {
@@ -315,8 +346,10 @@ TEST_F(Actions, LaunchWithNoFreeSlotCostsOnlyTheDelay) {
         g.settings.max_missiles = static_cast<std::int16_t>(slots);
         for (int j = 1; j <= slots; ++j)
             robot.missiles[static_cast<std::size_t>(j)].active = 1.0;
+        robot.scan_distance = 7;
         run({fire});
         run({sfire});
+        EXPECT_EQ(robot.scan_distance, 20.0) << slots;  // clamped all the same
         EXPECT_EQ(robot.delay_ticks, 4) << slots;
         EXPECT_EQ(robot.heat, 0);
         EXPECT_EQ(robot.reload_ticks, 0);
@@ -337,6 +370,18 @@ TEST_F(Actions, SfireRangeIsTheClampedScanFinding) {
         EXPECT_EQ(robot.scan_distance, c.range);
         EXPECT_EQ(robot.delay_ticks, 3);
         EXPECT_EQ(robot.reload_ticks, 4);
+    }
+}
+
+TEST_F(Actions, ShootBelowOneStepBurstsOnTheFirstFlightStep) {
+    for (int v : {-5, 12}) {
+        fake::put_robot(g, 1, 500, 500, 90);
+        run({shoot, v});
+        Missile& m = robot.missiles[1];
+        EXPECT_EQ(m.range, static_cast<double>(v));
+        advance_missile(g, 1, 1);
+        EXPECT_EQ(m.active, 0.0) << v;
+        EXPECT_NEAR(m.x, 519.5, 1e-9) << v;
     }
 }
 
@@ -407,6 +452,34 @@ TEST_F(Actions, LaserWithNothingInTheBeamExplodesAtFullReach) {
     fake::put_robot(g, 2, 800, 515);
     run({lfire});
     EXPECT_EQ(g.robot(2).armor, 98);
+}
+
+TEST_F(Actions, LaserBeamAlongTheTurretTenUnitsWideWithinItsReach) {
+    // Robot 1 at (500, 500) heading 0; one other robot, live. The damage tells where the beam
+    // exploded: 25 when it stopped at the robot, less by the blast's bands otherwise.
+    struct Case {
+        const char* name;
+        double shift, range;
+        double x, y;  // of robot 2
+        int armor;
+    };
+    const Case cases[] = {
+        {"along heading + shift", 90, 1000, 600, 500, 75},
+        {"not along the heading alone", 90, 1000, 500, 400, 100},
+        // Behind at 5: the beam point at its distance is 10 away, just inside the beam.
+        {"exactly 10 from the beam", 0, 1000, 500, 505, 98},
+        {"just outside the beam", 0, 1000, 500, 505.1, 100},
+        // Beyond the reach the robot does not stop the beam, which explodes 10 short of it.
+        {"beyond the reach", 0, 300, 500, 190, 98},
+    };
+    for (const Case& c : cases) {
+        fake::put_robot(g, 1, 500, 500, 0);
+        robot.shift = c.shift;
+        robot.missile_range = c.range;
+        fake::put_robot(g, 2, c.x, c.y);
+        run({lfire});
+        EXPECT_EQ(g.robot(2).armor, c.armor) << c.name;
+    }
 }
 
 TEST(LaserDrawing, BeamToneBlastThenTheBeamIsErased) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "exec/actions.h"
 #include "exec/execute.h"
 #include "exec/scan.h"
 #include "fakes/fakes.h"
@@ -54,6 +55,7 @@ const Case own_state_cases[] = {
     {"OVERBURN-OFF", {111}, nothing, 1},
     {"HEAT< signed", {112, 0}, [](Robot& r) { r.heat = -3; }, 2},
     {"HEAT>", {113, 300}, [](Robot& r) { r.heat = 301; }, 2},
+    {"HIT undamaged", {122}, nothing, 0},
     {"ATSPEED", {123}, [](Robot& r) { r.speed = r.target_speed = 40; }, 1},
     {"ATSPEED accelerating", {123}, [](Robot& r) { r.target_speed = 40; }, 0},
     {"ATHEAD", {124}, nothing, 1},
@@ -246,6 +248,48 @@ TEST_F(Scans, RangeTestsLookEverywhereAndCountWrecks) {
     EXPECT_EQ(evaluate({116, 49}), 2);
     EXPECT_EQ(evaluate({116, 50}), 0);
     EXPECT_EQ(robot.delay_ticks, 3);
+}
+
+TEST_F(Scans, EnemyCountsARobotUpToMissileRangeInclusive) {
+    struct Case {
+        double range, distance;
+        int taken;
+    };
+    for (const Case& c :
+         {Case{300, 300, 1}, Case{300, 300.5, 0}, Case{200, 250, 0}, Case{1000, 250, 1}}) {
+        robot.missile_range = c.range;
+        fake::put_robot(g, 2, 500 + c.distance, 500);
+        EXPECT_EQ(evaluate({114}), c.taken) << c.range << " " << c.distance;
+        EXPECT_EQ(robot.scan_distance, c.distance);
+    }
+}
+
+TEST_F(Scans, ArcScansIgnoreWrecksAndMissileRange) {
+    robot.missile_range = 100;
+    fake::put_robot(g, 2, 550, 500).armor = 0;  // a wreck in the arc, 50 away
+    fake::put_robot(g, 3, 800, 500);            // live, 300 away
+    EXPECT_EQ(evaluate({117, 200}), 0);
+    EXPECT_EQ(evaluate({117, 400}), 2);
+    EXPECT_EQ(evaluate({118, 100}), 2);
+    EXPECT_EQ(robot.scan_distance, 300.0);
+}
+
+TEST_F(Scans, EveryScanStartsFromNothingFoundAndWrapsTheDelay) {
+    // Only a wreck, in the arc and near: no scan finds anything, so SFIRE then fires at 1000.
+    fake::put_robot(g, 2, 550, 500).armor = 0;
+    for (const std::vector<int>& scan :
+         {std::vector<int>{114}, std::vector<int>{115, 500}, std::vector<int>{117, 500}}) {
+        robot.scan_distance = 40;
+        robot.delay_ticks = 255;
+        robot.missiles[1].active = 0.0;
+        evaluate(scan);
+        EXPECT_EQ(robot.scan_distance, 5000.0) << scan[0];
+        EXPECT_EQ(robot.delay_ticks, 0) << scan[0];
+        robot.reload_ticks = 0;
+        const CodeLine sfire = fake::code_line({14});
+        perform_action(g, 1, sfire, 1);
+        EXPECT_EQ(robot.missiles[1].range, 1000.0) << scan[0];
+    }
 }
 
 TEST_F(Scans, ARobotOnTheSameSpotBlindsTheRangeTests) {

@@ -81,6 +81,28 @@ TEST_F(Damage, LaserBlastBandsOverburnAndTheFirer) {
     }
 }
 
+TEST_F(Damage, SplashReachesRobotsNumberedBelowTheOwnerAndTheFirer) {
+    // Robot 3 owns the missile and fires the laser; robots 1, 2 and 4 stand 3 from the centre.
+    struct Case {
+        const char* name;
+        void (*explode)(Game&);
+        int damage;
+    };
+    const Case cases[] = {
+        {"missile burst", [](Game& g) { missile_burst(g, 3, 500, 500); }, 12},
+        {"laser blast", [](Game& g) { blast_at(g, 500, 500, 3); }, 12},
+    };
+    for (const Case& c : cases) {
+        fake::put_robot(g, 1, 497, 500);
+        fake::put_robot(g, 2, 500, 497);
+        fake::put_robot(g, 3, 800, 800);
+        fake::put_robot(g, 4, 503, 500);
+        c.explode(g);
+        for (int k : {1, 2, 4})
+            EXPECT_EQ(g.robot(k).armor, 100 - c.damage) << c.name << ", robot " << k;
+    }
+}
+
 TEST_F(Damage, ChainReactionUnfoldsInsideTheFirstExplosion) {
     // 2 destroys 1 (5 away), whose explosion reaches 3 (30 from 1, 35 from 2: 1 point from
     // each), and 2 is spared by 1's explosion.

@@ -44,11 +44,13 @@ TEST_F(Scheduler, DelaySitsOutWholeTicksWhileReloadCountsOn) {
     EXPECT_EQ(robot.reload_ticks, 1);
 }
 
-TEST_F(Scheduler, ReloadCountsDownWhileTooHot) {
+TEST_F(Scheduler, ReloadAndDelayCountDownWhileTooHot) {
     robot.heat = 450;
     robot.reload_ticks = 2;
+    robot.delay_ticks = 2;
     execution_phase(g, 1);
     EXPECT_EQ(robot.reload_ticks, 1);
+    EXPECT_EQ(robot.delay_ticks, 1);
 }
 
 TEST_F(Scheduler, RoundsWrapFromTheLastLineToTheFirst) {
@@ -92,10 +94,18 @@ TEST_F(Scheduler, EmptyProgramSelectsLineOneAndDoesNothing) {
     EXPECT_EQ(robot.delay_ticks, 0);
 }
 
-TEST_F(Scheduler, RoundsGoOnAfterDelayInTheSameTick) {
+TEST_F(Scheduler, RoundsGoOnAfterDelayOrHeatInTheSameTick) {
     fake::load_program(g, 1, {{delay, 5}, {move, 40}});
     execution_phase(g, 1);
     EXPECT_EQ(robot.delay_ticks, 5);
+    EXPECT_EQ(robot.target_speed, 40);
+
+    // FIRE takes the heat from 390 past 400; the second round runs all the same.
+    fake::put_robot(g, 1, 500, 500);
+    fake::load_program(g, 1, {{fire}, {move, 40}});
+    robot.heat = 390;
+    execution_phase(g, 1);
+    EXPECT_EQ(robot.heat, 410);
     EXPECT_EQ(robot.target_speed, 40);
 }
 

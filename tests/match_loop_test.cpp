@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/graphics_start.h"
+#include "driver/results.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
 #include "lang/reset.h"
@@ -199,6 +200,25 @@ TEST(Tick, ADeadRobotsMissilesFlyButItsProgramDoesNotRun) {
     EXPECT_EQ(a.g.alive_count, 2);
 }
 
+TEST(Tick, ADeadRobotsMissileCanDestroyTheLastRobotsAndNobodyWins) {
+    Arena a;
+    const int dead = a.add(moves, {100, 100});
+    a.add(waits, {413, 505});
+    a.add(waits, {413, 490});
+    a.start();
+    a.g.robot(dead).armor = 0;
+    // Its next step ends 5 from robot 2 and 10 from robot 3.
+    a.g.robot(dead).missiles[1] = Missile{1.0, 0.0, 1000.0, 13.0, 0.0, 400.0, 500.0};
+    a.g.robot(2).armor = 5;
+    a.g.robot(3).armor = 5;
+    play_tick(a.g);
+    EXPECT_EQ(a.g.robot(2).armor, 0);
+    EXPECT_EQ(a.g.robot(3).armor, 0);
+    EXPECT_EQ(a.g.alive_count, 0);
+    report_final(a.g);
+    EXPECT_NE(a.w.console.text().find("Nobody wins!"), std::string::npos);
+}
+
 TEST(Tick, ARobotDestroyedInItsOwnTurnFinishesIt) {
     Arena a;
     const int r = a.add(destructs_then_moves, {500, 500});
@@ -263,6 +283,25 @@ TEST(Matches, NGoesToTheNextMatchAndQEndsTheRunAfterTheCurrentOne) {
     EXPECT_EQ(a.g.match_number, 2);
     EXPECT_EQ(a.g.tick_key, 'Q');
     EXPECT_EQ(a.g.robot(1).wins + a.g.robot(2).wins, 0);
+}
+
+TEST(Matches, StatusAndPaceCountersRunOnAcrossMatches) {
+    Arena a;
+    a.add(waits, {100, 100});
+    a.add(waits, {900, 900});
+    a.g.settings.match_count = 2;
+    a.g.settings.status_interval = 3;
+    a.g.status_counter = 2;
+    a.g.settings.pace_period = 4;
+    a.script_places(2);
+    // Match 1 ends in tick 2, match 2 (and the run) in tick 6.
+    a.w.keyboard.type("xnxxxq");
+    play_matches(a.g);
+    EXPECT_EQ(a.g.match_number, 2);
+    // Status rows in ticks 1 and 4, each moving the cursor twice.
+    EXPECT_EQ(a.w.console.cursor_moves.size(), 4u);
+    EXPECT_EQ(a.g.status_counter, 2);
+    EXPECT_EQ(a.g.pace_counter, 2);  // a pace point in tick 4
 }
 
 TEST(Matches, NIsIgnoredInASingleMatch) {

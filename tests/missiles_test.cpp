@@ -94,6 +94,30 @@ TEST_F(Missiles, ProximityToLiveRobotsOtherThanTheOwner) {
     }
 }
 
+TEST_F(Missiles, ARobotNumberedBelowTheOwnerSetsOffTheBurst) {
+    fake::put_robot(g, 1, 513, 305);
+    Robot& shooter = fake::put_robot(g, 3, 100, 100);
+    Missile& m = shooter.missiles[1];
+    m = Missile{1.0, 0.0, 1000, 13, 0, 500, 300};
+    advance_missile(g, 3, 1);
+    EXPECT_EQ(m.active, 0.0);
+    EXPECT_EQ(g.robot(1).armor, 94);
+}
+
+TEST_F(Missiles, AMissileExactlyOnTheWallFliesOn) {
+    struct Case {
+        double x, y, dx, dy;
+    };
+    // Steps that end exactly on each wall.
+    const Case cases[] = {
+        {987, 500, 13, 0}, {13, 500, -13, 0}, {500, 13, 0, -13}, {500, 987, 0, 13}};
+    for (const Case& c : cases) {
+        Missile& m = launch(c.x, c.y, c.dx, c.dy);
+        advance_missile(g, 1, 1);
+        EXPECT_EQ(m.active, 1.0) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(Missiles, TheRobotThatSetOffTheBurstTakesItsSplash) {
     Robot& target = fake::put_robot(g, 2, 513, 312.5);
     launch(500, 300, 13, 0);

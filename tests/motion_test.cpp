@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "fakes/fakes.h"
@@ -246,6 +247,133 @@ TEST_F(Motion, EveryRobotTooCloseCollidesInOneTick) {
     EXPECT_EQ(g.robot(2).armor, 99);
     EXPECT_EQ(g.robot(3).armor, 99);
     EXPECT_EQ(g.robot(4).armor, 100);
+}
+
+TEST_F(Motion, CollisionsWithRobotsNumberedBelowAndAboveTheMover) {
+    // Robot 3 drives right into robot 1 and robot 5; robot 2 stands exactly 10 away, which is no
+    // collision, robot 4 just inside.
+    struct Case {
+        const char* name;
+        int mover;
+        double other_x;
+        int other;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"a lower number", 3, 510, 1, true},
+        {"a higher number", 3, 510, 5, true},
+        {"exactly 10 apart", 3, 517, 2, false},
+        {"just inside 10", 3, 516.99, 4, true},
+    };
+    for (const Case& c : cases) {
+        fake::World w;
+        w.game.settings.graphics_on = false;
+        for (int r = 1; r <= 5; ++r)
+            fake::put_robot(w.game, r, 100.0 * r, 900);
+        Robot& mover = fake::put_robot(w.game, c.mover, 500, 500, 90);
+        mover.speed = mover.target_speed = 100;
+        Robot& other = fake::put_robot(w.game, c.other, c.other_x, 500);
+        motion_step(w.game, c.mover);
+        EXPECT_EQ(other.armor, c.collides ? 99 : 100) << c.name;
+        EXPECT_EQ(mover.armor, c.collides ? 99 : 100) << c.name;
+        EXPECT_NEAR(mover.x, c.collides ? 500.0 : 507.0, 1e-9) << c.name;
+    }
+}
+
+TEST_F(Motion, RobotsAfterACollisionAreTestedAgainstTheZeroStep) {
+    // Robot 1 steps 7 to the right. Robot 2 lies in its way; robot 3 is near only the point the
+    // step would reach, robot 4 near only where robot 1 stays.
+    robot.heading = robot.target_heading = 90;
+    robot.speed = robot.target_speed = 100;
+    Robot& in_the_way = fake::put_robot(g, 2, 510, 500);
+    Robot& near_the_step = fake::put_robot(g, 3, 514, 503);
+    Robot& near_the_robot = fake::put_robot(g, 4, 500, 491);
+    motion_step(g, 1);
+    EXPECT_EQ(in_the_way.armor, 99);
+    EXPECT_EQ(near_the_step.armor, 100);
+    EXPECT_EQ(near_the_robot.armor, 99);
+    EXPECT_EQ(robot.armor, 98);
+}
+
+TEST_F(Motion, ARobotOnTheWallMeetsItOnlyBeyondIt) {
+    // At rest on a wall or in a corner: no wall is crossed, no damage.
+    struct Case {
+        double x, y;
+    };
+    for (const Case& c : {Case{1000, 500}, Case{0, 500}, Case{500, 0}, Case{500, 1000}, Case{0, 0},
+                          Case{1000, 1000}}) {
+        fake::put_robot(g, 1, c.x, c.y, 90);
+        motion_step(g, 1);
+        EXPECT_EQ(robot.armor, 100) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Motion, SlidingDownTheRightWallCostsAPointEveryTick) {
+    // With pi as 3.1415926535, heading 180 has a sine just above 0: each step goes past 1000.
+    fake::put_robot(g, 1, 1000, 500, 180);
+    for (int tick = 1; tick <= 4; ++tick) {
+        robot.speed = robot.target_speed = 50;
+        motion_step(g, 1);
+        EXPECT_EQ(robot.x, 1000.0);
+        EXPECT_EQ(robot.speed, 0);
+    }
+    EXPECT_EQ(robot.armor, 96);
+    EXPECT_NEAR(robot.y, 514.0, 1e-9);
+}
+
+TEST_F(Motion, TheStepUsesTheHeadingAfterTheTurnAndTheSpeedAfterTheLimits) {
+    struct Case {
+        const char* name;
+        int heading, target;
+        int speed, target_speed;
+        int heat;
+        double x, y;  // after the step, from (500, 500)
+    };
+    const double s15 = 7 * std::sin(15 / 180.0 * 3.1415926535);
+    const double c15 = 7 * std::cos(15 / 180.0 * 3.1415926535);
+    const Case cases[] = {
+        {"turned the whole way", 0, 15, 100, 100, 0, 500 + s15, 500 - c15},
+        {"accelerated first", 90, 90, 0, 100, 0, 500.35, 500},
+        {"limited by heat", 90, 90, 100, 100, 259, 503.5, 500},
+    };
+    for (const Case& c : cases) {
+        fake::put_robot(g, 1, 500, 500, c.heading);
+        robot.target_heading = static_cast<std::int16_t>(c.target);
+        robot.speed = static_cast<std::int16_t>(c.speed);
+        robot.target_speed = static_cast<std::int16_t>(c.target_speed);
+        robot.heat = static_cast<std::int16_t>(c.heat);
+        motion_step(g, 1);
+        EXPECT_NEAR(robot.x, c.x, 1e-9) << c.name;
+        EXPECT_NEAR(robot.y, c.y, 1e-9) << c.name;
+    }
+}
+
+TEST_F(Motion, HeatCostsOfOneStep) {
+    struct Case {
+        const char* name;
+        int heat, speed, target_speed;
+        bool overburn;
+        int after;
+    };
+    const Case cases[] = {
+        // Negative heat from the last step is floored only after this step's costs are added.
+        {"negative heat absorbs the acceleration", -5, 0, 100, false, 0},
+        {"negative heat then cooled", -2, 0, 100, false, -7},
+        {"acceleration costs 3", 100, 0, 100, false, 95},
+        {"overburn acceleration costs 2, overburn 3", 100, 0, 100, true, 97},
+        // A wish above 100 is clamped, so a robot at full speed pays nothing to accelerate.
+        {"target speed above 100", 100, 100, 150, false, 92},
+    };
+    for (const Case& c : cases) {
+        fake::put_robot(g, 1, 500, 500, 90);
+        robot.heat = static_cast<std::int16_t>(c.heat);
+        robot.speed = static_cast<std::int16_t>(c.speed);
+        robot.target_speed = static_cast<std::int16_t>(c.target_speed);
+        robot.overburn = c.overburn;
+        motion_step(g, 1);
+        EXPECT_EQ(robot.heat, c.after) << c.name;
+        EXPECT_LE(robot.target_speed, 100) << c.name;
+    }
 }
 
 TEST_F(Motion, WrecksAreNoObstacle) {

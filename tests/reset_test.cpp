@@ -15,6 +15,8 @@ TEST(Reset, PlaceRobotDrawsXThenYThenHeading) {
     r.drawn_heat = 9;
     r.overburn = true;
     r.heat = 300;
+    r.speed = 40;
+    r.target_speed = 60;
     r.missiles[4].active = 1.0;
     r.missiles[5].active = 1.0;
     place_robot(w.game, 1);
@@ -27,6 +29,8 @@ TEST(Reset, PlaceRobotDrawsXThenYThenHeading) {
     EXPECT_EQ(r.hit_armor, 100);
     EXPECT_EQ(r.drawn_armor, 0);
     EXPECT_EQ(r.heat, 0);
+    EXPECT_EQ(r.speed, 0);
+    EXPECT_EQ(r.target_speed, 0);
     EXPECT_FALSE(r.overburn);
     EXPECT_EQ(r.missiles[4].active, 0.0);
     EXPECT_EQ(r.missiles[5].active, 1.0);  // beyond max_missiles: untouched
