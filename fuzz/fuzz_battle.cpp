@@ -1,7 +1,5 @@
 // A battle of two or three arbitrary robot programs, run for a bounded number of ticks, with the
 // engine's guarantees checked after every tick.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -63,9 +61,10 @@ void check_invariants(const vx::Game& game) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static vx::fake::TempDir dir;
-    static const bool entered = chdir(dir.path().c_str()) == 0;
-    if (!entered) return 0;
+    // The working directory stays as it is: libFuzzer writes findings and corpus relative to it,
+    // a crash included. So the robot is named by a full path, which a short directory keeps
+    // within a name's 20 characters.
+    static vx::fake::TempDir dir(vx::fake::TempDir::short_pattern);
     const Input in = parse(data, size);
 
     vx::fake::World w;
@@ -81,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view program = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
         game.robot_count = static_cast<std::int16_t>(r);
-        game.robot(r).name = "R" + std::to_string(r);
-        dir.write(game.robot(r).name + ".VX", program);
+        const std::string file = std::to_string(r);
+        game.robot(r).name = dir.path() + "/" + file;
+        dir.write(file + ".VX", program);
         try {
             vx::load_robot(game, r);
         } catch (const vx::RunEnd&) {

@@ -1,6 +1,4 @@
 // Feeds arbitrary bytes to the loader as a robot's source file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -11,12 +9,13 @@
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static vx::fake::TempDir dir;
-    static const bool entered = chdir(dir.path().c_str()) == 0;
-    if (!entered) return 0;
-    dir.write("FUZZ.VX", {reinterpret_cast<const char*>(data), size});
+    // The working directory stays as it is: libFuzzer writes findings and corpus relative to it,
+    // a crash included. So the robot is named by a full path, which a short directory keeps
+    // within a name's 20 characters.
+    static vx::fake::TempDir dir(vx::fake::TempDir::short_pattern);
+    dir.write("F.VX", {reinterpret_cast<const char*>(data), size});
     vx::fake::World w;
-    w.game.robot(1).name = "FUZZ";
+    w.game.robot(1).name = dir.path() + "/F";
     try {
         vx::load_robot(w.game, 1);
     } catch (const vx::RunEnd&) {

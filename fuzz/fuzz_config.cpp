@@ -1,6 +1,4 @@
 // Feeds arbitrary bytes to the start-up as a configuration file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -11,9 +9,9 @@
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The working directory stays as it is (libFuzzer writes findings and corpus relative to it,
+    // a crash included), so robot lines are looked up there, as the program itself does.
     static vx::fake::TempDir dir;
-    static const bool entered = chdir(dir.path().c_str()) == 0;
-    if (!entered) return 0;
     std::string path = dir.write("fuzz.cfg", {reinterpret_cast<const char*>(data), size});
     vx::fake::World w;
     w.game.settings.graphics_on = false;

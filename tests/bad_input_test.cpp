@@ -2,6 +2,9 @@
 // own rules, never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
@@ -32,14 +35,30 @@ TEST_F(BadInput, ConfigurationThatFailsWhileBeingRead) {
         << r.output;
 }
 
-TEST_F(BadInput, RobotFileThatIsADirectory) {
+// Special files end the run at once instead of waiting for a writer or for the end of a device.
+TEST_F(BadInput, ConfigurationThatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.cfg").c_str(), 0600), 0);
+    for (const std::string name : {"fifo.cfg", "/dev////////////zero"}) {
+        fake::CommandResult r = run(name);
+        EXPECT_EQ(r.status, EINVAL) << name;
+        EXPECT_EQ(r.output,
+                  "\nVarkonix v2.00\n\nvarkonix: cannot read " + name + ": Invalid argument\n");
+    }
+}
+
+TEST_F(BadInput, RobotFileThatIsNoRegularFile) {
     std::filesystem::create_directory(dir.path() + "/Box.VX");
+    ASSERT_EQ(mkfifo((dir.path() + "/Pipe.VX").c_str(), 0600), 0);
     dir.write("Fine.VX", "MOVE 5\r\n");
-    dir.write("b.cfg", std::string(no_battle) + "Fine\r\nBox\r\n");
-    fake::CommandResult r = run("b.cfg");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r, "Robot #2:  (Box.VX)\n\n\nRobot \"Box.VX\" not found.\n\n"))
-        << r.output;
+    for (const std::string name : {"Box", "Pipe"}) {
+        dir.write("b.cfg", std::string(no_battle) + "Fine\r\n" + name + "\r\n");
+        fake::CommandResult r = run("b.cfg");
+        EXPECT_EQ(r.status, 1);
+        const std::string file = name + ".VX";
+        EXPECT_TRUE(
+            contains(r, "Robot #2:  (" + file + ")\n\n\nRobot \"" + file + "\" not found.\n\n"))
+            << r.output;
+    }
 }
 
 TEST_F(BadInput, BinaryConfigurationIsReadAsLines) {

@@ -98,6 +98,22 @@ const Case cases[] = {
     {"A=10000", {}, out_of_range},
     {"A=-10000", {}, out_of_range},
     {"A=65536", {}, out_of_range},
+    {"A=$2710", {}, out_of_range},
+    {"A=-$2710", {}, out_of_range},
+    {"A=$270F", {-1, 9999}},
+    {"A=-000000009999", {-1, -9999}},
+    {"A=99999X", {-1, 0}},  // no integer text: 0
+    // Overflow of the conversion does not bring a written value back into range.
+    {"A=99999999999", {}, out_of_range},
+    {"A=2147483648", {}, out_of_range},
+    {"A=-2147483649", {}, out_of_range},
+    {"A=$100000005", {}, out_of_range},
+    {"A=$FFFFFFFF", {}, out_of_range},
+    {"A=-$FFFFFFFF", {}, out_of_range},
+    // Other operands keep their conversion.
+    {"MOVE 99999999999", {1, 0}},
+    {"MOVE $100000005", {1, 5}},
+    {"MOVE $FFFFFFFF", {1, -1}},
     {"S=5", {}, "Reserved word \"S\""},
     {"X=5", {}, "Reserved word \"X\""},
     {"H=D", {}, "Reserved word \"H\""},

@@ -14,7 +14,8 @@ namespace {
 
 MatchSettings after(std::initializer_list<const char*> lines) {
     MatchSettings s;
-    for (const char* line : lines) apply_option_line(s, line);
+    for (const char* line : lines)
+        apply_option_line(s, line);
     return s;
 }
 
@@ -38,10 +39,11 @@ TEST(Options, FlagsAndValues) {
 
 TEST(Options, ValueText) {
     const std::vector<std::pair<const char*, std::uint16_t>> cases = {
-        {"-S", 0},   {"-Sx", 0},    {"-S5 ", 0},    {"-S 5", 5},   {"-S$A", 10},
+        {"-S", 0},     {"-Sx", 0},      {"-S5 ", 0},       {"-S 5", 5}, {"-S$A", 10},
         {"-S+12", 12}, {"-S-1", 65535}, {"-S70000", 4464}, {"-s9", 9},
     };
-    for (const auto& [line, value] : cases) EXPECT_EQ(after({line}).status_interval, value) << line;
+    for (const auto& [line, value] : cases)
+        EXPECT_EQ(after({line}).status_interval, value) << line;
     EXPECT_EQ(after({"-P-1"}).lines_per_tick, 65535);
     EXPECT_EQ(after({"-N7"}).pace_period, 7);
 }
@@ -50,7 +52,8 @@ TEST(Options, MissileSlotsAreNormalisedAtOnce) {
     const std::vector<std::pair<const char*, std::int16_t>> cases = {
         {"-F11", 4}, {"-F20", 4}, {"-F-3", 0}, {"-F10", 10}, {"-F0", 0}, {"-F65537", 1},
     };
-    for (const auto& [line, slots] : cases) EXPECT_EQ(after({line}).max_missiles, slots) << line;
+    for (const auto& [line, slots] : cases)
+        EXPECT_EQ(after({line}).max_missiles, slots) << line;
 }
 
 TEST(Normalise, ZeroesBecomeOneAndTheStatusCounterPrimesTheFirstTick) {
@@ -68,7 +71,7 @@ TEST(Normalise, ZeroesBecomeOneAndTheStatusCounterPrimesTheFirstTick) {
 }
 
 class Configuration : public ::testing::Test {
-protected:
+  protected:
     // Robot files are found in the working directory, which is the test's directory here.
     int start(const std::string& contents) {
         std::string path = dir.write("battle.cfg", contents);
@@ -82,7 +85,8 @@ protected:
     }
     // Empty programs for the robots a test names.
     void robot_files(std::initializer_list<std::string_view> file_names) {
-        for (std::string_view name : file_names) dir.write(name, "");
+        for (std::string_view name : file_names)
+            dir.write(name, "");
     }
     fake::TempDir dir;
     fake::World w;
@@ -101,7 +105,9 @@ TEST_F(Configuration, RobotLinesCommentsAndOptionsInAnyOrder) {
 
 TEST_F(Configuration, EveryLineEndForm) {
     robot_files({"One.VX", "Two.VX", "Three.VX", "Four .VX"});
-    ASSERT_EQ(start("One\rTwo\nThree\r\nFour \x1a" "Five\r\n"), 0);
+    ASSERT_EQ(start("One\rTwo\nThree\r\nFour \x1a"
+                    "Five\r\n"),
+              0);
     EXPECT_EQ(w.game.robot_count, 4);
     EXPECT_EQ(w.game.robot(4).name, "Four ");
 }
@@ -125,9 +131,10 @@ TEST_F(Configuration, SixRobotsAreAcceptedASeventhStopsTheRun) {
 TEST_F(Configuration, BannerThenTooFewRobots) {
     robot_files({"Lonely.VX"});
     EXPECT_EQ(start("-GN\nLonely\n"), 1);
-    EXPECT_EQ(w.console.text(),
-              "\nVarkonix v2.00\n\n\n\nRobot #1:  (Lonely.VX)\n\n\nRobot #1 compiled succesfully.\n\n"
-              "\nInsufficient number of robots for battle.\n\n");
+    EXPECT_EQ(
+        w.console.text(),
+        "\nVarkonix v2.00\n\n\n\nRobot #1:  (Lonely.VX)\n\n\nRobot #1 compiled succesfully.\n\n"
+        "\nInsufficient number of robots for battle.\n\n");
 }
 
 TEST_F(Configuration, NoParameter) {
@@ -135,8 +142,17 @@ TEST_F(Configuration, NoParameter) {
     EXPECT_EQ(w.console.text(), "\nVarkonix v2.00\n\n\nConfiguration file-name not specified.\n\n");
 }
 
-TEST_F(Configuration, UnreadableFileIsAFileError) {
+TEST_F(Configuration, ByteOrderMarkIsSkipped) {
+    robot_files({"A.VX", "B.VX"});
+    ASSERT_EQ(start("\xEF\xBB\xBF-R3\r\nA\r\nB\r\n"), 0);
+    EXPECT_EQ(w.game.robot_count, 2);
+    EXPECT_EQ(w.game.settings.match_count, 3);
+}
+
+TEST_F(Configuration, UnreadableFileIsAFileErrorAfterTheBanner) {
     EXPECT_THROW(start_up(w.game, {dir.path() + "/missing.cfg"}), FileError);
+    EXPECT_EQ(w.console.text(), "\nVarkonix v2.00\n\n");
+    EXPECT_EQ(w.console.flushes, 1);  // out before the file is opened
 }
 
 }  // namespace

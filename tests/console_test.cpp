@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -18,7 +19,8 @@ std::string written(bool terminal, Script script) {
     }
     std::rewind(file.get());
     std::string bytes;
-    for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<char>(c));
+    for (int c; (c = std::fgetc(file.get())) != EOF;)
+        bytes.push_back(static_cast<char>(c));
     return bytes;
 }
 
@@ -49,11 +51,35 @@ TEST(Console, PipeGetsPlainTextAndEachRefreshOnItsOwnLines) {
 
 TEST(Console, EveryPaletteColour) {
     std::string out = written(true, [](Console& c) {
-        for (int color = 0; color < 16; ++color) c.text_color(color);
+        for (int color = 0; color < 16; ++color)
+            c.text_color(color);
     });
     EXPECT_EQ(out,
               "\x1b[30m\x1b[34m\x1b[32m\x1b[36m\x1b[31m\x1b[35m\x1b[33m\x1b[37m"
               "\x1b[90m\x1b[94m\x1b[92m\x1b[96m\x1b[91m\x1b[95m\x1b[93m\x1b[97m\x1b[0m");
+}
+
+TEST(Console, FileTextShowsControlCharactersInCaretFormOnlyOnATerminal) {
+    const std::string from_file = "a\x01\x1b[2J\t\r\n\x1f\x7f\x80\xc3\xa9 z";
+    auto script = [&](Console& c) { c.write_file_text(from_file); };
+    EXPECT_EQ(written(true, script), "a^A^[[2J^I^M^J^_^?\x80\xc3\xa9 z\x1b[0m");
+    EXPECT_EQ(written(false, script), from_file);
+}
+
+TEST(Console, AFailedWriteThrowsOnceWithTheErrorNumber) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> full(std::fopen("/dev/full", "w"),
+                                                         &std::fclose);
+    ASSERT_NE(full, nullptr);
+    StreamConsole console(full.get(), false);
+    console.write("lost");
+    try {
+        console.flush();
+        FAIL() << "the write did not fail";
+    } catch (const OutputError& failure) {
+        EXPECT_EQ(failure.error(), ENOSPC);
+    }
+    console.write("dropped");
+    EXPECT_NO_THROW(console.flush());
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ TEST(Fatal, ReportsInLightGreyBetweenLineEndsAndEndsWithStatusOne) {
     EXPECT_EQ(w.console.color(), 7);
 }
 
+TEST(Fatal, AQuotedTokenIsWrittenAsFileText) {
+    fake::World w;
+    w.console.terminal = true;
+    EXPECT_THROW(fatal_error(w.console, FatalCode::unknown_identifier, "\x1b[2J\x7f"), RunEnd);
+    EXPECT_EQ(w.console.text(), "\nUnknown identifier \"^[[2J^?\".\n\n");
+}
+
 TEST(Fatal, GraphicsReports) {
     fake::World w;
     w.display.available = false;

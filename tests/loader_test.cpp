@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -71,6 +73,13 @@ TEST_F(Loader, ListsTheProgramInTheRobotsColourWhileCompiling) {
     EXPECT_EQ(words(2, 3), (std::vector<int>{}));
     EXPECT_EQ(robot.wins, 0);
     EXPECT_EQ(robot.armor, 100);  // reset for the first match
+}
+
+TEST_F(Loader, ByteOrderMarkIsSkippedAndTheListingIsOutBeforeTheFileIsOpened) {
+    ASSERT_EQ(load(1, "B", "B.VX", "\xEF\xBB\xBF:1\r\nmove 5\r\n"), 0);
+    EXPECT_EQ(words(1, 1), (std::vector<int>{1001}));
+    EXPECT_NE(w.console.text().find("\n1: :1\n2: move 5\n"), std::string::npos);
+    EXPECT_EQ(w.console.flushes, 1);
 }
 
 TEST_F(Loader, EmptyFile) {
@@ -160,9 +169,13 @@ TEST_F(Loader, LongLineIsReadAsItsFirst255Characters) {
     EXPECT_NE(w.console.text().find("\n1: " + line + "\n2: FIRE\n\n"), std::string::npos);
 }
 
+// A file that is there but no regular file is refused as one that is missing: a FIFO would wait
+// for a writer, a device would never end.
 TEST_F(Loader, MissingFileAfterItsHeading) {
     std::filesystem::create_directory(dir.path() + "/DIR.VX");
-    for (const char* name : {"GONE", "DIR"}) {
+    ASSERT_EQ(mkfifo((dir.path() + "/PIPE.VX").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() + "/ZERO.VX");
+    for (const char* name : {"GONE", "DIR", "PIPE", "ZERO"}) {
         w.console.pieces.clear();
         EXPECT_EQ(load(1, name), 1);
         const std::string file = std::string(name) + ".VX";

@@ -78,6 +78,34 @@ TEST(Tick, OneKeyPerTickUpperCased) {
     EXPECT_EQ(keys, "Q1Z.");
 }
 
+TEST(Tick, SequenceKeysKeepTheirOwnValues) {
+    Arena a;
+    a.g.settings.match_count = 3;
+    a.start_two_waiters();
+    for (Key key : {key_left, key_right, key_up, key_down, key_other}) {
+        a.w.keyboard.push(key);
+        play_tick(a.g);
+        EXPECT_EQ(a.g.tick_key, key);
+    }
+    EXPECT_EQ(a.g.match_number, 0);  // no key ended a match: still the match started by hand
+}
+
+TEST(Tick, StatusRowsAreWrittenAgainAtOnceAfterAContinue) {
+    Arena a;
+    a.start_two_waiters();
+    a.g.status_counter = 0;  // the next refresh is nine ticks away
+    play_tick(a.g);
+    EXPECT_TRUE(a.w.console.text().empty());
+    a.w.console.screen_lost = true;
+    play_tick(a.g);
+    EXPECT_NE(a.w.console.text().find("Robot: #1 R1"), std::string::npos) << a.w.console.text();
+    a.g.settings.graphics_on = true;
+    a.w.console.pieces.clear();
+    a.w.console.screen_lost = true;
+    play_tick(a.g);
+    EXPECT_EQ(a.w.console.text().find("Robot:"), std::string::npos);
+}
+
 TEST(Tick, CountersWrapAsSixteenBits) {
     Arena a;
     a.start_two_waiters();

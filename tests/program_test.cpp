@@ -35,6 +35,38 @@ TEST(Program, DirectoryAsConfigurationFile) {
     EXPECT_NE(r.output.find("Is a directory"), std::string::npos);
 }
 
+// Standard output that cannot be written: the message on standard error (here the captured
+// output), the error number as the exit status. The battle would otherwise run for ever.
+TEST(Program, OutputThatCannotBeWrittenStopsTheRun) {
+    struct Case {
+        const char* redirection;
+        int status;
+        const char* reason;
+    };
+    for (const Case& c : {Case{">/dev/full", 28, "No space left on device"},
+                          Case{">&-", 9, "Bad file descriptor"}}) {
+        fake::CommandResult r =
+            fake::run_command(std::string("cd ") + VARKONIX_FIXTURES + "/terminal && timeout 20 " +
+                              VARKONIX_BINARY + " idle.cfg </dev/null 2>&1 " + c.redirection);
+        EXPECT_EQ(r.status, c.status) << c.redirection;
+        EXPECT_EQ(r.output,
+                  std::string("varkonix: cannot write to standard output: ") + c.reason + "\n")
+            << c.redirection;
+    }
+}
+
+TEST(Program, ControlCharactersFromFilesStayAsReadOnAPipe) {
+    fake::TempDir dir;
+    dir.write("Esc\x1b.VX", "; \x1b[2J\x7f\n:1\nGOTO 1\n");
+    dir.write("Idler.VX", ":1\nGOTO 1\n");
+    // The missing third robot ends the run once the others are listed.
+    dir.write("b.cfg", "-GN\n-TN\nEsc\x1b\nIdler\nMissing\n");
+    fake::CommandResult r = fake::run_command("cd " + dir.path() + " && " + varkonix("b.cfg"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("(Esc\x1b.VX)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1: ; \x1b[2J\x7f\n"), std::string::npos) << r.output;
+}
+
 TEST(Program, UsageErrorsPrintOneLineAndNothingElse) {
     for (const char* arguments : {"--bogus duel.cfg", "--seed x duel.cfg", "-x.cfg"}) {
         fake::CommandResult r = fake::run_command(varkonix(arguments));

@@ -47,6 +47,18 @@ struct Battle {
     }
 };
 
+TEST(Results, NamesFromTheConfigurationAreWrittenAsFileText) {
+    Battle b(2);
+    b.w.console.terminal = true;
+    add_robots(b.g, {"Esc\x1b[2J", "Bob"});
+    end_match(b.g, {37, 0});
+    report_final(b.g);
+    const std::string text = b.w.console.text();
+    EXPECT_NE(text.find("The winner is ESC^[[2J #1 (37%)."), std::string::npos) << text;
+    EXPECT_NE(text.find("1-Esc^[[2J made 1 wins."), std::string::npos) << text;
+    EXPECT_NE(text.find("The winner is ESC^[[2J #1 (1 wins)."), std::string::npos) << text;
+}
+
 TEST(Results, SingleMatchNamesTheSurvivorOnlyInTheFinalReport) {
     Battle run(1);
     add_robots(run.g, {"Ann", "Bob", "Cy"});

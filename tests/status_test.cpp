@@ -49,6 +49,14 @@ TEST(StatusRows, SixRowsOfTwelveCharacterColumnsInLightGrey) {
     EXPECT_EQ(w.console.cursor_moves, (std::vector<int>{0, 5}));
 }
 
+TEST(StatusRows, NamesAreWrittenAsFileText) {
+    fake::World w;
+    w.console.terminal = true;
+    const std::string text =
+        status_of(w, {{"B\x1b[2J", 100, 0, 0, 0, 0, 0}, {"Ann", 1, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Robot: #1 B^[[2J    #2 Ann      ");
+}
+
 TEST(StatusRows, SixRobotsWithShortNamesFitEightyColumns) {
     fake::World w;
     const std::string text = status_of(w, {{"Ninechars", 100, 999.5, 999.5, 359, 100, 550},

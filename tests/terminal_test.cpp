@@ -1,136 +1,46 @@
-// Runs build/varkonix on a pseudo-terminal and checks that every way out leaves the terminal as
-// it found it: settings restored, colours and cursor reset.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
+// Runs build/varkonix on a pseudo-terminal: keys, what files may write on the terminal, and
+// every way out, stop and continue leaving the terminal as it found it.
 #include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
+#include <string.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
+
+#include "fakes/pty_run.h"
+#include "fakes/temp_dir.h"
 
 namespace vx {
 namespace {
 
-class PtyRun {
-  public:
-    // Starts the program in the fixtures directory with the terminal in its usual cooked mode.
-    PtyRun() {
-        termios cooked{};
-        cfmakeraw(&cooked);
-        cooked.c_iflag |= ICRNL;
-        cooked.c_oflag |= OPOST | ONLCR;
-        cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN | ECHOE | ECHOK;
-        cooked.c_cflag |= CS8 | CREAD;
-        int slave = -1;
-        if (openpty(&master_, &slave, nullptr, &cooked, nullptr) != 0) return;
-        // The settings as the program will find them, read before it can change them.
-        tcgetattr(slave, &before_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(master_);
-            if (login_tty(slave) != 0 || chdir(VARKONIX_FIXTURES "/terminal") != 0) _exit(99);
-            execl(VARKONIX_BINARY, VARKONIX_BINARY, "idle.cfg", static_cast<char*>(nullptr));
-            _exit(98);
-        }
-        close(slave);
-    }
-    ~PtyRun() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
+using fake::ends_with;
+using fake::PtyRun;
 
-    // Reads output until `marker` has been seen or the time is up.
-    bool read_until(const std::string& marker, int seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (output_.find(marker) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (!drain(100)) return output_.find(marker) != std::string::npos;
-        }
-        return true;
-    }
-
-    // Waits for the program to end, reading its output meanwhile; returns its exit status.
-    int finish(int seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            drain(50);
-            pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                reaped_ = true;
-                while (drain(50)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
-
-    void type(const char* keys) { ASSERT_GT(write(master_, keys, std::strlen(keys)), 0); }
-    void signal(int s) { kill(pid_, s); }
-    const std::string& output() const { return output_; }
-
-    bool in_game_mode() const {
-        termios now{};
-        tcgetattr(master_, &now);
-        return (now.c_lflag & (ICANON | ECHO)) == 0;
-    }
-
-    bool settings_restored() const {
-        termios now{};
-        tcgetattr(master_, &now);
-        return now.c_lflag == before_.c_lflag && now.c_iflag == before_.c_iflag &&
-               now.c_oflag == before_.c_oflag && now.c_cc[VMIN] == before_.c_cc[VMIN] &&
-               now.c_cc[VTIME] == before_.c_cc[VTIME];
-    }
-
-  private:
-    // Reads what is there; false when the program's side has closed.
-    bool drain(int timeout_ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) return true;
-        char chunk[4096];
-        ssize_t n = read(master_, chunk, sizeof chunk);
-        if (n <= 0) return false;
-        output_.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    termios before_{};
-    std::string output_;
-};
-
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+fake::PtyOptions battle(const std::string& config, bool background = false) {
+    return {VARKONIX_BINARY, {config}, VARKONIX_FIXTURES "/terminal", background};
 }
 
-TEST(Terminal, SignalsRestoreTheTerminalAndEndWith128PlusTheSignal) {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        PtyRun run;
+// With the status rows on screen the cursor rests on their first row: it goes 5 rows down and
+// to a line of its own (the terminal puts a CR before the LF), then colours and the cursor are
+// reset.
+const std::string left_below_the_rows = "\x1b[5B\r\r\n\x1b[0m\x1b[?25h";
+
+TEST(Terminal, SignalsRestoreTheTerminalAndLeaveTheCursorBelowTheRows) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        PtyRun run(battle("idle.cfg"));
         ASSERT_TRUE(run.read_until("Heat:")) << run.output();
         EXPECT_TRUE(run.in_game_mode());
         run.signal(s);
         EXPECT_EQ(run.finish(), 128 + s) << strsignal(s);
         EXPECT_TRUE(run.settings_restored()) << strsignal(s);
-        EXPECT_TRUE(ends_with(run.output(), "\x1b[0m\x1b[?25h")) << strsignal(s);
+        EXPECT_TRUE(ends_with(run.output(), left_below_the_rows))
+            << strsignal(s)
+            << testing::PrintToString(run.output().substr(run.output().size() - 30));
     }
 }
 
 TEST(Terminal, QuitKeyEndsTheRunNormallyAndRestoresTheTerminal) {
-    PtyRun run;
+    PtyRun run(battle("idle.cfg"));
     ASSERT_TRUE(run.read_until("Heat:")) << run.output();
     EXPECT_TRUE(run.in_game_mode());
     run.type("q");
@@ -139,6 +49,76 @@ TEST(Terminal, QuitKeyEndsTheRunNormallyAndRestoresTheTerminal) {
     EXPECT_NE(run.output().find("Varkonix v2.00"), std::string::npos);
     EXPECT_TRUE(ends_with(run.output(), "\x1b[0m"))
         << run.output().substr(run.output().size() - 40);
+}
+
+TEST(Terminal, SequencesAreKeysThatNeverQuit) {
+    PtyRun run(battle("idle.cfg"));
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    // F1..F4 (F2 ends in Q), the arrows in both modes, with Ctrl, Alt+q and Alt+n, a lone Esc.
+    for (const char* key : {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[A", "\x1b[B", "\x1b[C",
+                            "\x1b[D", "\x1bOA", "\x1b[1;5D", "\x1b[[B", "\x1bq", "\x1bn", "\x1b"}) {
+        run.type(key);
+        run.read_for(150);  // longer than a lone Esc waits: each sequence arrives on its own
+    }
+    // Rows keep coming: the run goes on, still in the first match.
+    const int rows = run.count("Heat:");
+    ASSERT_TRUE(run.read_until("Heat:", rows + 2)) << run.output();
+    EXPECT_EQ(run.output().find("Match #2"), std::string::npos);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+TEST(Terminal, CtrlZRestoresTheTerminalAndContinuingSetsItUpAndRedraws) {
+    PtyRun run(battle("still.cfg"));
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    EXPECT_TRUE(run.in_game_mode());
+    run.type("\x1a");
+    ASSERT_TRUE(run.wait_stopped());
+    run.read_for(100);
+    EXPECT_TRUE(run.settings_restored());
+    EXPECT_TRUE(ends_with(run.output(), left_below_the_rows));
+
+    run.signal(SIGCONT);
+    ASSERT_TRUE(run.wait_stopped(false));
+    // The rows come back at once, although the next refresh is minutes away.
+    ASSERT_TRUE(run.read_until("Heat:", 2)) << run.output();
+    EXPECT_TRUE(run.in_game_mode());
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_TRUE(run.settings_restored());
+}
+
+TEST(Terminal, BackgroundRunLeavesTheTerminalAloneAndIsNotStopped) {
+    PtyRun run(battle("idle.cfg", true));
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    run.type("q");  // for the foreground job, not for this run
+    ASSERT_TRUE(run.read_until("Heat:", run.count("Heat:") + 3)) << run.output();
+    EXPECT_TRUE(run.wait_stopped(false, 0));
+    EXPECT_FALSE(run.in_game_mode());
+    EXPECT_TRUE(run.settings_restored());
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.finish(), 128 + SIGTERM);
+    EXPECT_TRUE(run.settings_restored());
+}
+
+// A robot whose name and listing hold control characters: on the terminal they are shown, not
+// obeyed.
+TEST(Terminal, ControlCharactersFromFilesAreShownInCaretForm) {
+    fake::TempDir dir;
+    const std::string name = "A\x1b[2JB";
+    dir.write(name + ".VX", "; \x1b]0;title\x07 \x1b[31mred\x7f\ttab\r\n:1\r\nGOTO 1\r\n");
+    dir.write("Idler.VX", ":1\nGOTO 1\n");
+    dir.write("controls.cfg", "-GN\n-TN\n-D1\n" + name + "\nIdler\n");
+    PtyRun run({VARKONIX_BINARY, {"controls.cfg"}, dir.path(), false});
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    const std::string& out = run.output();
+    EXPECT_NE(out.find("(A^[[2JB.VX)"), std::string::npos) << out;                     // heading
+    EXPECT_NE(out.find("; ^[]0;title^G ^[[31mred^?^Itab"), std::string::npos) << out;  // listing
+    EXPECT_NE(out.find("#1 A^[[2JB"), std::string::npos) << out;                       // status
+    for (const char* command : {"\x1b[2J", "\x1b]0", "\x1b[31m", "\x7f", "\t"})
+        EXPECT_EQ(out.find(command), std::string::npos) << command + 1;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "fakes/temp_dir.h"
@@ -12,7 +14,8 @@ namespace {
 std::vector<std::string> lines_of(const std::string& path) {
     TextFile file(path);
     std::vector<std::string> lines;
-    while (!file.at_end()) lines.push_back(file.read_line());
+    while (!file.at_end())
+        lines.push_back(file.read_line());
     return lines;
 }
 
@@ -26,29 +29,62 @@ TEST(TextFile, LineEnds) {
         {"a\nb", {"a", "b"}},
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\n\r\n", {"a", ""}},
-        {"a\r\nb\x1a" "c\r\n", {"a", "b"}},
-        {"\x1a" "after", {}},
+        {"a\r\nb\x1a"
+         "c\r\n",
+         {"a", "b"}},
+        {"\x1a"
+         "after",
+         {}},
         {std::string(300, 'x') + "\ny", {std::string(255, 'x'), "y"}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        // A byte-order mark is skipped at the start of the file only, and only whole.
+        {"\xEF\xBB\xBF"
+         ":1\r\n",
+         {":1"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         {"\xEF\xBB\xBF"
+          "a"}},
+        {"a\n\xEF\xBB\xBF"
+         "b",
+         {"a",
+          "\xEF\xBB\xBF"
+          "b"}},
+        {"\xEF\xBB"
+         "a",
+         {"\xEF\xBB"
+          "a"}},
+        {"\xEF", {"\xEF"}},
+        {"\xEF\xBB\xBF" + std::string(300, 'x'), {std::string(255, 'x')}},
     };
     for (const auto& [bytes, expected] : cases) {
         EXPECT_EQ(lines_of(dir.write("f.txt", bytes)), expected) << testing::PrintToString(bytes);
     }
 }
 
-TEST(TextFile, MissingFileAndDirectoryAreErrors) {
+// Only a regular file is read: a FIFO with no writer must not hold the run, and a device has no
+// end.
+TEST(TextFile, MissingAndNonRegularFilesAreErrors) {
     fake::TempDir dir;
-    try {
-        TextFile file(dir.path() + "/nope");
-        FAIL();
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.error(), ENOENT);
-    }
-    try {
-        TextFile file(dir.path());
-        FAIL();
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.error(), EISDIR);
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, int>> cases = {
+        {dir.path() + "/nope", ENOENT},
+        {dir.path(), EISDIR},
+        {fifo, EINVAL},
+        {"/dev/zero", EINVAL},
+        {"/dev////////////zero", EINVAL},
+        {"/dev/null", EINVAL},
+    };
+    for (const auto& [path, error] : cases) {
+        try {
+            TextFile file(path);
+            ADD_FAILURE() << path << " was opened";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.error(), error) << path;
+            EXPECT_EQ(e.path(), path);
+        }
     }
 }
 

@@ -18,15 +18,6 @@ std::string rounded(double v) {
     return int_to_text(static_cast<std::int32_t>(std::round(v)));
 }
 
-// Appended piece by piece: g++ 12 at -O3 falsely reports -Wrestrict for "literal" + std::string.
-std::string name_column(const Robot& robot, int r) {
-    std::string column = "#";
-    column += int_to_text(r);
-    column += ' ';
-    column += pad_right(robot.name, name_width);
-    return column;
-}
-
 // Every row but the first: two spaces, then the value padded to ten characters.
 std::string value_column(const std::string& value) {
     return "  " + pad_right(value, value_width);
@@ -40,6 +31,17 @@ void write_row(Game& game, const char* label, Column column) {
         game.console.write(column(game.robot(r), r));
 }
 
+// The names come from the configuration file.
+void write_name_row(Game& game) {
+    game.console.write("Robot: ");
+    for (int r = 1; r <= game.robot_count; ++r) {
+        game.console.write("#");
+        game.console.write(int_to_text(r));
+        game.console.write(" ");
+        game.console.write_file_text(pad_right(game.robot(r).name, name_width));
+    }
+}
+
 }  // namespace
 
 void write_status_rows(Game& game) {
@@ -47,7 +49,7 @@ void write_status_rows(Game& game) {
     console.text_color(status_color);
     console.cursor_to_column_one(0);
 
-    write_row(game, "Robot: ", name_column);
+    write_name_row(game);
     console.line_end();
     write_row(game, "Armor: ", [](const Robot& b, int) {
         return value_column(int_to_text(b.armor) + "%");

@@ -58,6 +58,7 @@ void apply_option_line(MatchSettings& settings, std::string_view raw) {
 }
 
 void read_configuration(Game& game, const std::string& path) {
+    game.console.flush();  // the banner is out, whatever opening the file does
     TextFile file(path);
     while (!file.at_end()) {
         const std::string line = file.read_line();

@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
 
+    vx::reserve_standard_descriptors();
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
-    vx::StreamKeyboard keyboard(STDIN_FILENO);
+    console.attach(&terminal);
+    vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
     vx::SdlPresenter window(window_keys, vx::product_name);

@@ -62,13 +62,14 @@ void robot_turn(Game& game, int r) {
     overheat_check(game, r);
 }
 
-// At most one key per tick; the rest wait for later ticks.
+// At most one key per tick; the rest wait for later ticks. A key that a terminal sends as a
+// sequence (an arrow, a function key) keeps a value of its own that no letter equals.
 void read_tick_key(Game& game) {
     game.tick_key = 0;
     game.console.flush();
     if (!game.keyboard.keypressed()) return;
-    const char key = game.keyboard.readkey();
-    game.tick_key = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
+    const Key key = game.keyboard.readkey();
+    game.tick_key = (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 
 // Whole hundredths between two clock readings. The readings are hundredths, but as reals
@@ -98,6 +99,12 @@ void refresh_status(Game& game) {
         game.status_counter = 0;
         write_status_rows(game);
     }
+}
+
+// After the run was stopped and continued the shell has written below the status rows: they are
+// written again at once, where the cursor now is.
+void redraw_after_continue(Game& game) {
+    if (game.console.take_screen_lost() && !game.settings.graphics_on) write_status_rows(game);
 }
 
 bool match_over(const Game& game) {
@@ -165,6 +172,7 @@ void play_tick(Game& game) {
     read_tick_key(game);
     pace(game);
     refresh_status(game);
+    redraw_after_continue(game);
 }
 
 void play_matches(Game& game) {

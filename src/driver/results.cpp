@@ -44,9 +44,10 @@ Survivors count_survivors(const Game& game) {
     return s;
 }
 
+// The lines name robots, whose names come from the configuration file.
 void write_line(Console& console, int color, const std::string& text) {
     console.text_color(color);
-    console.write(text);
+    console.write_file_text(text);
     console.line_end();
 }
 

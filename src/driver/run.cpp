@@ -36,9 +36,7 @@ void report_seed(const Game& game, std::ostream& errors) {
     if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
 }
 
-}  // namespace
-
-int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
     try {
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
@@ -60,6 +58,21 @@ int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
         game.console.flush();
         errors << "varkonix: cannot read " << failure.path() << ": "
                << std::strerror(failure.error()) << '\n';
+        return failure.error();
+    }
+}
+
+}  // namespace
+
+int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+    try {
+        const int status = play_run(game, options, errors);
+        game.console.flush();
+        return status;
+    } catch (const OutputError& failure) {
+        // Every result would be lost without a word: this is the one place left to say so.
+        errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+               << '\n';
         return failure.error();
     }
 }

@@ -9,7 +9,8 @@ namespace vx {
 
 // The whole run from start-up to the closing banner, on a game whose generator was seeded with
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
-// cannot be read, and the seed of a run that played a match, on `errors`.
+// cannot be read, standard output that cannot be written, and the seed of a run that played a
+// match, on `errors`.
 int run_program(Game& game, const RunOptions& options, std::ostream& errors);
 
 }  // namespace vx

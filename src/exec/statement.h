@@ -14,7 +14,7 @@ inline std::int16_t line_word(const CodeLine& line, int w) {
     return w >= 1 && w <= words_per_line ? line[w] : std::int16_t{0};
 }
 
-// Condition opcodes lie strictly between these; everything else in a chain is the action.
+// Condition opcodes lie between these, both included; everything else in a chain is the action.
 constexpr std::int16_t first_condition_opcode = 101;
 constexpr std::int16_t last_condition_opcode = 289;
 

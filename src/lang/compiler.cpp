@@ -165,9 +165,9 @@ void compile_assignment(Console& console, CodeLine& words, int d, std::string_vi
     words[d] = static_cast<std::int16_t>(-letter_position(letter));
     const std::string_view value_text = t.substr(2);
     if (!names_variable(value_text)) {
-        // Checked on the value as read, before it is narrowed to a word.
-        const std::int32_t value = text_to_int(value_text);
-        if (value <= -assignment_limit || value >= assignment_limit) {
+        // Checked on the value as written: before it is narrowed to a word, and before text_to_int
+        // lets a decimal beyond 32 bits read as 0 or hexadecimal keep its low 32 bits.
+        if (written_magnitude(value_text, assignment_limit) >= assignment_limit) {
             fatal_error(console, FatalCode::value_out_of_range);
         }
     }

@@ -71,7 +71,7 @@ struct Game {
     std::uint16_t status_counter = 0;
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
-    char tick_key = 0;
+    Key tick_key = 0;
 
     // The graphics mode, known after graphics start-up.
     int max_x = 0;

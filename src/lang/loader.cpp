@@ -38,14 +38,17 @@ void print_heading(Game& game, int r) {
     console.line_end();
     console.line_end();
     console.text_color(r + 1);
-    console.write("Robot #" + int_to_text(r) + ":  (" + game.robot(r).file_name + ")");
+    console.write("Robot #" + int_to_text(r) + ":  (");
+    console.write_file_text(game.robot(r).file_name);
+    console.write(")");
     console.line_end();
     console.line_end();
 }
 
 // The file by its exact name, or one whose name differs only in case. A file that cannot be
-// opened, a directory included, is a robot not found.
+// opened or is no regular file (a directory, a FIFO, a device) is a robot not found.
 TextFile open_source(Game& game, const std::string& file_name) {
+    game.console.flush();  // the listings so far are out, whatever opening the file does
     try {
         return TextFile(find_ignoring_case(file_name));
     } catch (const FileError&) {
@@ -55,7 +58,7 @@ TextFile open_source(Game& game, const std::string& file_name) {
 
 void print_listing_line(Console& console, int source_line, std::string_view raw) {
     console.write(int_to_text(source_line) + ": ");
-    console.write(raw);
+    console.write_file_text(raw);
     console.line_end();
 }
 

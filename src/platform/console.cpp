@@ -1,6 +1,12 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+
+#include "platform/terminal.h"
 
 namespace vx {
 
@@ -18,7 +24,11 @@ StreamConsole::StreamConsole(std::FILE* out, bool terminal) : out_(out), termina
 
 StreamConsole::~StreamConsole() {
     if (terminal_) put("\x1b[0m");
-    flush();
+    try {
+        flush();
+    } catch (const OutputError&) {
+        // Too late to report; a run checks its last flush itself.
+    }
 }
 
 void StreamConsole::put(std::string_view bytes) {
@@ -30,11 +40,35 @@ void StreamConsole::write(std::string_view text) {
     if (text.empty()) return;
     put(text);
     at_column_one_ = false;
+    row_used_ = true;
+}
+
+void append_caret_form(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            out.push_back('^');
+            out.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+void StreamConsole::write_file_text(std::string_view text) {
+    if (!terminal_) return write(text);
+    if (text.empty()) return;
+    append_caret_form(buffer_, text);
+    at_column_one_ = false;
+    row_used_ = true;
+    if (buffer_.size() >= flush_threshold) flush();
 }
 
 void StreamConsole::line_end() {
     put("\n");
     at_column_one_ = true;
+    row_used_ = rows_below_ > 0;
+    if (rows_below_ > 0) --rows_below_;
 }
 
 void StreamConsole::text_color(int color) {
@@ -48,6 +82,8 @@ void StreamConsole::clear_screen() {
     if (!terminal_) return;
     put("\x1b[2J\x1b[H");
     at_column_one_ = true;
+    rows_below_ = 0;
+    row_used_ = false;
 }
 
 void StreamConsole::set_text_mode(int mode) {
@@ -57,7 +93,11 @@ void StreamConsole::set_text_mode(int mode) {
 
 void StreamConsole::cursor_to_column_one(int rows_up) {
     if (terminal_) {
-        if (rows_up > 0) put("\x1b[" + std::to_string(rows_up) + "A");
+        if (rows_up > 0) {
+            put("\x1b[" + std::to_string(rows_up) + "A");
+            rows_below_ += rows_up;
+            row_used_ = true;
+        }
         put("\r");
     } else if (!at_column_one_) {
         // A log has no cursor: each refresh simply starts on a line of its own.
@@ -67,11 +107,36 @@ void StreamConsole::cursor_to_column_one(int rows_up) {
 }
 
 void StreamConsole::flush() {
-    if (!buffer_.empty()) {
-        std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    if (failed_) {
         buffer_.clear();
+        return;
     }
-    std::fflush(out_);
+    if (buffer_.empty()) return;
+    write_out();
+    if (guard_ != nullptr && terminal_) guard_->cursor_written(rows_below_, row_used_);
+}
+
+void StreamConsole::write_out() {
+    errno = 0;
+    const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
+    const bool flushed = std::fflush(out_) == 0;
+    buffer_.clear();
+    if (written && flushed) return;
+    failed_ = true;
+    throw OutputError(errno != 0 ? errno : EIO);
+}
+
+bool StreamConsole::take_screen_lost() {
+    return guard_ != nullptr && terminal_ && guard_->take_continued();
+}
+
+void reserve_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor, which is `fd` since those below it are open.
+        const int opened = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+        if (opened != fd && opened >= 0) close(opened);
+    }
 }
 
 }  // namespace vx

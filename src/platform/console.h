@@ -1,16 +1,33 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vx {
+
+class TerminalGuard;
+
+// Standard output could not take what was written; `error()` is the system's error number.
+class OutputError : public std::runtime_error {
+  public:
+    explicit OutputError(int error) : std::runtime_error("cannot write"), error_(error) {}
+    int error() const { return error_; }
+
+  private:
+    int error_;
+};
 
 // The text console: coloured text, line ends, clearing and the few cursor moves the game needs.
 class Console {
   public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
+    // Text that holds bytes read from a file (a listing line, a robot's name). On a terminal its
+    // control characters are shown in caret form (^[ for Esc), so that a file cannot send
+    // commands to the terminal.
+    virtual void write_file_text(std::string_view text) { write(text); }
     virtual void line_end() = 0;
     // Colour 0..15 of the standard palette for the text written afterwards.
     virtual void text_color(int color) = 0;
@@ -20,7 +37,11 @@ class Console {
     virtual void set_text_mode(int mode) = 0;
     // Moves the cursor to column 1, `rows_up` rows above the current one.
     virtual void cursor_to_column_one(int rows_up) = 0;
+    // Writes out what is buffered; throws OutputError when that fails.
     virtual void flush() = 0;
+    // True once after the screen was handed to someone else and back (the run was stopped and
+    // continued): what should be on it must be written again.
+    virtual bool take_screen_lost() { return false; }
 };
 
 // A console that shows nothing: for battles played unseen.
@@ -45,6 +66,7 @@ class StreamConsole : public Console {
     StreamConsole& operator=(const StreamConsole&) = delete;
 
     void write(std::string_view text) override;
+    void write_file_text(std::string_view text) override;
     void line_end() override;
     void text_color(int color) override;
     void clear_screen() override;
@@ -52,17 +74,36 @@ class StreamConsole : public Console {
     void set_text_mode(int mode) override;
     void cursor_to_column_one(int rows_up) override;
     void flush() override;
+    bool take_screen_lost() override;
 
     bool terminal() const { return terminal_; }
+    // The guard is told where the cursor stands after every flush, and tells of a continued run.
+    void attach(TerminalGuard* guard) { guard_ = guard; }
 
   private:
     void put(std::string_view bytes);
+    void write_out();
 
     std::FILE* out_;
     bool terminal_;
+    TerminalGuard* guard_ = nullptr;
     bool at_column_one_ = true;
+    // Rows of text below the cursor's row, and whether that row holds text.
+    int rows_below_ = 0;
+    bool row_used_ = false;
+    // After a failed write the rest is dropped: the failure has been reported once.
+    bool failed_ = false;
     int mode_ = 3;
     std::string buffer_;
 };
+
+// Appends `text` with each control character (bytes below 32, and 127) in caret form: ^[ for Esc,
+// ^I for a tab, ^? for 127.
+void append_caret_form(std::string& out, std::string_view text);
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file the run opens
+// takes its place. Descriptor 1 is opened for reading only: writing to it fails as it would on a
+// closed descriptor.
+void reserve_standard_descriptors();
 
 }  // namespace vx

@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 
 namespace vx {
 
@@ -15,30 +16,50 @@ namespace {
 
 constexpr int ctrl_z = 26;
 
+// Why a file that opened is still refused: only a regular file has an end that reading reaches.
+// A FIFO waits for a writer, a device such as /dev/zero never ends.
+int refusal(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+// Opened without blocking, so that a FIFO with no writer cannot hold the run before it is seen
+// to be no regular file (reading a regular file never blocks, so the flag may stay); O_NOCTTY
+// keeps a terminal from becoming ours.
 std::FILE* open_regular(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(path, errno);
-    struct stat info{};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw FileError(path, error);
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        int error = errno;
+    struct stat info {};
+    int error = fstat(fd, &info) != 0 ? errno : refusal(info);
+    std::FILE* file = nullptr;
+    if (error == 0 && (file = fdopen(fd, "rb")) == nullptr) error = errno;
+    if (error != 0) {
         ::close(fd);
         throw FileError(path, error);
     }
     return file;
 }
 
+// A UTF-8 byte-order mark, written by some editors, is no part of the first line.
+void skip_byte_order_mark(std::FILE* file, const std::string& path) {
+    static constexpr unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+    unsigned char head[sizeof mark]{};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    if (std::ferror(file)) throw FileError(path, errno != 0 ? errno : EIO);
+    if (got == sizeof mark && std::equal(head, head + got, mark)) return;
+    if (std::fseek(file, 0, SEEK_SET) != 0) throw FileError(path, errno);
+}
+
 }  // namespace
 
 FileError::FileError(std::string path, int error)
-    : std::runtime_error(path + ": " + std::strerror(error)), path_(std::move(path)), error_(error) {}
+    : std::runtime_error(path + ": " + std::strerror(error)),
+      path_(std::move(path)),
+      error_(error) {}
 
-TextFile::TextFile(const std::string& path) : path_(path), file_(open_regular(path), &std::fclose) {}
+TextFile::TextFile(const std::string& path) : path_(path), file_(open_regular(path), &std::fclose) {
+    skip_byte_order_mark(file_.get(), path_);
+}
 
 int TextFile::peek() {
     int c = std::getc(file_.get());

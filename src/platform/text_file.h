@@ -9,30 +9,32 @@ namespace vx {
 
 // A file that could not be opened or read; `error` is the system's error number.
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(std::string path, int error);
     const std::string& path() const { return path_; }
     int error() const { return error_; }
 
-private:
+  private:
     std::string path_;
     int error_;
 };
 
-// A text file read line by line: a line ends at CR LF, CR or LF; Ctrl-Z ends the file; a line
-// holds at most 255 characters and the rest of it is skipped.
+// A regular text file read line by line: a UTF-8 byte-order mark at its start is skipped; a line
+// ends at CR LF, CR or LF; Ctrl-Z ends the file; a line holds at most 255 characters and the rest
+// of it is skipped.
 class TextFile {
-public:
+  public:
     static constexpr std::size_t max_line = 255;
 
-    // Throws FileError when the file cannot be opened (a directory cannot).
+    // Throws FileError when the file cannot be opened or is no regular file (EISDIR for a
+    // directory, EINVAL for a FIFO, a device or a socket).
     explicit TextFile(const std::string& path);
 
     bool at_end();
     // Throws FileError when reading fails.
     std::string read_line();
 
-private:
+  private:
     int peek();
 
     std::string path_;

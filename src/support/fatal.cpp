@@ -50,7 +50,8 @@ std::string fatal_message(FatalCode code, std::string_view text) {
 void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.text_color(light_grey);
-    console.write(fatal_message(code, text));
+    // The message may quote a token or a name from a file.
+    console.write_file_text(fatal_message(code, text));
     console.line_end();
     console.line_end();
     console.flush();

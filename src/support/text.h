@@ -13,6 +13,9 @@ std::string int_to_text(std::int32_t n);
 // Optional leading spaces, an optional sign, then decimal digits or "$" and hexadecimal digits,
 // and nothing after them; anything else, or a decimal value beyond 32 bits, gives 0.
 std::int32_t text_to_int(std::string_view s);
+// The magnitude of integer text as written, with no narrowing to 32 bits, capped at `cap`
+// (so 99999999999 and $100000005 reach it); 0 for text that text_to_int reads as 0.
+std::int32_t written_magnitude(std::string_view s, std::int32_t cap);
 std::string pad_right(std::string_view s, std::size_t width);
 std::string upper_case(std::string_view s);
 std::string trim_left(std::string_view s);
@@ -22,6 +25,8 @@ std::string left_part(std::string_view s, std::size_t n);
 std::string right_part(std::string_view s, std::size_t n);
 
 // The low 16 bits of a value, as a signed word.
-constexpr std::int16_t low_word(std::int32_t value) { return static_cast<std::int16_t>(value); }
+constexpr std::int16_t low_word(std::int32_t value) {
+    return static_cast<std::int16_t>(value);
+}
 
 }  // namespace vx

@@ -2,6 +2,13 @@
 
 namespace vx::fake {
 
+void FakeConsole::write_file_text(std::string_view text) {
+    if (!terminal) return write(text);
+    std::string shown;
+    append_caret_form(shown, text);
+    write(shown);
+}
+
 void FakeConsole::write(std::string_view text) {
     if (!pieces.empty() && pieces.back().color == color_) {
         pieces.back().text.append(text);

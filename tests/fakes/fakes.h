@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/unavailable_graphics.h"
@@ -21,6 +22,8 @@ class FakeConsole : public Console {
     };
 
     void write(std::string_view text) override;
+    // With `terminal` set, as a terminal shows it: control characters in caret form.
+    void write_file_text(std::string_view text) override;
     void line_end() override;
     void text_color(int color) override { color_ = color; }
     void clear_screen() override { ++clears; }
@@ -28,6 +31,7 @@ class FakeConsole : public Console {
     void set_text_mode(int mode) override;
     void cursor_to_column_one(int rows_up) override;
     void flush() override { ++flushes; }
+    bool take_screen_lost() override { return std::exchange(screen_lost, false); }
 
     // Everything written, with "\n" for line ends.
     std::string text() const;
@@ -40,6 +44,8 @@ class FakeConsole : public Console {
     std::vector<int> cursor_moves;  // rows up of each move to column 1
     int clears = 0;
     int flushes = 0;
+    bool screen_lost = false;  // set by a test: the run was stopped and continued
+    bool terminal = false;     // file text is shown as on a terminal
 
   private:
     int color_ = 7;

@@ -11,8 +11,8 @@
 
 namespace vx::fake {
 
-TempDir::TempDir() {
-    std::string pattern = "/tmp/varkonix-test-XXXXXX";
+TempDir::TempDir(const char* name_pattern) {
+    std::string pattern = name_pattern;
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -35,7 +35,8 @@ CommandResult run_command(const std::string& command) {
     if (pipe == nullptr) return result;
     std::array<char, 4096> chunk{};
     std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), n);
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        result.output.append(chunk.data(), n);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;

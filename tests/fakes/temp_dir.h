@@ -7,8 +7,13 @@ namespace vx::fake {
 
 // A fresh directory under /tmp, removed with everything in it at the end of the test.
 class TempDir {
-public:
-    TempDir();
+  public:
+    // A pattern for mkdtemp, ending in six X.
+    static constexpr const char* default_pattern = "/tmp/varkonix-test-XXXXXX";
+    // Short enough that a file in it can be named within a robot's 20 characters.
+    static constexpr const char* short_pattern = "/tmp/vxXXXXXX";
+
+    explicit TempDir(const char* pattern = default_pattern);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -17,7 +22,7 @@ public:
     // Writes `bytes` to the file `name` inside the directory and returns its full path.
     std::string write(std::string_view name, std::string_view bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
