@@ -34,7 +34,10 @@ TEST(CompileRun, ACompileErrorStopsTheRun) {
               "\nVarkonix v2.00\n\n"
               "\n\nRobot #1:  (Good.VX)\n\n1: MOVE 5\n\nRobot #1 compiled succesfully.\n\n"
               "\n\nRobot #2:  (Typo.VX)\n\n1: MOVE 5\n2: FIER\n"
-              "\nUnknown identifier \"FIER\".\n\n");
+              "\nUnknown identifier \"FIER\".\n\n"
+              // After the game's message, on standard error: where, and what is wrong.
+              "Typo.VX:2: error: \"FIER\" is no action, no condition after IF or AND, and no "
+              "assignment (A=5)\n");
 }
 
 }  // namespace

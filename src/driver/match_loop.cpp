@@ -45,6 +45,7 @@ void start_match(Game& game) {
     }
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
+    game.tick = 0;
 }
 
 // Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
@@ -164,11 +165,13 @@ void follow_earlier_matches(Game& game, int number) {
 }  // namespace
 
 void play_tick(Game& game) {
+    ++game.tick;
     ++game.status_counter;
     ++game.pace_counter;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
     game.alive_count = game.live_robots();
+    if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
     pace(game);
     refresh_status(game);

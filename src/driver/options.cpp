@@ -53,11 +53,19 @@ void add_options(CLI::App& app, RunOptions& o) {
                               "master seed of the random streams (default: from the clock)");
     add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
                     "play only match N of the run, as the whole run with that seed plays it");
+    CLI::Option* trace =
+        app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
+            ->type_name("R")
+            ->allow_extra_args(false);
+    app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
+        ->type_name("FILE")
+        ->needs(trace);
+    app.add_flag("--check", o.check, "compile the robots, report errors and warnings, no match");
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     app.formatter(std::make_shared<UsageFormatter>());
-    app.get_formatter()->column_width(18);
+    app.get_formatter()->column_width(20);
     app.set_help_flag("--help", "print this help and exit");
     app.set_version_flag("--version", std::string(product_name) + " " + product_version,
                          "print the version and exit");

@@ -20,6 +20,12 @@ struct RunOptions {
     std::optional<std::uint64_t> seed;
     // Play only this match of the run (1-based), as the whole run plays it.
     std::optional<int> match;
+    // Robots (numbers or names) whose statements are traced, and the file the trace goes to
+    // (standard error when none).
+    std::vector<std::string> trace;
+    std::optional<std::string> trace_file;
+    // Compile the robots and report what is wrong, without playing.
+    bool check = false;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

@@ -1,11 +1,16 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "driver/check.h"
 #include "driver/match_loop.h"
 #include "driver/results.h"
 #include "driver/startup.h"
+#include "driver/trace_option.h"
+#include "exec/trace.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 
@@ -36,15 +41,47 @@ void report_seed(const Game& game, std::ostream& errors) {
     if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
 }
 
+// Follows the robots --trace names, once the configuration has named them all.
+bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
+                  std::ostream& errors) {
+    if (options.trace.empty()) return true;
+    if (const auto unknown = follow_robots(game, options.trace, trace)) {
+        game.console.flush();
+        report_usage_error(errors, "--trace " + *unknown + ": no robot in " +
+                                       game.config_file_name + " has that number or name");
+        return false;
+    }
+    game.observer = &trace;
+    return true;
+}
+
 int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
+    // Compile errors are explained there, beside the game's own message.
+    game.diagnostics = &errors;
+    std::ofstream trace_file;
+    if (options.trace_file) {
+        trace_file.open(*options.trace_file);
+        if (!trace_file) {
+            const int error = errno;
+            errors << "varkonix: cannot write " << *options.trace_file << ": "
+                   << std::strerror(error) << '\n';
+            return error;
+        }
+    }
+    StatementTrace trace(options.trace_file ? trace_file : errors);
     try {
+        if (options.check && options.config_file) {
+            return check_configuration(game, *options.config_file, errors);
+        }
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
         load_battle(game, args);
         if (!match_in_run(game, options, errors)) return usage_error_status;
+        if (!attach_trace(game, options, trace, errors)) return usage_error_status;
         prepare_matches(game);
         play(game, options);
+        game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
         return 0;
@@ -52,6 +89,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         report_window_closed(game);
         return 0;
     } catch (const RunEnd& end) {
+        game.observer = nullptr;
         game.console.flush();
         return end.status();
     } catch (const FileError& failure) {

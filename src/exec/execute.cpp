@@ -40,6 +40,28 @@ std::int16_t rounded(double v) {
     return static_cast<std::int16_t>(std::round(v));
 }
 
+// The statement's conditions while they hold, then its action. A watched statement tells the
+// observer each step; the unwatched one is compiled without a trace of that.
+template <bool watched>
+void run_statement(Game& game, int r, int line, int w) {
+    MatchObserver* const observer = watched ? game.observer : nullptr;
+    const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
+    if constexpr (watched) observer->statement_begins(game, r, line);
+    bool holds = true;
+    while (holds && w <= words_per_line && is_condition(code[w])) {
+        const int taken = evaluate_condition(game, r, code, w);
+        if constexpr (watched) observer->condition_tested(game, r, line, w, taken != 0);
+        holds = taken != 0;
+        w += taken;
+    }
+    // Conditions that fill the line to its end leave no action to run.
+    if (holds && w <= words_per_line) {
+        perform_action(game, r, code, w);
+        if constexpr (watched) observer->action_done(game, r, line, w);
+    }
+    if constexpr (watched) observer->statement_ends(game, r, line);
+}
+
 }  // namespace
 
 void execution_phase(Game& game, int r) {
@@ -56,15 +78,11 @@ void execution_phase(Game& game, int r) {
 }
 
 void execute_statement(Game& game, int r, int line, int w) {
-    const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    while (w <= words_per_line && is_condition(code[w])) {
-        const int taken = evaluate_condition(game, r, code, w);
-        if (taken == 0) return;
-        w += taken;
+    if (game.observer != nullptr && game.observer->follows(r)) [[unlikely]] {
+        run_statement<true>(game, r, line, w);
+    } else {
+        run_statement<false>(game, r, line, w);
     }
-    // Conditions that fill the line to its end leave no action to run.
-    if (w > words_per_line) return;
-    perform_action(game, r, code, w);
 }
 
 std::int16_t operand_value(Game& game, int r, std::int16_t w) {

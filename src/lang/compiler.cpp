@@ -2,95 +2,13 @@
 
 #include <string_view>
 
+#include "lang/keywords.h"
 #include "support/fatal.h"
 #include "support/text.h"
 
 namespace vx {
 
 namespace {
-
-struct ConditionKeyword {
-    std::string_view text;
-    std::int16_t opcode;
-    bool has_operand;  // attached: the rest of the same token
-};
-
-// Tried in this order; the first keyword that begins the token wins.
-constexpr ConditionKeyword condition_keywords[] = {
-    {"ARMOR>", 101, true},
-    {"ARMOR<", 102, true},
-    {"RANDOM", 103, false},
-    {"X<", 104, true},
-    {"Y<", 105, true},
-    {"X>", 106, true},
-    {"Y>", 107, true},
-    {"SPEED<", 108, true},
-    {"SPEED>", 109, true},
-    {"OVERBURN-ON", 110, false},
-    {"OVERBURN-OFF", 111, false},
-    {"HEAT<", 112, true},
-    {"HEAT>", 113, true},
-    {"ENEMY", 114, false},
-    {"RANGE<", 115, true},
-    {"RANGE>", 116, true},
-    {"SCAN<", 117, true},
-    {"SCAN>", 118, true},
-    {"NUMROBOTS>", 119, true},
-    {"NUMROBOTS<", 120, true},
-    {"NUMROBOTS=", 121, true},
-    {"HIT", 122, false},
-    {"ATSPEED", 123, false},
-    {"ATHEAD", 124, false},
-};
-
-// A letter, then one of these signs, then an attached operand: opcode base + letter position.
-struct Comparison {
-    char sign;
-    std::int16_t base;
-};
-constexpr Comparison comparisons[] = {{'=', 200}, {'<', 230}, {'>', 260}};
-
-enum class ActionOperands {
-    none,
-    separate,          // the next token
-    destination_pair,  // a destination letter, then two separate operands
-};
-
-struct ActionKeyword {
-    std::string_view text;
-    std::int16_t opcode;
-    ActionOperands operands;
-};
-
-// Tried in this order; the first keyword that begins the token wins.
-constexpr ActionKeyword action_keywords[] = {
-    {"MOVE", 1, ActionOperands::separate},
-    {"TURN", 2, ActionOperands::separate},
-    {"HEAD", 3, ActionOperands::separate},
-    {"DESTRUCT", 4, ActionOperands::none},
-    {"FIRE", 5, ActionOperands::none},
-    {"BURN-ON", 6, ActionOperands::none},
-    {"BURN-OFF", 7, ActionOperands::none},
-    {"SHIFT", 8, ActionOperands::separate},
-    {"RANGE", 9, ActionOperands::separate},
-    {"ANGLE", 10, ActionOperands::separate},
-    {"GOTO", 11, ActionOperands::separate},
-    {"DELAY", 12, ActionOperands::separate},
-    {"SHOOT", 13, ActionOperands::separate},
-    {"SFIRE", 14, ActionOperands::none},
-    {"SETSHIFT", 15, ActionOperands::separate},
-    {"RANDSPIN", 16, ActionOperands::none},
-    {"LFIRE", 17, ActionOperands::none},
-    {"GOSUB", 18, ActionOperands::separate},
-    {"RETURN", 19, ActionOperands::none},
-    {"KEEPSHIFT-ON", 20, ActionOperands::none},
-    {"KEEPSHIFT-OFF", 21, ActionOperands::none},
-    {"RESET", 22, ActionOperands::none},
-    {"STOPTURN", 23, ActionOperands::none},
-    {"STOPACC", 24, ActionOperands::none},
-    {"ADD", 25, ActionOperands::destination_pair},
-    {"SUBTRACT", 26, ActionOperands::destination_pair},
-};
 
 // The system variables follow the robot's state, so a program may not assign them.
 constexpr std::string_view reserved_letters = "SYDXH";
@@ -121,14 +39,6 @@ std::int16_t operand_word(std::string_view text) {
     return low_word(text_to_int(text));
 }
 
-template <typename Keyword, std::size_t n>
-const Keyword* find_keyword(const Keyword (&table)[n], std::string_view token) {
-    for (const Keyword& keyword : table) {
-        if (token.starts_with(keyword.text)) return &keyword;
-    }
-    return nullptr;
-}
-
 // Compiling stops, without a message, once the tokens or the words of the line are used up.
 bool line_is_full(int line, int c, int d) {
     return c >= token_slots || line < 1 || line > max_code_lines || d < 1 || d >= words_per_line;
@@ -137,7 +47,7 @@ bool line_is_full(int line, int c, int d) {
 // Writes the condition `t` at word d; returns the number of words written (1 or 2).
 int compile_condition(Console& console, CodeLine& words, int d, std::string_view t) {
     if (t.empty()) fatal_error(console, FatalCode::duplicate_spacing);
-    if (const ConditionKeyword* named = find_keyword(condition_keywords, t)) {
+    if (const ConditionKeyword* named = find_condition(t)) {
         words[d] = named->opcode;
         if (!named->has_operand) return 1;
         words[d + 1] = operand_word(t.substr(named->text.size()));
@@ -195,7 +105,7 @@ void compile_arithmetic(Console& console, CodeLine& words, int c, int d, const T
 // Writes the action of token c at word d; nothing on the line after it is read.
 void compile_action(Console& console, CodeLine& words, int c, int d, const Tokens& tokens) {
     const std::string_view t = token_at(tokens, c);
-    const ActionKeyword* action = find_keyword(action_keywords, t);
+    const ActionKeyword* action = find_action(t);
     if (action == nullptr) {
         compile_assignment(console, words, d, t);
         return;

@@ -1,8 +1,14 @@
 #include "lang/loader.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <system_error>
 
+#include "lang/compile_hint.h"
 #include "lang/compiler.h"
 #include "lang/reset.h"
 #include "platform/text_file.h"
@@ -31,9 +37,29 @@ void clear_program(Robot& robot) {
         line.words.fill(0);
     robot.line_count = 0;
     robot.wins = 0;
+    robot.source.clear();
+}
+
+// A line for standard error, after the game's own message: "WHERE: error: WHAT".
+void report_error(const Game& game, std::string_view where, std::string_view what) {
+    if (game.diagnostics == nullptr) return;
+    *game.diagnostics << where << ": error: " << what << '\n';
+    game.diagnostics->flush();
+}
+
+std::string location(const Robot& robot, int source_line) {
+    return robot.file_name + ":" + std::to_string(source_line);
+}
+
+// The folder the file was looked for in, as an absolute path.
+std::string folder_of(const std::string& file_name) {
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::absolute(file_name, ignored);
+    return file.lexically_normal().parent_path().string();
 }
 
 void print_heading(Game& game, int r) {
+    if (!game.listings_on) return;
     Console& console = game.console;
     console.line_end();
     console.line_end();
@@ -51,12 +77,23 @@ TextFile open_source(Game& game, const std::string& file_name) {
     game.console.flush();  // the listings so far are out, whatever opening the file does
     try {
         return TextFile(find_ignoring_case(file_name));
-    } catch (const FileError&) {
-        fatal_error(game.console, FatalCode::robot_not_found, file_name);
+    } catch (const FileError& failure) {
+        try {
+            fatal_error(game.console, FatalCode::robot_not_found, file_name);
+        } catch (const FatalError&) {
+            // Robot files are looked up from the current folder: say which one that was.
+            const std::string why = failure.error() == ENOENT
+                                        ? "no such file in "
+                                        : std::string(std::strerror(failure.error())) + " in ";
+            report_error(game, file_name, why + folder_of(file_name));
+            throw;
+        }
     }
 }
 
-void print_listing_line(Console& console, int source_line, std::string_view raw) {
+void print_listing_line(Game& game, int source_line, std::string_view raw) {
+    if (!game.listings_on) return;
+    Console& console = game.console;
     console.write(int_to_text(source_line) + ": ");
     console.write_file_text(raw);
     console.line_end();
@@ -68,6 +105,18 @@ void compile_label(Robot& robot, int line, std::string_view text) {
     robot.code[static_cast<std::size_t>(line)][1] = low_word(static_cast<std::int32_t>(marker));
 }
 
+// Compiles one statement; when the compiler refuses it, says where and what is really wrong.
+void compile_line(Game& game, int r, int line, int source_line, std::string_view raw,
+                  std::string_view text) {
+    try {
+        tokenize_and_compile(game, r, line, text);
+    } catch (const FatalError& error) {
+        report_error(game, location(game.robot(r), source_line),
+                     explain_statement_error(raw, error.code(), error.text()));
+        throw;
+    }
+}
+
 // Lists and compiles the file line by line.
 void compile_source(Game& game, int r, TextFile& file) {
     Robot& robot = game.robot(r);
@@ -76,16 +125,27 @@ void compile_source(Game& game, int r, TextFile& file) {
     while (!file.at_end()) {
         // Checked before reading: anything at all after the last line that fits is too much.
         if (compiled_lines == max_code_lines) {
-            fatal_error(game.console, FatalCode::program_too_long, robot.file_name);
+            try {
+                fatal_error(game.console, FatalCode::program_too_long, robot.file_name);
+            } catch (const FatalError&) {
+                report_error(game, location(robot, source_line + 1),
+                             "nothing may follow the 400th statement or label line, not even a "
+                             "comment or an empty line");
+                throw;
+            }
         }
         ++source_line;
         const std::string raw = file.read_line();
-        print_listing_line(game.console, source_line, raw);
+        print_listing_line(game, source_line, raw);
         const std::string text = trim(upper_case(raw));
-        switch (classify(text)) {
+        const SourceLine kind = classify(text);
+        if (kind == SourceLine::statement || kind == SourceLine::label) {
+            robot.source.add(compiled_lines + 1, source_line, trim(raw));
+        }
+        switch (kind) {
             case SourceLine::statement:
                 ++compiled_lines;
-                tokenize_and_compile(game, r, compiled_lines, text);
+                compile_line(game, r, compiled_lines, source_line, raw, text);
                 ++robot.line_count;
                 break;
             case SourceLine::label:
@@ -100,7 +160,9 @@ void compile_source(Game& game, int r, TextFile& file) {
     }
 }
 
-void print_success(Console& console, int r) {
+void print_success(Game& game, int r) {
+    if (!game.listings_on) return;
+    Console& console = game.console;
     console.line_end();
     console.write("Robot #" + int_to_text(r) + " compiled succesfully.");
     console.line_end();
@@ -119,7 +181,7 @@ void load_robot(Game& game, int r) {
         TextFile file = open_source(game, robot.file_name);
         compile_source(game, r, file);
     }
-    print_success(game.console, r);
+    print_success(game, r);
 }
 
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {

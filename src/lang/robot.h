@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/program_source.h"
+
 namespace vx {
 
 constexpr int max_robots = 6;
@@ -78,6 +80,8 @@ struct Robot {
     std::array<std::int16_t, variable_count> variables{};
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
+    // Set by the loader; read by traces and diagnostics, never by the game.
+    ProgramSource source;
 
     // Variable of letter position 1..26 (A..Z).
     std::int16_t& variable(int letter_position) {
@@ -90,6 +94,8 @@ struct Robot {
 };
 
 // Letter positions of the system variables.
-constexpr int letter_position(char letter) { return letter - 'A' + 1; }
+constexpr int letter_position(char letter) {
+    return letter - 'A' + 1;
+}
 
 }  // namespace vx

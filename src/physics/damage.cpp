@@ -85,8 +85,12 @@ void damage_robot(Game& game, int k, int amount) {
         robot.armor = 0;
         return;
     }
+    const std::int16_t before = robot.armor;
     const int left = robot.armor - amount;
     robot.armor = static_cast<std::int16_t>(left < 0 ? 0 : left);
+    if (game.observer != nullptr && robot.armor != before) {
+        game.observer->robot_damaged(game, k, before);
+    }
     if (robot.alive()) return;
     clear_bars(game, k);
     show_destruction(game, k);

@@ -55,7 +55,7 @@ void fatal_error(Console& console, FatalCode code, std::string_view text) {
     console.line_end();
     console.line_end();
     console.flush();
-    throw RunEnd(fatal_exit_status);
+    throw FatalError(code, text);
 }
 
 void graphics_error_halt(Console& console, Graphics& graphics, std::string_view item) {

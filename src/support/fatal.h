@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/run_end.h"
 
 namespace vx {
 
@@ -23,10 +25,24 @@ enum class FatalCode {
 constexpr int fatal_exit_status = 1;
 constexpr int graphics_exit_status = 1;
 
+// How a fatal error ends the run: callers that know more (which file, which line) catch it to
+// add that on standard error, and let it go on.
+class FatalError : public RunEnd {
+  public:
+    FatalError(FatalCode code, std::string_view text)
+        : RunEnd(fatal_exit_status), code_(code), text_(text) {}
+    FatalCode code() const { return code_; }
+    const std::string& text() const { return text_; }
+
+  private:
+    FatalCode code_;
+    std::string text_;
+};
+
 // The message of a code, with `text` where the message names something.
 std::string fatal_message(FatalCode code, std::string_view text);
 
-// Reports an input error and ends the run (throws RunEnd).
+// Reports an input error and ends the run (throws FatalError).
 [[noreturn]] void fatal_error(Console& console, FatalCode code, std::string_view text = {});
 
 // Reports a driver or font that could not be registered and ends the run.

@@ -85,6 +85,15 @@ std::int32_t written_magnitude(std::string_view s, std::int32_t cap) {
     return static_cast<std::int32_t>(magnitude);
 }
 
+bool is_integer_text(std::string_view s) {
+    const std::optional<IntegerText> parts = split_integer_text(s);
+    if (!parts) return false;
+    for (char c : parts->digits) {
+        if (digit_value(c, parts->hex) < 0) return false;
+    }
+    return true;
+}
+
 std::string pad_right(std::string_view s, std::size_t width) {
     std::string out = counted(s);
     if (width > max_text) width = max_text;

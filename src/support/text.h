@@ -16,6 +16,9 @@ std::int32_t text_to_int(std::string_view s);
 // The magnitude of integer text as written, with no narrowing to 32 bits, capped at `cap`
 // (so 99999999999 and $100000005 reach it); 0 for text that text_to_int reads as 0.
 std::int32_t written_magnitude(std::string_view s, std::int32_t cap);
+// Whether text_to_int reads the text as written: the same form, whatever the value. A text that
+// is not one reads as 0.
+bool is_integer_text(std::string_view s);
 std::string pad_right(std::string_view s, std::size_t width);
 std::string upper_case(std::string_view s);
 std::string trim_left(std::string_view s);

@@ -1,0 +1,86 @@
+#include "exec/trace.h"
+#include "support/concat.h"
+
+#include <string_view>
+
+#include "lang/compile_hint.h"
+
+namespace vx {
+
+void StatementTrace::follow(int r) {
+    if (r >= 1 && r <= max_robots) followed_[static_cast<std::size_t>(r)] = true;
+}
+
+bool StatementTrace::follows(int r) const {
+    return r >= 1 && r <= max_robots && followed_[static_cast<std::size_t>(r)];
+}
+
+std::string StatementTrace::heading(const Game& game, int r) const {
+    return std::to_string(game.tick) + " #" + std::to_string(r) + " " + visible(game.robot(r).name);
+}
+
+void StatementTrace::note_match(const Game& game) {
+    if (game.match_number == match_) return;
+    match_ = game.match_number;
+    out_ << "Match #" << match_ << '\n';
+}
+
+void StatementTrace::statement_begins(const Game& game, int r, int line) {
+    note_match(game);
+    const Robot& robot = game.robot(r);
+    in_statement_ = true;
+    start_ = state_of(robot);
+    last_ = start_;
+    statement_ = heading(game, r) + " L" + std::to_string(robot.source.source_line(line)) + " " +
+                 visible(robot.source.text(line));
+}
+
+void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
+    const RobotState now = state_of(game.robot(r));
+    const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
+    statement_ += concat({" | ", condition_outcome(game, r, code, w, held, last_, now)});
+    last_ = now;
+}
+
+void StatementTrace::action_done(const Game& game, int r, int line, int w) {
+    const RobotState now = state_of(game.robot(r));
+    const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
+    statement_ += concat({" | ", action_outcome(game, r, code, w, last_, now)});
+    last_ = now;
+}
+
+void StatementTrace::statement_ends(const Game& game, int r, int) {
+    const std::string changes = variable_changes(start_, state_of(game.robot(r)));
+    if (!changes.empty()) statement_ += concat({" | ", changes});
+    out_ << statement_ << '\n' << events_;
+    events_.clear();
+    in_statement_ = false;
+}
+
+void StatementTrace::robot_damaged(const Game& game, int k, int armor_before) {
+    if (!follows(k)) return;
+    note_match(game);
+    const Robot& robot = game.robot(k);
+    std::string line = heading(game, k) + " hit: -" + std::to_string(armor_before - robot.armor) +
+                       ", armor " + std::to_string(robot.armor) + "\n";
+    if (!robot.alive()) line += heading(game, k) + " destroyed\n";
+    // A hit in the middle of a statement (its own laser, DESTRUCT) follows the statement's line.
+    if (in_statement_) {
+        events_ += line;
+    } else {
+        out_ << line;
+    }
+}
+
+void StatementTrace::tick_ends(const Game& game) {
+    note_match(game);
+    // A wreck's last word is the line that reported its destruction.
+    for (int r = 1; r <= game.robot_count; ++r) {
+        if (follows(r) && game.robot(r).alive()) {
+            out_ << heading(game, r) << ' ' << robot_summary(game.robot(r)) << '\n';
+        }
+    }
+    out_.flush();
+}
+
+}  // namespace vx

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "exec/trace_text.h"
+#include "lang/game.h"
+
+namespace vx {
+
+// A statement trace of some robots: a line for every statement they run, a line per tick with
+// their state, and a line for each hit they take or deal and for their destruction. Attach it
+// with `game.observer = &trace;` before a match (any match loop that calls tick_ends after each
+// tick, interactive or not).
+//
+//   152 #1 Sniper L27 IF ENEMY FIRE | ENEMY held (scan 212.4) | FIRE: missile in slot 2
+class StatementTrace : public MatchObserver {
+  public:
+    explicit StatementTrace(std::ostream& out) : out_(out) {}
+
+    // Robot r (1..6) is followed from now on.
+    void follow(int r);
+
+    bool follows(int r) const override;
+    void statement_begins(const Game& game, int r, int line) override;
+    void condition_tested(const Game& game, int r, int line, int w, bool held) override;
+    void action_done(const Game& game, int r, int line, int w) override;
+    void statement_ends(const Game& game, int r, int line) override;
+    void robot_damaged(const Game& game, int k, int armor_before) override;
+    void tick_ends(const Game& game) override;
+
+  private:
+    // "152 #1 Sniper": the tick and the robot every line starts with.
+    std::string heading(const Game& game, int r) const;
+    // A line that names the match when a new one has begun.
+    void note_match(const Game& game);
+
+    std::ostream& out_;
+    std::array<bool, max_robots + 1> followed_{};
+    int match_ = 0;
+
+    // The statement being run: its state at the start, after the last step, and its parts.
+    bool in_statement_ = false;
+    RobotState start_;
+    RobotState last_;
+    std::string statement_;
+    std::string events_;  // hits during the statement, written after its line
+};
+
+}  // namespace vx

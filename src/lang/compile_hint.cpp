@@ -1,0 +1,201 @@
+#include "lang/compile_hint.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "lang/keywords.h"
+#include "support/concat.h"
+#include "support/text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr char tab = '\t';
+
+struct NamedSequence {
+    std::string_view bytes;
+    std::string_view name;
+};
+
+// UTF-8 characters that show as nothing or as a plain space.
+constexpr NamedSequence invisible_sequences[] = {
+    {"\xC2\xA0", "U+00A0 no-break space"},
+    {"\xC2\xAD", "U+00AD soft hyphen"},
+    {"\xE2\x80\x80", "U+2000 en quad"},
+    {"\xE2\x80\x81", "U+2001 em quad"},
+    {"\xE2\x80\x82", "U+2002 en space"},
+    {"\xE2\x80\x83", "U+2003 em space"},
+    {"\xE2\x80\x84", "U+2004 three-per-em space"},
+    {"\xE2\x80\x85", "U+2005 four-per-em space"},
+    {"\xE2\x80\x86", "U+2006 six-per-em space"},
+    {"\xE2\x80\x87", "U+2007 figure space"},
+    {"\xE2\x80\x88", "U+2008 punctuation space"},
+    {"\xE2\x80\x89", "U+2009 thin space"},
+    {"\xE2\x80\x8A", "U+200A hair space"},
+    {"\xE2\x80\x8B", "U+200B zero-width space"},
+    {"\xE2\x80\x8C", "U+200C zero-width non-joiner"},
+    {"\xE2\x80\x8D", "U+200D zero-width joiner"},
+    {"\xE2\x80\x8E", "U+200E left-to-right mark"},
+    {"\xE2\x80\x8F", "U+200F right-to-left mark"},
+    {"\xE2\x80\xA8", "U+2028 line separator"},
+    {"\xE2\x80\xA9", "U+2029 paragraph separator"},
+    {"\xE2\x80\xAF", "U+202F narrow no-break space"},
+    {"\xE2\x81\x9F", "U+205F medium mathematical space"},
+    {"\xE2\x81\xA0", "U+2060 word joiner"},
+    {"\xE3\x80\x80", "U+3000 ideographic space"},
+    {"\xEF\xBB\xBF", "U+FEFF byte-order mark"},
+};
+
+std::string byte_name(unsigned char byte) {
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "control character %02X", byte);
+    return name.data();
+}
+
+// The words of a statement as the loader splits them: upper-cased, at single spaces.
+std::vector<std::string> words_of(std::string_view line) {
+    std::vector<std::string> words(1);
+    for (char ch : trim(upper_case(line))) {
+        if (ch == ' ') {
+            words.emplace_back();
+        } else {
+            words.back().push_back(ch);
+        }
+    }
+    return words;
+}
+
+std::string word_at(const std::vector<std::string>& words, std::size_t i) {
+    return i < words.size() ? words[i] : std::string{};
+}
+
+bool nothing_after(const std::vector<std::string>& words, std::size_t i) {
+    for (std::size_t k = i; k < words.size(); ++k) {
+        if (!words[k].empty()) return false;
+    }
+    return true;
+}
+
+std::string quoted(std::string_view text) {
+    return concat({"\"", visible(text), "\""});
+}
+
+// Finds the first word the compiler needed and found empty, walking the line as it does.
+std::string explain_empty_word(const std::vector<std::string>& words) {
+    std::size_t c = 0;
+    std::string conditions;
+    while (true) {
+        const std::string t = word_at(words, c);
+        if (t.empty()) {
+            if (c > 0 && nothing_after(words, c)) {
+                return quoted(conditions) + " has conditions but no action after them";
+            }
+            return concat({"two spaces in a row after ", quoted(word_at(words, c - 1)),
+                           ": words are separated by exactly one space"});
+        }
+        if (t == "IF" || (t == "AND" && c > 0)) {
+            const std::string condition = word_at(words, c + 1);
+            if (condition.empty()) {
+                if (nothing_after(words, c + 1)) return quoted(t) + " needs a condition after it";
+                return concat({"two spaces in a row after ", quoted(t),
+                               ": words are separated by exactly one space"});
+            }
+            conditions += (conditions.empty() ? "" : " ") + t + " " + condition;
+            c += 2;
+            continue;
+        }
+        const ActionKeyword* action = find_action(t);
+        if (action != nullptr && action->operands == ActionOperands::separate &&
+            word_at(words, c + 1).empty()) {
+            if (nothing_after(words, c + 1)) {
+                return quoted(action->text) + " needs a number or a variable after it";
+            }
+            return concat({"two spaces in a row after ", quoted(t),
+                           ": words are separated by exactly one space"});
+        }
+        return "two spaces in a row: words are separated by exactly one space";
+    }
+}
+
+std::string explain_unknown(const std::vector<std::string>& words, const std::string& token) {
+    if (token == "AND" && word_at(words, 0) == "AND") {
+        return "a statement cannot begin with AND: the first condition comes after IF";
+    }
+    for (std::size_t c = 0; c + 1 < words.size(); ++c) {
+        if (words[c] != token) continue;
+        const std::string next = word_at(words, c + 1);
+        const bool sign_follows =
+            !next.empty() && (next[0] == '=' || next[0] == '<' || next[0] == '>');
+        if (sign_follows) {
+            return quoted(token + " " + next) + " must be written as one word, " +
+                   quoted(token + next);
+        }
+    }
+    return quoted(token) + " is no action, no condition after IF or AND, and no assignment (A=5)";
+}
+
+}  // namespace
+
+InvisibleCharacter invisible_at(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    for (const NamedSequence& s : invisible_sequences) {
+        if (rest.starts_with(s.bytes)) return {std::string(s.name), s.bytes.size()};
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if ((byte < 0x20 && byte != tab) || byte == 0x7F) return {byte_name(byte), 1};
+    return {};
+}
+
+std::string visible(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == tab) {
+            shown += "<TAB>";
+            ++i;
+            continue;
+        }
+        const InvisibleCharacter invisible = invisible_at(text, i);
+        if (invisible.length == 0) {
+            shown.push_back(text[i++]);
+            continue;
+        }
+        const std::string_view name = invisible.name;
+        shown += concat({"<", std::string(name.substr(0, name.find(' '))), ">"});
+        i += invisible.length;
+    }
+    return shown;
+}
+
+std::string explain_statement_error(std::string_view line, FatalCode code, std::string_view text) {
+    const std::string statement = trim(line);
+    for (std::size_t i = 0; i < statement.size(); ++i) {
+        const InvisibleCharacter invisible = invisible_at(statement, i);
+        if (invisible.length > 0) {
+            return concat({"an invisible character, ", invisible.name, ", at column ",
+                           std::to_string(i + 1), " of ", quoted(statement)});
+        }
+    }
+    if (statement.find(tab) != std::string::npos) {
+        return concat(
+            {"a tab separates nothing: ", quoted(statement), " has a tab where one space belongs"});
+    }
+    const std::vector<std::string> words = words_of(statement);
+    switch (code) {
+        case FatalCode::duplicate_spacing:
+            return explain_empty_word(words);
+        case FatalCode::unknown_identifier:
+            return explain_unknown(words, std::string(text));
+        case FatalCode::reserved_word:
+            return quoted(text) +
+                   " cannot be assigned: D, S, H, X and Y always hold the robot's heading, "
+                   "speed, heat and position";
+        case FatalCode::value_out_of_range:
+            return concat({"an assigned number must lie within -9999..9999: ", quoted(statement)});
+        default:
+            return fatal_message(code, text);
+    }
+}
+
+}  // namespace vx

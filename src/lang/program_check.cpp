@@ -1,0 +1,266 @@
+#include "lang/program_check.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "lang/keywords.h"
+#include "support/concat.h"
+#include "support/text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int goto_opcode = 11;
+constexpr int gosub_opcode = 18;
+constexpr int reset_opcode = 22;
+
+// The numbers a statement can make use of; beyond them it clamps, wraps or never holds.
+struct Useful {
+    int opcode;
+    int lowest;
+    int highest;
+    std::string_view what;
+};
+
+constexpr int arena_diagonal = 1414;  // no two points of the arena lie farther apart
+
+constexpr Useful useful_numbers[] = {
+    {101, 0, 100, "armor"},
+    {102, 0, 100, "armor"},
+    {104, 0, 1000, "a position"},
+    {105, 0, 1000, "a position"},
+    {106, 0, 1000, "a position"},
+    {107, 0, 1000, "a position"},
+    {108, 0, 100, "a speed"},
+    {109, 0, 100, "a speed"},
+    {112, 0, 550, "heat"},
+    {113, 0, 550, "heat"},
+    // Nearer than anything at all is a way of asking whether something was found.
+    {115, 1, 32767, "a distance"},
+    {116, 0, arena_diagonal, "a distance"},
+    {117, 1, 32767, "a distance"},
+    {118, 0, arena_diagonal, "a distance"},
+    {119, 0, max_robots, "the number of robots"},
+    {120, 0, max_robots, "the number of robots"},
+    {121, 0, max_robots, "the number of robots"},
+    {1, 0, 100, "a speed"},
+    {2, -359, 359, "a turn"},
+    {3, 0, 359, "a heading"},
+    {8, -359, 359, "a turn of the turret"},
+    {9, 0, 1000, "a range"},
+    {10, 0, 359, "a scan arc"},
+    {12, 1, 255, "a delay"},
+    {13, 13, arena_diagonal + 1, "a missile's range"},
+    {15, 0, 359, "a turret angle"},
+};
+
+bool is_variable(std::int16_t word) {
+    return word >= first_variable_word && word <= last_variable_word;
+}
+
+bool is_variable_comparison(int opcode) {
+    for (const Comparison& c : comparisons) {
+        if (opcode - c.base >= 1 && opcode - c.base <= variable_count) return true;
+    }
+    return false;
+}
+
+bool is_label_line(const CodeLine& line) {
+    return line[1] >= label_marker_offset;
+}
+
+// A compiled statement taken apart: its conditions, then its action, as the scheduler reads it.
+struct Statement {
+    struct Part {
+        int opcode;
+        std::int16_t operand;
+    };
+    std::vector<Part> conditions;
+    bool has_action = false;
+    Part action{0, 0};
+};
+
+Statement parse(const CodeLine& line) {
+    Statement s;
+    int w = 1;
+    while (w <= words_per_line && line[w] >= 101 && line[w] <= 289) {
+        const int opcode = line[w];
+        const ConditionKeyword* named = condition_of(opcode);
+        int words = 2;
+        if (named != nullptr) {
+            words = named->has_operand ? 2 : 1;
+        } else if (!is_variable_comparison(opcode)) {
+            return s;  // a test that never holds: the action never runs
+        }
+        s.conditions.push_back({opcode, w < words_per_line ? line[w + 1] : std::int16_t{0}});
+        w += words;
+    }
+    if (w > words_per_line) return s;
+    s.has_action = true;
+    s.action = {line[w], w < words_per_line ? line[w + 1] : std::int16_t{0}};
+    return s;
+}
+
+// A program's labels: the first line of each marker.
+class Labels {
+  public:
+    explicit Labels(const Robot& robot) : robot_(robot) {}
+    // The first line carrying label v, 0 when none does.
+    int find(std::int16_t v) const {
+        const auto marker = low_word(v + label_marker_offset);
+        for (int line = 1; line <= robot_.line_count; ++line) {
+            if (robot_.code[static_cast<std::size_t>(line)][1] == marker) return line;
+        }
+        return 0;
+    }
+
+  private:
+    const Robot& robot_;
+};
+
+const CodeLine& code(const Robot& robot, int line) {
+    return robot.code[static_cast<std::size_t>(line)];
+}
+
+std::string_view keyword(int opcode) {
+    const ActionKeyword* action = action_of(opcode);
+    if (action != nullptr) return action->text;
+    const ConditionKeyword* condition = condition_of(opcode);
+    return condition != nullptr ? condition->text : std::string_view{};
+}
+
+void check_labels(const Robot& robot, std::vector<Diagnostic>& found) {
+    const Labels labels(robot);
+    for (int line = 1; line <= robot.line_count; ++line) {
+        if (!is_label_line(code(robot, line))) continue;
+        const int at = robot.source.source_line(line);
+        const std::string text = upper_case(robot.source.text(line));
+        const std::string_view number = std::string_view(text).substr(1);
+        if (!number.empty() && !is_integer_text(number)) {
+            found.push_back({at, concat({"\"", text,
+                                         "\" is label 0: a label is a number with nothing "
+                                         "after it"})});
+        }
+        const auto label = static_cast<std::int16_t>(code(robot, line)[1] - label_marker_offset);
+        const int first = labels.find(label);
+        if (first != line) {
+            found.push_back({at, concat({"label ", std::to_string(label),
+                                         " is defined again; jumps go to the first, on line ",
+                                         std::to_string(robot.source.source_line(first))})});
+        }
+    }
+}
+
+void check_number(const Statement::Part& part, int at, std::vector<Diagnostic>& found) {
+    if (is_variable(part.operand)) return;
+    for (const Useful& u : useful_numbers) {
+        if (u.opcode != part.opcode) continue;
+        if (part.operand >= u.lowest && part.operand <= u.highest) return;
+        // A condition's number is attached to it, an action's follows a space.
+        const std::string_view space = part.opcode >= 101 ? "" : " ";
+        found.push_back({at, concat({std::string(keyword(part.opcode)), space,
+                                     std::to_string(part.operand), ": ", u.what, " is ",
+                                     std::to_string(u.lowest), "..", std::to_string(u.highest)})});
+        return;
+    }
+}
+
+void check_statements(const Robot& robot, std::vector<Diagnostic>& found) {
+    const Labels labels(robot);
+    for (int line = 1; line <= robot.line_count; ++line) {
+        if (is_label_line(code(robot, line))) continue;
+        const Statement s = parse(code(robot, line));
+        const int at = robot.source.source_line(line);
+        for (const Statement::Part& c : s.conditions)
+            check_number(c, at, found);
+        if (!s.has_action) continue;
+        check_number(s.action, at, found);
+        const int opcode = s.action.opcode;
+        const bool jumps = opcode == goto_opcode || opcode == gosub_opcode;
+        if (jumps && !is_variable(s.action.operand) && labels.find(s.action.operand) == 0) {
+            const std::string label = std::to_string(s.action.operand);
+            found.push_back(
+                {at, concat({std::string(keyword(opcode)), " ", label, ": no line defines label ",
+                             label, ", so it does nothing"})});
+        }
+    }
+}
+
+// Where the program can go after a line: the next line (after the last, the first), a jump's
+// label line, or line 1 after RESET. A variable jump may go to any label.
+std::vector<int> successors(const Robot& robot, const Labels& labels, int line) {
+    const int next = line < robot.line_count ? line + 1 : 1;
+    if (is_label_line(code(robot, line))) return {next};
+    const Statement s = parse(code(robot, line));
+    if (!s.has_action) return {next};
+    const bool conditional = !s.conditions.empty();
+    std::vector<int> to;
+    const int opcode = s.action.opcode;
+    if (opcode == goto_opcode || opcode == gosub_opcode) {
+        if (is_variable(s.action.operand)) {
+            for (int l = 1; l <= robot.line_count; ++l) {
+                if (is_label_line(code(robot, l))) to.push_back(l);
+            }
+            to.push_back(next);
+            return to;
+        }
+        const int target = labels.find(s.action.operand);
+        if (target == 0) return {next};
+        to.push_back(target);
+        // A call comes back to the line after it; a jump that may not happen falls through.
+        if (opcode == gosub_opcode || conditional) to.push_back(next);
+        return to;
+    }
+    if (opcode == reset_opcode) {
+        if (conditional) return {1, next};
+        return {1};
+    }
+    return {next};
+}
+
+void check_reachable(const Robot& robot, std::vector<Diagnostic>& found) {
+    if (robot.line_count == 0) return;
+    const Labels labels(robot);
+    std::vector<bool> reached(static_cast<std::size_t>(robot.line_count) + 1, false);
+    std::vector<int> pending{1};
+    reached[1] = true;
+    while (!pending.empty()) {
+        const int line = pending.back();
+        pending.pop_back();
+        for (int to : successors(robot, labels, line)) {
+            if (reached[static_cast<std::size_t>(to)]) continue;
+            reached[static_cast<std::size_t>(to)] = true;
+            pending.push_back(to);
+        }
+    }
+    // One warning for each run of statements that cannot be reached, on its first line.
+    for (int line = 1; line <= robot.line_count; ++line) {
+        if (reached[static_cast<std::size_t>(line)] || is_label_line(code(robot, line))) continue;
+        int more = 0;
+        int last = line;
+        for (int l = line + 1; l <= robot.line_count && !reached[static_cast<std::size_t>(l)];
+             ++l) {
+            if (!is_label_line(code(robot, l))) ++more;
+            last = l;
+        }
+        std::string text = "no path of the program reaches this line";
+        if (more > 0) text += concat({" nor the ", std::to_string(more), " after it"});
+        found.push_back({robot.source.source_line(line), text});
+        line = last;
+    }
+}
+
+}  // namespace
+
+std::vector<Diagnostic> check_program(const Robot& robot) {
+    std::vector<Diagnostic> found;
+    check_labels(robot, found);
+    check_statements(robot, found);
+    check_reachable(robot, found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return found;
+}
+
+}  // namespace vx

@@ -1,0 +1,110 @@
+// End-to-end runs of build/varkonix with --check and --trace on fixture files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fakes/temp_dir.h"
+
+namespace vx {
+namespace {
+
+// Standard output and standard error apart: the run's words, and what is said about them.
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run_in(const std::string& fixture, const std::string& arguments) {
+    fake::TempDir scratch;
+    const std::string err_file = scratch.path() + "/err";
+    const fake::CommandResult r =
+        fake::run_command("cd " VARKONIX_FIXTURES "/" + fixture + " && timeout 60 " +
+                          VARKONIX_BINARY + " " + arguments + " </dev/null 2>" + err_file);
+    std::ifstream err(err_file);
+    std::stringstream text;
+    text << err.rdbuf();
+    return {r.status, r.output, text.str()};
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CheckRun, WarnsWithoutPlayingAndExitsZeroWhenEverythingCompiles) {
+    const Outcome r = run_in("check", "--check check.cfg");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    // The program two robots share is checked once.
+    EXPECT_EQ(r.err,
+              "check.cfg:3: warning: \"-R3 \" has a space after its value, so it reads as 0\n"
+              "check.cfg:4: warning: \"-X\" matches no option and is ignored\n"
+              "Sloppy.VX:2: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:4: warning: no path of the program reaches this line\n");
+}
+
+TEST(CheckRun, AnErrorGivesTheGamesMessageItsPlaceAndStatusOne) {
+    const Outcome r = run_in("check", "--check broken.cfg");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nDuplicate spacing between identifiers.\n\n");
+    EXPECT_EQ(r.err,
+              "Broken.VX:2: error: \"IF X<5\" has conditions but no action after them\n"
+              "Sloppy.VX:2: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:4: warning: no path of the program reaches this line\n");
+}
+
+TEST(CheckRun, ARobotFileNotFoundNamesTheFolderLookedIn) {
+    const Outcome r = run_in("check/..", "check/check.cfg");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Robot \"Sloppy.VX\" not found."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Sloppy.VX: error: no such file in " VARKONIX_FIXTURES "\n");
+}
+
+TEST(TraceRun, TracesOneRobotAndChangesNothingElse) {
+    fake::TempDir scratch;
+    const std::string file = scratch.path() + "/trace";
+    const Outcome plain = run_in("duel", "--seed 7 duel.cfg");
+    const Outcome traced =
+        run_in("duel", "--seed 7 --trace sitter --trace-file " + file + " duel.cfg");
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_EQ(traced.err, plain.err);
+    const std::string trace = read_file(file);
+    // The trace names the match, then the sitter's first statement: the scan it makes.
+    EXPECT_EQ(trace.substr(0, 46), "Match #1\n1 #1 Sitter L3 if enemy fire | ENEMY ") << trace;
+}
+
+TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
+    fake::TempDir scratch;
+    const std::string all = scratch.path() + "/all";
+    const std::string second = scratch.path() + "/second";
+    run_in("trace", "--seed 5 --trace 1 --trace-file " + all + " three.cfg");
+    run_in("trace", "--seed 5 --match 2 --trace tracer --trace-file " + second + " three.cfg");
+    const std::string whole = read_file(all);
+    const std::size_t from = whole.find("Match #2\n");
+    const std::size_t to = whole.find("Match #3\n");
+    ASSERT_NE(to, std::string::npos) << whole;
+    EXPECT_EQ(read_file(second), whole.substr(from, to - from));
+}
+
+TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
+    const Outcome r = run_in("duel", "--trace Nobody duel.cfg");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err,
+              "varkonix: --trace Nobody: no robot in duel.cfg has that number or name; try "
+              "varkonix --help\n");
+}
+
+TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunFirst) {
+    const Outcome r = run_in("duel", "--trace 1 --trace-file /nonexistent/trace duel.cfg");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "varkonix: cannot write /nonexistent/trace: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace vx

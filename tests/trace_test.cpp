@@ -1,0 +1,78 @@
+#include "exec/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/match_loop.h"
+#include "fakes/current_dir.h"
+#include "fakes/fakes.h"
+#include "lang/loader.h"
+
+namespace vx {
+namespace {
+
+// Robot 1 runs the fixture; robot 2 sits 50 units straight ahead of it. Both are traced.
+struct Trace : ::testing::Test {
+    fake::World w;
+    Game& g = w.game;
+    std::ostringstream out;
+    StatementTrace trace{out};
+
+    void SetUp() override {
+        g.settings.graphics_on = false;
+        g.settings.status_interval = 1000;
+        g.listings_on = false;
+        fake::InDirectory here(VARKONIX_FIXTURES "/trace");
+        for (const char* name : {"Tracer", "Tracer"}) {
+            g.robot(++g.robot_count).name = name;
+            load_robot(g, g.robot_count);
+        }
+        place(1, 500, 500, 0);
+        place(2, 500, 450, 180);
+        g.robot(2).program_counter = 1;  // robot 2 sits on the label line...
+        g.robot(2).delay_ticks = 255;    // ...and does nothing in these ticks
+        g.match_number = 1;
+        trace.follow(1);
+        trace.follow(2);
+        g.observer = &trace;
+    }
+    void place(int r, double x, double y, int heading) {
+        Robot& robot = g.robot(r);
+        robot.x = x;
+        robot.y = y;
+        robot.heading = robot.target_heading = static_cast<std::int16_t>(heading);
+    }
+};
+
+TEST_F(Trace, StatementsConditionsActionsVariablesAndStateOfEveryTick) {
+    for (int tick = 0; tick < 6; ++tick)
+        play_tick(g);
+    EXPECT_EQ(out.str(),
+              "Match #1\n"
+              "1 #1 Tracer L3 move 50 | MOVE 50: target speed 50\n"
+              "1 #1 Tracer L4 IF X<100 AND Y<100 GOTO 1 | X<100 failed (x 500.0)\n"
+              "1 #1 Tracer at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100\n"
+              "1 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "2 #1 Tracer L5 a=5 | A=5: stored | A 0 -> 5\n"
+              "2 #1 Tracer L6 add a a 1 | ADD A A 1: stored | A 5 -> 6\n"
+              "2 #1 Tracer at (500.0, 498.9) heading 0 speed 10 heat 0 armor 100\n"
+              "2 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "3 #1 Tracer L7 if enemy fire | ENEMY held (scan 48.9) | FIRE: missile in slot 1\n"
+              "3 #1 Tracer L8 GOTO 1 | GOTO 1: to label 1 at L2\n"
+              "3 #1 Tracer at (500.0, 497.9) heading 0 speed 15 heat 15 armor 100\n"
+              "3 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              // Robot 1 sits out the ticks its scan and its shot cost.
+              "4 #1 Tracer at (500.0, 496.5) heading 0 speed 20 heat 10 armor 100\n"
+              "4 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "5 #1 Tracer at (500.0, 494.8) heading 0 speed 25 heat 5 armor 100\n"
+              "5 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "6 #2 Tracer hit: -12, armor 88\n"
+              "6 #1 Tracer L3 move 50 | MOVE 50: target speed 50\n"
+              "6 #1 Tracer L4 IF X<100 AND Y<100 GOTO 1 | X<100 failed (x 500.0)\n"
+              "6 #1 Tracer at (500.0, 492.6) heading 0 speed 30 heat 0 armor 100\n"
+              "6 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 88\n");
+}
+
+}  // namespace
+}  // namespace vx
