@@ -58,7 +58,7 @@ void draw_bar(Game& game, int column, int height, int color) {
 }  // namespace
 
 void draw_arena_frame(Game& game) {
-    if (!game.settings.graphics_on) return;
+    if (!game.draws()) return;
     set_full_viewport(game);
     game.graphics.cleardevice();
     game.graphics.setcolor(frame_color);

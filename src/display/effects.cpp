@@ -16,16 +16,25 @@ constexpr int beam_color = 9;
 constexpr int bar_foot = 100;
 constexpr int heat_bar_offset = 2;
 
-bool graphics_on(const Game& game) {
+// Sounds and waits go with a picture that someone watches, not with one drawn only to be
+// recorded.
+bool watched(const Game& game) {
     return game.settings.graphics_on;
 }
 
 void tone(Game& game, int hertz) {
-    if (game.settings.sound_on) game.speaker.sound(hertz);
+    if (watched(game) && game.settings.sound_on) game.speaker.sound(hertz);
 }
 
 void silence(Game& game) {
-    if (game.settings.sound_on) game.speaker.nosound();
+    if (watched(game) && game.settings.sound_on) game.speaker.nosound();
+}
+
+// A drawing that is erased again at once stays on the screen for `milliseconds`; a recording
+// takes it into the picture of its tick.
+void hold_briefly(Game& game, int milliseconds) {
+    if (game.recorder != nullptr) game.recorder->transient_shown();
+    if (watched(game)) game.wait(milliseconds);
 }
 
 // Ring n's radius in pixels: arena units scaled like the arena's horizontal mapping.
@@ -53,43 +62,43 @@ void plot_missile(Game& game, double x, double y, int color) {
 }  // namespace
 
 void draw_burst(Game& game, double x, double y, int rings, int spacing, int color) {
-    if (!graphics_on(game)) return;
+    if (!game.draws()) return;
     set_draw_color(game, color);
     const ScreenPoint centre = to_screen(game, x, y);
     draw_rings(game, centre, rings, spacing);
     tone(game, click_hertz);
-    game.wait(click_ms);
+    hold_briefly(game, click_ms);
     set_draw_color(game, 0);
     silence(game);
     draw_rings(game, centre, rings, spacing);
 }
 
 void show_laser_beam(Game& game, double x1, double y1, double x2, double y2) {
-    if (!graphics_on(game)) return;
+    if (!game.draws()) return;
     set_draw_color(game, beam_color);
     beam_line(game, x1, y1, x2, y2);
     tone(game, beam_hertz);
 }
 
 void clear_laser_beam(Game& game, double x1, double y1, double x2, double y2) {
-    if (!graphics_on(game)) return;
+    if (!game.draws()) return;
     tone(game, beam_hertz);
-    game.wait(beam_ms);
+    hold_briefly(game, beam_ms);
     silence(game);
     game.graphics.setcolor(0);
     beam_line(game, x1, y1, x2, y2);
 }
 
 void draw_missile(Game& game, double x, double y) {
-    if (graphics_on(game)) plot_missile(game, x, y, game.max_color);
+    if (game.draws()) plot_missile(game, x, y, game.max_color);
 }
 
 void erase_missile(Game& game, double x, double y) {
-    if (graphics_on(game)) plot_missile(game, x, y, 0);
+    if (game.draws()) plot_missile(game, x, y, 0);
 }
 
 void erase_bar_columns(Game& game, int r) {
-    if (!graphics_on(game)) return;
+    if (!game.draws()) return;
     const int column = armor_bar_column(game, r);
     set_full_viewport(game);
     game.graphics.setcolor(0);

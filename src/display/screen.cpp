@@ -2,8 +2,12 @@
 
 namespace vx {
 
-double arena_width(const Game& game) { return 0.75 * (game.max_x + 1); }
-double arena_height(const Game& game) { return game.max_y + 1.0; }
+double arena_width(const Game& game) {
+    return 0.75 * (game.max_x + 1);
+}
+double arena_height(const Game& game) {
+    return game.max_y + 1.0;
+}
 
 ScreenPoint to_screen(const Game& game, double x, double y) {
     const double w = arena_width(game);
@@ -13,7 +17,7 @@ ScreenPoint to_screen(const Game& game, double x, double y) {
 }
 
 void set_draw_color(Game& game, int color) {
-    if (!game.settings.graphics_on) return;
+    if (!game.draws()) return;
     if (color > game.max_color) color = game.max_color;
     // On 2- and 4-colour screens everything that is not black is drawn in the brightest colour.
     if (game.max_color < 7 && color != 0) color = game.max_color;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/gif_export.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/startup.h"
@@ -32,11 +33,14 @@ int main(int argc, char** argv) {
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
     vx::SdlPresenter window(window_keys, vx::product_name);
-    vx::SoftwareGraphics graphics(window);
+    vx::GifExport gif(options, window);
+    vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
     clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
     vx::SeededRandom random(*options.seed);
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
-    return vx::run_program(game, options, std::cerr);
+    game.recorder = gif.recorder();
+    if (!gif.start(std::cerr)) return vx::gif_failure_status;
+    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
 }

@@ -46,6 +46,7 @@ void start_match(Game& game) {
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
     game.tick = 0;
+    if (game.recorder != nullptr) game.recorder->begin();
 }
 
 // Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
@@ -59,7 +60,7 @@ void robot_turn(Game& game, int r) {
     if (!game.robot(r).alive()) return;
     execution_phase(game, r);
     motion_step(game, r);
-    if (game.settings.graphics_on) draw_robot(game, r);
+    if (game.draws()) draw_robot(game, r);
     overheat_check(game, r);
 }
 
@@ -138,6 +139,7 @@ void fight(Game& game, int number, long tick_limit) {
 
 void play_match(Game& game, int number) {
     fight(game, number, no_tick_limit);
+    if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
     report_match_end(game);
 }
 
@@ -170,6 +172,7 @@ void play_tick(Game& game) {
     ++game.pace_counter;
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
+    if (game.recorder != nullptr) game.recorder->step_done();
     game.alive_count = game.live_robots();
     if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);

@@ -10,6 +10,13 @@ namespace vx {
 
 namespace {
 
+// A picture every 1000 ticks lasts 20 seconds, already far too slow to follow a battle.
+constexpr int max_gif_every = 1000;
+
+std::string not_empty(const std::string& text) {
+    return text.empty() ? "the name is empty" : "";
+}
+
 // Whole decimal numbers only: CLI11's own conversion lets "-1" wrap round and clamps overflow
 // for unsigned fields, which would turn a typing mistake into a different seed.
 template <typename T>
@@ -61,6 +68,14 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->type_name("FILE")
         ->needs(trace);
     app.add_flag("--check", o.check, "compile the robots, report errors and warnings, no match");
+    app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
+        ->type_name("FILE")
+        ->check(not_empty);
+    add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
+                    "a picture of the GIF every N ticks (default: 2)");
+    app.parse_complete_callback([&o] {
+        if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+    });
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {

@@ -26,6 +26,10 @@ struct RunOptions {
     std::optional<std::string> trace_file;
     // Compile the robots and report what is wrong, without playing.
     bool check = false;
+    // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
+    // when not given).
+    std::optional<std::string> gif_file;
+    std::optional<int> gif_every;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

@@ -57,15 +57,11 @@ std::string winner_line(const Game& game, int r, const std::string& what) {
            ").";
 }
 
-// The winner of the match, or nobody; nothing when the match was stopped with robots standing.
 void write_match_outcome(Game& game) {
     const Survivors s = count_survivors(game);
-    if (s.count == 1) {
-        write_line(game.console, robot_color(s.last),
-                   winner_line(game, s.last, int_to_text(game.robot(s.last).armor) + "%"));
-    } else if (s.count == 0) {
-        write_line(game.console, no_winner_color, "Nobody wins!");
-    }
+    if (s.count > 1) return;
+    write_line(game.console, s.count == 1 ? robot_color(s.last) : no_winner_color,
+               match_result_line(game));
 }
 
 void credit_win(Game& game) {
@@ -117,6 +113,14 @@ void write_closing_banner(Console& console) {
 }
 
 }  // namespace
+
+std::string match_result_line(const Game& game) {
+    const Survivors s = count_survivors(game);
+    if (s.count == 1) {
+        return winner_line(game, s.last, int_to_text(game.robot(s.last).armor) + "%");
+    }
+    return s.count == 0 ? "Nobody wins!" : "";
+}
 
 void report_match_end(Game& game) {
     const MatchSettings& s = game.settings;

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string>
+
 #include "lang/game.h"
 
 namespace vx {
+
+// The winner of the match as it stands ("The winner is NAME #r (armor%).") or "Nobody wins!";
+// empty while two or more robots are alive (a match stopped by a key).
+std::string match_result_line(const Game& game);
 
 // After each match: moves below the status rows, credits the winner when several matches are
 // played, and names the match's winner (or nobody).

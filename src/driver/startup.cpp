@@ -28,7 +28,13 @@ void load_battle(Game& game, const std::vector<std::string>& args) {
 }
 
 void prepare_matches(Game& game) {
-    if (game.settings.graphics_on) start_graphics(game);
+    if (game.settings.graphics_on) {
+        start_graphics(game);
+    } else if (game.recorder != nullptr) {
+        // The text display stays; the battle is drawn in memory for the recording alone.
+        game.recorder->record_only();
+        start_graphics(game);
+    }
     if (game.settings.graphics_on && game.settings.title_on) show_graphics_title(game);
     if (game.settings.title_on && !game.settings.graphics_on) show_text_title(game);
     normalise_settings(game);

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/screen_recorder.h"
 #include "platform/speaker.h"
 
 namespace vx {
@@ -86,6 +87,12 @@ struct Game {
     int max_x = 0;
     int max_y = 0;
     int max_color = 0;
+
+    // Set when the screen of the first match is recorded; with the text display the battle is
+    // then drawn in memory for the recording alone.
+    ScreenRecorder* recorder = nullptr;
+    // Whether the battle is drawn on the graphics screen.
+    bool draws() const { return settings.graphics_on || recorder != nullptr; }
 
     Robot& robot(int r) { return robots[static_cast<std::size_t>(r)]; }
     const Robot& robot(int r) const { return robots[static_cast<std::size_t>(r)]; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/embedded_fonts.h"
+#include "platform/stroke_text.h"
 
 namespace vx {
 
@@ -222,11 +223,7 @@ double SoftwareGraphics::text_scale() const {
 }
 
 int SoftwareGraphics::textwidth(std::string_view text) const {
-    const StrokeFont& font = current_font();
-    long long units = 0;
-    for (char c : text)
-        units += font.glyph(c).advance();
-    return rounded(static_cast<double>(units) * text_scale());
+    return stroke_text_width(current_font(), text_scale(), text);
 }
 
 double SoftwareGraphics::vertical_text_scale() const {
@@ -238,27 +235,8 @@ double SoftwareGraphics::vertical_text_scale() const {
 
 void SoftwareGraphics::outtextxy(int x, int y, std::string_view text) {
     if (!active_) return;
-    const StrokeFont& font = current_font();
-    const double scale = text_scale();
-    const double vertical = vertical_text_scale();
     Canvas c = canvas();
-    long long pen = 0;
-    for (char ch : text) {
-        const StrokeGlyph& glyph = font.glyph(ch);
-        const auto px = [&](const StrokePoint& p) {
-            return x + rounded(static_cast<double>(pen + p.x - glyph.left) * scale);
-        };
-        const auto py = [&](const StrokePoint& p) {
-            return y + rounded((p.y - font.top) * vertical);
-        };
-        for (const auto& stroke : glyph.strokes) {
-            if (stroke.size() == 1) c.plot(px(stroke[0]), py(stroke[0]), color_);
-            for (std::size_t i = 1; i < stroke.size(); ++i) {
-                c.line(px(stroke[i - 1]), py(stroke[i - 1]), px(stroke[i]), py(stroke[i]), color_);
-            }
-        }
-        pen += glyph.advance();
-    }
+    draw_stroke_text(c, current_font(), {text_scale(), vertical_text_scale()}, x, y, text, color_);
     changed();
 }
 

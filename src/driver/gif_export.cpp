@@ -1,0 +1,47 @@
+#include "driver/gif_export.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int default_every = 2;
+
+}  // namespace
+
+GifExport::GifExport(const RunOptions& options, Display& window) : window_(window) {
+    if (options.gif_file)
+        gif_.emplace(window, *options.gif_file, options.gif_every.value_or(default_every));
+}
+
+Display& GifExport::display() {
+    if (gif_) return *gif_;
+    return window_;
+}
+
+ScreenRecorder* GifExport::recorder() {
+    return gif_ ? &*gif_ : nullptr;
+}
+
+void GifExport::report(std::ostream& errors, const std::string& reason) const {
+    errors << "varkonix: cannot write " << gif_->path() << ": " << reason << '\n';
+}
+
+bool GifExport::start(std::ostream& errors) {
+    if (!gif_ || gif_->open_file()) return true;
+    report(errors, gif_->error());
+    return false;
+}
+
+int GifExport::finish(int status, std::ostream& errors) const {
+    if (!gif_ || gif_->written()) return status;
+    if (gif_->failed()) {
+        report(errors, gif_->error());
+    } else if (status == 0) {
+        report(errors, "no match was played");
+    } else {
+        return status;  // the run ended early and has said why
+    }
+    return status == 0 ? gif_failure_status : status;
+}
+
+}  // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+#include "driver/options.h"
+#include "platform/display.h"
+#include "platform/gif_recorder.h"
+#include "platform/screen_recorder.h"
+
+namespace vx {
+
+// Exit status of a run whose GIF could not be written.
+constexpr int gif_failure_status = 1;
+
+// The GIF of the first match played that --gif asks for, recorded between the graphics library
+// and the window. Without --gif the window alone shows the screen, as before.
+class GifExport {
+  public:
+    GifExport(const RunOptions& options, Display& window);
+
+    // What the graphics library shows its screen on.
+    Display& display();
+    // For the game; none without --gif.
+    ScreenRecorder* recorder();
+    // Makes sure the file can be written before the run starts; false after saying why.
+    bool start(std::ostream& errors);
+    // The run's exit status, made a failure when its GIF could not be written (said on
+    // `errors`).
+    int finish(int status, std::ostream& errors) const;
+
+  private:
+    void report(std::ostream& errors, const std::string& reason) const;
+
+    Display& window_;
+    std::optional<GifRecorder> gif_;
+};
+
+}  // namespace vx
