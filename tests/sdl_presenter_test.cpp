@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fakes/fakes.h"
 #include "fakes/scoped_env.h"
@@ -103,6 +104,24 @@ TEST_F(Presenter, ShowsAtMostOnceAFrameWhileDrawingAndAtOnceInALongWait) {
     EXPECT_EQ(window.presents() - opening, drawing + 1) << "a long wait shows at once";
     window.idle({7000, 6990});
     EXPECT_EQ(window.presents() - opening, drawing + 1) << "nothing new to show";
+}
+
+TEST_F(Presenter, ArrowKeysHaveTheTerminalsNamedValues) {
+    for (SDL_Keycode arrow : {SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT})
+        press(arrow);
+    window.idle(IdleTime{});
+    std::vector<Key> got;
+    while (queue.keypressed())
+        got.push_back(queue.readkey());
+    EXPECT_EQ(got, (std::vector<Key>{key_up, key_down, key_right, key_left}));
+}
+
+TEST_F(Presenter, KeysCanComeOnlyWhileTheWindowIsOpen) {
+    EXPECT_FALSE(queue.ended());  // opened by initgraph
+    window.close();
+    EXPECT_TRUE(queue.ended());
+    ASSERT_TRUE(window.open(graphics.screen(), graphics.palette()));
+    EXPECT_FALSE(queue.ended());
 }
 
 TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {

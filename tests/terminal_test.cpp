@@ -68,6 +68,33 @@ TEST(Terminal, SequencesAreKeysThatNeverQuit) {
     EXPECT_EQ(run.finish(), 0);
 }
 
+// The tick named by the last note "Match 1 - tick N - ... - paused" in the output.
+long paused_tick(const std::string& output) {
+    const std::size_t at = output.rfind("Match 1 - tick ");
+    if (at == std::string::npos) return -1;
+    return std::stol(output.substr(at + 15));
+}
+
+TEST(Terminal, ArrowKeysStepForwardAndBackWhilePaused) {
+    PtyRun run(battle("idle.cfg"));
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    run.type(" ");
+    ASSERT_TRUE(run.read_until(" - delay 0.01 s - paused")) << run.output();
+    const long paused = paused_tick(run.output());
+    ASSERT_GT(paused, 0) << run.output();
+    const std::string later = "Match 1 - tick " + std::to_string(paused + 1) + " - ";
+    run.type("\x1b[C");
+    ASSERT_TRUE(run.read_until(later)) << run.output();
+    run.type("\x1b[C");
+    ASSERT_TRUE(run.read_until("Match 1 - tick " + std::to_string(paused + 2) + " - "));
+    run.type("\x1b[D");
+    ASSERT_TRUE(run.read_until(later, 2)) << run.output();
+    EXPECT_EQ(paused_tick(run.output()), paused + 1);
+    run.type(" q");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_TRUE(run.settings_restored());
+}
+
 TEST(Terminal, CtrlZRestoresTheTerminalAndContinuingSetsItUpAndRedraws) {
     PtyRun run(battle("still.cfg"));
     ASSERT_TRUE(run.read_until("Heat:")) << run.output();

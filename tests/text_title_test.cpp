@@ -100,7 +100,9 @@ struct TitleCase {
     bool shown;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartUpTitle : public testing::TestWithParam<TitleCase> {};
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "display/effects.h"
 #include "display/screen.h"
 #include "lang/angles.h"
 
@@ -85,6 +87,25 @@ void draw_robot(Game& game, int r) {
     robot.drawn_x = p.x;
     robot.drawn_y = p.y;
     robot.drawn_heading = robot.heading;
+}
+
+void draw_whole_arena(Game& game) {
+    if (!game.draws()) return;
+    draw_arena_frame(game);
+    // Values no robot has, so that every live robot and both its bars are drawn afresh.
+    constexpr std::int16_t never = std::numeric_limits<std::int16_t>::min();
+    for (int r = 1; r <= game.robot_count; ++r) {
+        Robot& robot = game.robot(r);
+        robot.drawn_x = robot.drawn_y = robot.drawn_heading = never;
+        robot.drawn_armor = robot.drawn_heat = never;
+        if (robot.alive()) draw_robot(game, r);
+    }
+    for (int r = 1; r <= game.robot_count; ++r) {
+        for (int m = 1; m <= game.settings.max_missiles; ++m) {
+            const Missile& missile = game.robot(r).missiles[static_cast<std::size_t>(m)];
+            if (missile.active > 0.0) draw_missile(game, missile.x, missile.y);
+        }
+    }
 }
 
 }  // namespace vx

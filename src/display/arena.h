@@ -11,4 +11,8 @@ void draw_arena_frame(Game& game);
 // and heat bars when they changed.
 void draw_robot(Game& game, int r);
 
+// The whole picture of the present moment on a cleared screen: the frame, every live robot with
+// its bars and every missile in flight. The next draw_robot goes on from this picture.
+void draw_whole_arena(Game& game);
+
 }  // namespace vx

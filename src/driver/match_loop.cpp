@@ -7,7 +7,6 @@
 #include "display/arena.h"
 #include "display/status.h"
 #include "driver/results.h"
-#include "driver/startup.h"
 #include "exec/execute.h"
 #include "lang/reset.h"
 #include "physics/missiles.h"
@@ -26,9 +25,7 @@ constexpr int header_color = 3;
 
 // The window names the match and the seed, so that a match worth seeing again can be.
 void name_window(Game& game) {
-    game.graphics.set_window_title(std::string(product_name) + " - match " +
-                                   int_to_text(game.match_number) + " - seed " +
-                                   std::to_string(game.seed));
+    game.graphics.set_window_title(match_caption(game));
 }
 
 void start_match(Game& game) {
@@ -70,8 +67,7 @@ void read_tick_key(Game& game) {
     game.tick_key = 0;
     game.console.flush();
     if (!game.keyboard.keypressed()) return;
-    const Key key = game.keyboard.readkey();
-    game.tick_key = (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+    game.tick_key = upper_key(game.keyboard.readkey());
 }
 
 // Whole hundredths between two clock readings. The readings are hundredths, but as reals
@@ -124,38 +120,55 @@ void start_pacing(Game& game) {
 constexpr long unseen_tick_limit = 1'000'000;
 constexpr long no_tick_limit = std::numeric_limits<long>::max();
 
-// From the match's start to its last tick.
-void fight(Game& game, int number, long tick_limit) {
+// From the match's start to its last tick, or to `tick_limit` ticks. A watched match takes the
+// keys for pausing and stepping after each tick.
+void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
     game.match_number = static_cast<std::uint16_t>(number);
     // Each match draws from its own stream, so that what is shown, the pace and the keys that
     // ended earlier matches cannot change its course.
     game.random.begin_stream(game.match_number);
+    if (watch != nullptr) watch->match_starting(game);
     start_match(game);
-    long ticks = 0;
-    do {
+    for (long ticks = 0; ticks < tick_limit;) {
         play_tick(game);
-    } while (!match_over(game) && ++ticks < tick_limit);
+        ++ticks;
+        if (watch != nullptr) watch->tick_played(game);
+        if (match_over(game)) break;
+    }
+    if (watch != nullptr) watch->match_ended(game);
 }
 
-void play_match(Game& game, int number) {
-    fight(game, number, no_tick_limit);
+void play_match(Game& game, int number, Watch& watch) {
+    fight(game, number, no_tick_limit, &watch);
     if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
     report_match_end(game);
 }
 
-// Plays matches 1..number-1 on a copy of the robots with nothing shown, no keys and no pace, to
-// leave the status and pace counters as the whole run would have them at match `number`.
-void follow_earlier_matches(Game& game, int number) {
+// A game on the robots of `game` with nothing shown, no keys, no sound and no pace, drawing from
+// the same generator: for playing matches, or parts of them, unseen.
+struct UnseenGame {
+    explicit UnseenGame(const Game& seen)
+        : game({console, no_keys, seen.clock, seen.random, speaker, seen.graphics}) {
+        game.settings = seen.settings;
+        game.settings.graphics_on = false;
+        game.settings.sound_on = false;
+        game.settings.pace_delay = 0;
+        game.robot_count = seen.robot_count;
+        game.seed = seen.seed;
+    }
+
     SilentConsole console;
     KeyQueue no_keys;
     SilentSpeaker speaker;
-    Game unseen({console, no_keys, game.clock, game.random, speaker, game.graphics});
-    unseen.settings = game.settings;
-    unseen.settings.graphics_on = false;
-    unseen.settings.sound_on = false;
-    unseen.settings.pace_delay = 0;
+    Game game;
+};
+
+// Plays matches 1..number-1 on a copy of the robots with nothing shown, no keys and no pace, to
+// leave the status and pace counters as the whole run would have them at match `number`.
+void follow_earlier_matches(Game& game, int number) {
+    UnseenGame unseen_game(game);
+    Game& unseen = unseen_game.game;
     unseen.robots = game.robots;
-    unseen.robot_count = game.robot_count;
     unseen.status_counter = game.status_counter;
     unseen.pace_counter = game.pace_counter;
     for (int match = 1; match < number; ++match)
@@ -181,10 +194,33 @@ void play_tick(Game& game) {
     redraw_after_continue(game);
 }
 
+Key upper_key(Key key) {
+    return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
+void replay_match(Game& game, const MatchStart& start, long ticks) {
+    UnseenGame unseen_game(game);
+    Game& unseen = unseen_game.game;
+    unseen.robots = start.robots;
+    unseen.alive_count = start.alive_count;
+    unseen.status_counter = start.status_counter;
+    unseen.pace_counter = start.pace_counter;
+    fight(unseen, game.match_number, ticks);
+    game.robots = unseen.robots;
+    game.alive_count = unseen.alive_count;
+    game.pace_counter = unseen.pace_counter;
+    game.tick = unseen.tick;
+    game.tick_key = 0;
+    // With graphics the rows are never written: the counter stops at the interval from the
+    // first tick on, as it stands now, or is where the match started.
+    if (!game.settings.graphics_on || ticks == 0) game.status_counter = unseen.status_counter;
+}
+
 void play_matches(Game& game) {
     start_pacing(game);
+    Watch watch;
     for (int match = 1; match <= game.settings.match_count; ++match) {
-        play_match(game, match);
+        play_match(game, match, watch);
         if (game.tick_key == 'Q') break;
     }
 }
@@ -193,7 +229,8 @@ void play_one_match(Game& game, int number) {
     start_pacing(game);
     follow_earlier_matches(game, number);
     game.settings.match_count = 1;
-    play_match(game, number);
+    Watch watch;
+    play_match(game, number, watch);
 }
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driver/watch.h"
 #include "lang/game.h"
 
 namespace vx {
@@ -17,5 +18,13 @@ void play_one_match(Game& game, int number);
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.
 void play_tick(Game& game);
+
+// A key as the tick takes it: letters upper-cased.
+Key upper_key(Key key);
+
+// Leaves `game` as its current match was after `ticks` ticks, found by playing the match again
+// unseen from `start` with the match's random stream: robots, live count, counters and the
+// generator's place in the stream. Nothing is shown or paced.
+void replay_match(Game& game, const MatchStart& start, long ticks);
 
 }  // namespace vx

@@ -22,11 +22,14 @@ class ProgramSource {
     int source_line(int compiled_line) const;
     std::string_view text(int compiled_line) const;
 
+    friend bool operator==(const ProgramSource&, const ProgramSource&) = default;
+
   private:
     struct Span {
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
         std::uint32_t source_line = 0;
+        friend bool operator==(const Span&, const Span&) = default;
     };
     const Span* span(int compiled_line) const;
 

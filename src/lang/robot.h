@@ -36,6 +36,7 @@ struct Missile {
     double dy = 0.0;
     double x = 0.0;
     double y = 0.0;
+    friend bool operator==(const Missile&, const Missile&) = default;
 };
 
 // One compiled program line: words 1..12 (index 0 unused).
@@ -43,6 +44,7 @@ struct CodeLine {
     std::array<std::int16_t, words_per_line + 1> words{};
     std::int16_t& operator[](int w) { return words[static_cast<std::size_t>(w)]; }
     std::int16_t operator[](int w) const { return words[static_cast<std::size_t>(w)]; }
+    friend bool operator==(const CodeLine&, const CodeLine&) = default;
 };
 
 struct Robot {
@@ -91,6 +93,7 @@ struct Robot {
         return variables[static_cast<std::size_t>(letter_position - 1)];
     }
     bool alive() const { return armor > 0; }
+    friend bool operator==(const Robot&, const Robot&) = default;
 };
 
 // Letter positions of the system variables.

@@ -18,6 +18,14 @@ constexpr std::size_t flush_threshold = 1 << 16;
 
 }  // namespace
 
+void Console::note_below(int rows_down, std::string_view text) {
+    cursor_to_column_one(0);
+    for (int row = 0; row < rows_down; ++row)
+        line_end();
+    write(text);
+    cursor_to_column_one(rows_down);
+}
+
 StreamConsole::StreamConsole(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
     buffer_.reserve(flush_threshold);
 }
@@ -137,6 +145,15 @@ void reserve_standard_descriptors() {
         const int opened = open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
         if (opened != fd && opened >= 0) close(opened);
     }
+}
+
+void StreamConsole::note_below(int rows_down, std::string_view text) {
+    if (terminal_) return Console::note_below(rows_down, text);
+    const std::size_t end = text.find_last_not_of(' ');
+    if (end == std::string_view::npos) return;
+    cursor_to_column_one(0);
+    write(text.substr(0, end + 1));
+    line_end();
 }
 
 }  // namespace vx

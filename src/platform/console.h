@@ -39,6 +39,9 @@ class Console {
     virtual void cursor_to_column_one(int rows_up) = 0;
     // Writes out what is buffered; throws OutputError when that fails.
     virtual void flush() = 0;
+    // Writes `text` at the start of the row `rows_down` rows below the cursor's and comes back
+    // to column 1 of the cursor's row; blank text covers an earlier note of the same width.
+    virtual void note_below(int rows_down, std::string_view text);
     // True once after the screen was handed to someone else and back (the run was stopped and
     // continued): what should be on it must be written again.
     virtual bool take_screen_lost() { return false; }
@@ -55,6 +58,7 @@ class SilentConsole : public Console {
     void set_text_mode(int) override {}
     void cursor_to_column_one(int) override {}
     void flush() override {}
+    void note_below(int, std::string_view) override {}
 };
 
 // The console on a stream: ANSI codes when it is a terminal, plain text otherwise.
@@ -74,6 +78,8 @@ class StreamConsole : public Console {
     void set_text_mode(int mode) override;
     void cursor_to_column_one(int rows_up) override;
     void flush() override;
+    // A log has no rows to come back to: a note is a line of its own, a blank one nothing.
+    void note_below(int rows_down, std::string_view text) override;
     bool take_screen_lost() override;
 
     bool terminal() const { return terminal_; }

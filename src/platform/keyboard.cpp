@@ -190,4 +190,9 @@ Key StreamKeyboard::readkey() {
     return key_;
 }
 
+bool StreamKeyboard::ended() {
+    if (keypressed()) return false;
+    return ended_ && pending_size_ == 0 && (window_ == nullptr || window_->ended());
+}
+
 }  // namespace vx

@@ -25,6 +25,8 @@ class Keyboard {
     virtual bool keypressed() = 0;
     // The waiting key; call only after keypressed() said one is there.
     virtual Key readkey() = 0;
+    // No key is waiting and none can come any more: whoever waits for one would wait for ever.
+    virtual bool ended() { return false; }
 };
 
 // Keys queued by someone else, such as the graphics window.
@@ -33,9 +35,13 @@ class KeyQueue : public Keyboard {
     void push(Key key) { keys_.push_back(key); }
     bool keypressed() override { return !keys_.empty(); }
     Key readkey() override;
+    // Keys can come while the source that pushes them (a window) is open.
+    void set_source_open(bool open) { source_open_ = open; }
+    bool ended() override { return keys_.empty() && !source_open_; }
 
   private:
     std::deque<Key> keys_;
+    bool source_open_ = false;
 };
 
 // The first key of the bytes a terminal sent: how many bytes it takes, and which key they are.
@@ -68,6 +74,7 @@ class StreamKeyboard : public Keyboard {
     void attach(Keyboard* window_keys) { window_ = window_keys; }
     bool keypressed() override;
     Key readkey() override;
+    bool ended() override;
 
     // A sequence whose end has not come after this long ends where it is (a lone Esc).
     static constexpr long long sequence_wait_ms = 100;

@@ -44,8 +44,17 @@ std::string next_screenshot_name() {
     }
 }
 
-char control_key(SDL_Keycode key) {
+// Keys that type no text, with the values a terminal's keys have.
+Key control_key(SDL_Keycode key) {
     switch (key) {
+        case SDLK_UP:
+            return key_up;
+        case SDLK_DOWN:
+            return key_down;
+        case SDLK_RIGHT:
+            return key_right;
+        case SDLK_LEFT:
+            return key_left;
         case SDLK_ESCAPE:
             return 27;
         case SDLK_RETURN:
@@ -108,12 +117,14 @@ bool SdlPresenter::create_window(bool visible) {
     }
     pixels_.assign(screen_->pixels.size(), 0);
     SDL_StartTextInput();
+    keys_.set_source_open(true);
     present();
     return true;
 }
 
 void SdlPresenter::close() {
     const bool was_open = screen_ != nullptr;
+    keys_.set_source_open(false);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -157,7 +168,7 @@ void SdlPresenter::take_events(bool closing_ends_run) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (char key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
+                if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
                 break;
             case SDL_WINDOWEVENT:
                 pacer_.changed();  // exposed, resized or moved: show the screen again
