@@ -85,14 +85,21 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLine) {
     EXPECT_EQ(p.line.exit_status, 0);
     EXPECT_EQ(p.errors, "");
     EXPECT_NE(p.out.find("Usage: varkonix [OPTIONS] CONFIG\n"), std::string::npos) << p.out;
-    for (const char* option : {"--help ", "--version ", "--seed N "}) {
-        const std::size_t at = p.out.find(std::string("\n  ") + option);
-        ASSERT_NE(at, std::string::npos) << option << "\n" << p.out;
-        const std::string line = p.out.substr(at + 1, p.out.find('\n', at + 1) - at - 1);
-        // The option's explanation follows on the same line.
-        EXPECT_NE(line.find_first_not_of(' ', 2 + std::string(option).size()), std::string::npos)
-            << line;
+    for (const char* option : {"--help", "--version", "--seed N", "--trace-file FILE"})
+        EXPECT_NE(p.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    // Every line of the options list is an option with its explanation: nothing wraps onto a
+    // line of its own (such as a note of the options it needs).
+    const std::size_t start = p.out.find("Options:\n");
+    ASSERT_NE(start, std::string::npos) << p.out;
+    std::istringstream list(p.out.substr(start + 9, p.out.find("\n\n", start) - start - 9));
+    int options = 0;
+    for (std::string line; std::getline(list, line); ++options) {
+        EXPECT_EQ(line.rfind("  --", 0), 0u) << line;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos) << line;
     }
+    EXPECT_GE(options, 4);
 }
 
 TEST(CommandLine, VersionIsTheProductAndItsVersion) {

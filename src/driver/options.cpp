@@ -52,6 +52,15 @@ class UsageFormatter : public CLI::Formatter {
     std::string make_usage(const CLI::App*, std::string) const override {
         return "Usage: varkonix [OPTIONS] CONFIG\n";
     }
+    // An option's value and nothing else: notes of the options it needs or excludes would wrap
+    // its line in two.
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        std::string opts;
+        if (!opt->get_type_name().empty()) opts += " " + opt->get_type_name();
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) opts += " ...";
+        return opts;
+    }
 };
 
 // Every option of the program: one line here, one field in RunOptions.
@@ -80,7 +89,7 @@ void add_options(CLI::App& app, RunOptions& o) {
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     app.formatter(std::make_shared<UsageFormatter>());
-    app.get_formatter()->column_width(20);
+    app.get_formatter()->column_width(22);
     app.set_help_flag("--help", "print this help and exit");
     app.set_version_flag("--version", std::string(product_name) + " " + product_version,
                          "print the version and exit");

@@ -120,8 +120,10 @@ void StreamConsole::flush() {
         return;
     }
     if (buffer_.empty()) return;
+    if (guard_ == nullptr || !terminal_) return write_out();
+    const HeldSignals held;
     write_out();
-    if (guard_ != nullptr && terminal_) guard_->cursor_written(rows_below_, row_used_);
+    guard_->cursor_written(rows_below_, row_used_);
 }
 
 void StreamConsole::write_out() {

@@ -158,14 +158,20 @@ extern "C" void on_continue_signal(int) {
 // Runs `action` with the guarded signals held back, so that no handler sees a half-made change.
 template <typename Action>
 void with_signals_blocked(Action action) {
-    sigset_t blocked = guarded_signals();
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    const HeldSignals held;
     action();
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace
+
+HeldSignals::HeldSignals() {
+    const sigset_t blocked = guarded_signals();
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_);
+}
+
+HeldSignals::~HeldSignals() {
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
 
 TerminalGuard::TerminalGuard(int input_fd, int output_fd) {
     saved.input_fd = input_fd;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include "platform/keyboard.h"
 
 namespace vx {
@@ -27,11 +29,24 @@ class TerminalGuard : public TerminalInput {
     long long now_ms() const override;
 
     // Where the cursor stands in the text the console has written out: rows of that text below
-    // it, and whether its own row holds any.
+    // it, and whether its own row holds any. Write the text and record this with the signals
+    // held (HeldSignals), or a handler in between would leave the cursor in the wrong row.
     void cursor_written(int rows_below, bool row_used);
     // True once after each time the run was continued: what was on the screen must be written
     // again.
     bool take_continued();
+};
+
+// Holds back the signals the guard handles for as long as it lives.
+class HeldSignals {
+  public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    sigset_t old_;
 };
 
 }  // namespace vx
