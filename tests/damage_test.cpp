@@ -19,13 +19,13 @@ TEST_F(Damage, ArmorStopsAtZeroAndDeadRobotsStayDead) {
     Robot& robot = fake::put_robot(g, 1, 500, 500);
     Robot& near = fake::put_robot(g, 2, 510, 500);
     robot.armor = 3;
-    damage_robot(g, 1, 5);
+    damage_robot(g, 1, 5, {DamageCause::destruct});
     EXPECT_EQ(robot.armor, 0);
     EXPECT_EQ(near.armor, 92);  // chain damage at 10
-    damage_robot(g, 1, 5);
+    damage_robot(g, 1, 5, {DamageCause::destruct});
     EXPECT_EQ(robot.armor, 0);
     EXPECT_EQ(near.armor, 92);  // no second explosion
-    damage_robot(g, 2, 0);
+    damage_robot(g, 2, 0, {DamageCause::destruct});
     EXPECT_EQ(near.armor, 92);
 }
 
@@ -40,7 +40,7 @@ TEST_F(Damage, DestructionBands) {
         for (const Case& c : cases) {
             fake::put_robot(g, 1, 500, 500).overburn = overburn;
             Robot& victim = fake::put_robot(g, 2, 500, 500 + c.distance);
-            damage_robot(g, 1, 100);
+            damage_robot(g, 1, 100, {DamageCause::destruct});
             EXPECT_EQ(victim.armor, 100 - c.damage) << c.distance << " overburn " << overburn;
         }
     }
@@ -111,7 +111,7 @@ TEST_F(Damage, ChainReactionUnfoldsInsideTheFirstExplosion) {
     Robot& second = fake::put_robot(g, 2, 500, 500);
     Robot& third = fake::put_robot(g, 3, 535, 500);
     third.armor = 2;
-    damage_robot(g, 2, 100);
+    damage_robot(g, 2, 100, {DamageCause::destruct});
     EXPECT_EQ(second.armor, 0);
     EXPECT_EQ(first.armor, 0);
     EXPECT_EQ(third.armor, 0);
@@ -126,8 +126,80 @@ TEST_F(Damage, BarsOfADestroyedRobotAreReset) {
         Robot& robot = fake::put_robot(g, 1, 500, 500);
         g.settings.bars_on = c.bars_on;
         robot.drawn_armor = static_cast<std::int16_t>(c.drawn_armor);
-        damage_robot(g, 1, 100);
+        damage_robot(g, 1, 100, {DamageCause::destruct});
         EXPECT_EQ(robot.drawn_armor, c.drawn_after);
+    }
+}
+
+// --- Statistics of blows ---
+
+TEST_F(Damage, BlowsCountTheArmorLostAndCreditAnotherRobotsWeapons) {
+    struct Case {
+        DamageCause cause;
+        int attacker;
+        bool credited;
+    };
+    const Case cases[] = {{DamageCause::missile, 2, true},   {DamageCause::laser, 2, true},
+                          {DamageCause::collision, 2, true}, {DamageCause::explosion, 2, true},
+                          {DamageCause::missile, 1, false},  {DamageCause::wall, 0, false},
+                          {DamageCause::heat, 0, false},     {DamageCause::destruct, 0, false}};
+    for (const Case& c : cases) {
+        for (int armor : {50, 10}) {
+            Robot& victim = fake::put_robot(g, 1, 500, 500);
+            Robot& attacker = fake::put_robot(g, 2, 900, 900);
+            victim.armor = static_cast<std::int16_t>(armor);
+            const int lost = damage_robot(g, 1, 25, {c.cause, c.attacker});
+            const std::uint32_t expected = armor == 50 ? 25 : 10;
+            EXPECT_EQ(lost, static_cast<int>(expected));
+            EXPECT_EQ(victim.stats.taken(c.cause), expected);
+            EXPECT_EQ(attacker.stats.dealt(c.cause), c.credited ? expected : 0u);
+            EXPECT_EQ(attacker.stats.kills, c.credited && armor == 10 ? 1u : 0u)
+                << cause_index(c.cause) << " armor " << armor;
+            EXPECT_EQ(victim.stats.kills + victim.stats.dealt(c.cause), 0u);
+        }
+    }
+}
+
+TEST_F(Damage, AKillByExplosionGoesToTheRobotThatExploded) {
+    // 3's missile destroys 1, whose explosion destroys 2.
+    Robot& first = fake::put_robot(g, 1, 500, 500);
+    first.armor = 20;
+    Robot& second = fake::put_robot(g, 2, 505, 500);
+    second.armor = 5;
+    Robot& owner = fake::put_robot(g, 3, 700, 700);
+    missile_burst(g, 3, 500, 500);
+    EXPECT_EQ(owner.stats.kills, 1u);
+    EXPECT_EQ(owner.stats.dealt(DamageCause::missile), 20u);
+    EXPECT_EQ(owner.stats.missiles_hit, 1u);
+    EXPECT_EQ(first.stats.kills, 1u);
+    EXPECT_EQ(first.stats.dealt(DamageCause::explosion), 5u);
+    EXPECT_EQ(second.stats.taken(DamageCause::explosion), 5u);
+    EXPECT_EQ(second.stats.taken(DamageCause::missile), 0u);
+}
+
+TEST_F(Damage, AHitTakesArmorOffAnotherLiveRobot) {
+    struct Case {
+        const char* what;
+        bool laser;
+        double x;          // of the burst or blast; robot 1 fires from 100, 100
+        int target_armor;  // of robot 2 at 500, 500
+        std::uint32_t hits;
+    };
+    const Case cases[] = {{"missile_on_target", false, 500, 100, 1},
+                          {"missile_on_its_owner", false, 100, 100, 0},
+                          {"missile_on_a_wreck", false, 500, 0, 0},
+                          {"laser_on_target", true, 510, 100, 1},
+                          {"laser_into_nothing", true, 300, 100, 0}};
+    for (const Case& c : cases) {
+        Robot& firer = fake::put_robot(g, 1, 100, 100);
+        fake::put_robot(g, 2, 500, 500).armor = static_cast<std::int16_t>(c.target_armor);
+        const double y = c.x == 100 ? 100 : 500;
+        if (c.laser) {
+            blast_at(g, c.x, y, 1);
+        } else {
+            missile_burst(g, 1, c.x, y);
+        }
+        EXPECT_EQ(c.laser ? firer.stats.laser_hits : firer.stats.missiles_hit, c.hits) << c.what;
     }
 }
 
@@ -164,7 +236,7 @@ TEST(DamageDrawing, DestructionClearsTheBarsThenRingsThenChain) {
     robot.drawn_armor = 100;
     robot.overburn = true;
     fake::put_robot(w.game, 2, 500, 800);
-    damage_robot(w.game, 1, 100);
+    damage_robot(w.game, 1, 100, {DamageCause::destruct});
     fake::EventLog expected{"viewport 0 0 639 479", "color 0", "line 627 0 627 100",
                             "line 629 0 629 100", "viewport 1 1 479 478"};
     fake::EventLog rings;
@@ -179,13 +251,13 @@ TEST(DamageDrawing, DestructionClearsTheBarsThenRingsThenChain) {
 TEST(DamageDrawing, SevenYellowRingsWithoutOverburnAndNothingForTheDead) {
     fake::RecordingWorld w;
     fake::put_robot(w.game, 1, 500, 500);
-    damage_robot(w.game, 1, 100);
+    damage_robot(w.game, 1, 100, {DamageCause::destruct});
     ASSERT_FALSE(w.log.empty());
     EXPECT_EQ(w.log.front(), "color 14");
     EXPECT_EQ(w.log[7], "circle 240 240 22");
     EXPECT_EQ(w.log[8], "sound 40");
     w.log.clear();
-    damage_robot(w.game, 1, 5);
+    damage_robot(w.game, 1, 5, {DamageCause::destruct});
     EXPECT_TRUE(w.log.empty());
 }
 
@@ -196,7 +268,7 @@ TEST(DamageDrawing, GraphicsOffMeansNoRingsNoSoundNoWait) {
     Robot& robot = fake::put_robot(w.game, 1, 500, 500);
     robot.drawn_armor = 50;
     Robot& near = fake::put_robot(w.game, 2, 500, 503);
-    damage_robot(w.game, 1, 100);
+    damage_robot(w.game, 1, 100, {DamageCause::destruct});
     missile_burst(w.game, 1, 500, 500);
     blast_at(w.game, 500, 500, 1);
     EXPECT_TRUE(w.log.empty());

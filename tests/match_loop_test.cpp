@@ -344,6 +344,30 @@ TEST(Matches, NIsIgnoredInASingleMatch) {
     EXPECT_EQ(a.g.alive_count, 1);
 }
 
+TEST(Matches, TheTickLimitEndsAMatchWithNobodyWinning) {
+    struct Case {
+        std::uint32_t max_ticks;
+        std::uint32_t ticks;
+        const char* outcome;
+    };
+    // Robot 2 blows itself up in its sixth tick.
+    for (const Case& c : {Case{0, 6, "The winner is R1 #1 (100%)."}, Case{6, 6, "The winner is R1"},
+                          Case{5, 5, "Nobody wins!"}}) {
+        Arena a;
+        a.add(waits, {100, 100});
+        a.add(counts_to_6_then_destructs, {900, 900});
+        a.g.settings.match_count = 2;
+        a.g.max_ticks = c.max_ticks;
+        a.script_places(2);
+        play_matches(a.g);
+        const std::string text = a.w.console.text();
+        EXPECT_EQ(a.g.tick, c.ticks) << c.max_ticks;
+        EXPECT_EQ(a.g.robot(1).stats.ticks_survived, c.ticks) << c.max_ticks;
+        EXPECT_NE(text.find(c.outcome), std::string::npos) << c.max_ticks << text;
+        EXPECT_EQ(a.g.robot(1).wins, c.ticks == 6 ? 2 : 0) << c.max_ticks;
+    }
+}
+
 TEST(Matches, TheWindowNamesTheMatchAndTheSeed) {
     Arena a;
     a.add(destructs, {100, 100});

@@ -19,6 +19,8 @@ TEST(Reset, PlaceRobotDrawsXThenYThenHeading) {
     r.target_speed = 60;
     r.missiles[4].active = 1.0;
     r.missiles[5].active = 1.0;
+    r.stats.kills = 2;
+    r.stats.taken(DamageCause::wall) = 3;
     place_robot(w.game, 1);
     EXPECT_EQ(r.x, 50.0);
     EXPECT_EQ(r.y, 949.0);
@@ -36,6 +38,8 @@ TEST(Reset, PlaceRobotDrawsXThenYThenHeading) {
     EXPECT_EQ(r.missiles[5].active, 1.0);  // beyond max_missiles: untouched
     EXPECT_EQ(r.drawn_x, 7);
     EXPECT_EQ(r.drawn_heat, 9);
+    EXPECT_EQ(r.stats.kills, 0u);  // a match's figures start at 0
+    EXPECT_EQ(r.stats.taken(DamageCause::wall), 0u);
 }
 
 TEST(Reset, NoMissileSlotsNoClearing) {

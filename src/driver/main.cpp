@@ -17,6 +17,7 @@
 #include "platform/sdl_speaker.h"
 #include "platform/software_graphics.h"
 #include "platform/terminal.h"
+#include "tournament/command.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
     if (command_line.exit_status) return *command_line.exit_status;
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
-
     vx::reserve_standard_descriptors();
+    if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
     console.attach(&terminal);

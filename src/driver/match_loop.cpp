@@ -7,10 +7,8 @@
 #include "display/arena.h"
 #include "display/status.h"
 #include "driver/results.h"
-#include "exec/execute.h"
+#include "exec/turns.h"
 #include "lang/reset.h"
-#include "physics/missiles.h"
-#include "physics/motion.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -44,21 +42,6 @@ void start_match(Game& game) {
         reset_robot(game, r);
     game.tick = 0;
     if (game.recorder != nullptr) game.recorder->begin();
-}
-
-// Missiles fly for dead robots too; the rest of the turn only for a robot alive at its start,
-// and then in full even if the robot is destroyed part-way.
-void robot_turn(Game& game, int r) {
-    for (int m = 1; m <= game.settings.max_missiles; ++m) {
-        if (game.robot(r).missiles[static_cast<std::size_t>(m)].active > 0.0) {
-            advance_missile(game, r, m);
-        }
-    }
-    if (!game.robot(r).alive()) return;
-    execution_phase(game, r);
-    motion_step(game, r);
-    if (game.draws()) draw_robot(game, r);
-    overheat_check(game, r);
 }
 
 // At most one key per tick; the rest wait for later ticks. A key that a terminal sends as a
@@ -106,7 +89,7 @@ void redraw_after_continue(Game& game) {
 }
 
 bool match_over(const Game& game) {
-    return game.alive_count <= 1 || game.tick_key == 'Q' ||
+    return game.alive_count <= 1 || game.at_tick_limit() || game.tick_key == 'Q' ||
            (game.tick_key == 'N' && game.settings.match_count > 1);
 }
 
@@ -154,6 +137,7 @@ struct UnseenGame {
         game.settings.sound_on = false;
         game.settings.pace_delay = 0;
         game.robot_count = seen.robot_count;
+        game.max_ticks = seen.max_ticks;
         game.seed = seen.seed;
     }
 
@@ -180,13 +164,10 @@ void follow_earlier_matches(Game& game, int number) {
 }  // namespace
 
 void play_tick(Game& game) {
-    ++game.tick;
     ++game.status_counter;
     ++game.pace_counter;
-    for (int r = 1; r <= game.robot_count; ++r)
-        robot_turn(game, r);
+    play_turns(game);
     if (game.recorder != nullptr) game.recorder->step_done();
-    game.alive_count = game.live_robots();
     if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
     pace(game);

@@ -63,10 +63,53 @@ class UsageFormatter : public CLI::Formatter {
     }
 };
 
+// "K/N" with 1 <= K <= N.
+void parse_shard(const std::string& text, RunOptions& o) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        throw CLI::ValidationError("--shard", "'" + text + "' is not K/N");
+    }
+    constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+    const auto count = parse_number<std::uint64_t>("--shard", text.substr(slash + 1), 1, most);
+    o.shard_index = parse_number<std::uint64_t>("--shard", text.substr(0, slash), 1, count);
+    o.shard_count = count;
+}
+
+void add_tournament_options(CLI::App& app, RunOptions& o) {
+    CLI::Option* batch = app.add_flag("--batch", o.batch,
+                                      "play the matches on every core with nothing shown, then "
+                                      "print statistics");
+    add_number<std::uint64_t>(app, "--matches", o.matches, 0,
+                              std::numeric_limits<std::int64_t>::max(),
+                              "number of matches of a batch (over the configuration's -R)")
+        ->needs(batch);
+    add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
+                         "threads of a batch (default: one per core)")
+        ->needs(batch);
+    app.add_option("--results", o.results,
+                   "write a batch's results as JSON Lines to FILE (- for "
+                   "standard output)")
+        ->type_name("FILE")
+        ->needs(batch);
+    app.add_option_function<std::string>(
+           "--shard", [&o](const std::string& text) { parse_shard(text, o); },
+           "play only shard K of N of a batch's matches")
+        ->type_name("K/N")
+        ->needs(batch);
+    app.add_option("--merge", o.merge_files,
+                   "print the statistics of a batch from the result files of its shards")
+        ->type_name("FILE")
+        ->expected(1, -1)
+        ->excludes(batch);
+}
+
 // Every option of the program: one line here, one field in RunOptions.
 void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
+    add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
+                              std::numeric_limits<std::uint32_t>::max(),
+                              "end a match after N ticks with nobody winning (a batch: 100000)");
     add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
                     "play only match N of the run, as the whole run with that seed plays it");
     CLI::Option* trace =
@@ -85,6 +128,11 @@ void add_options(CLI::App& app, RunOptions& o) {
     app.parse_complete_callback([&o] {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
     });
+    add_tournament_options(app, o);
+    // A batch plays every match of its run (or shard) unseen: one match, a trace or a check of
+    // the robots are asked of an ordinary run.
+    for (const char* watched : {"--match", "--trace", "--check"})
+        app.get_option(watched)->excludes("--batch");
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {

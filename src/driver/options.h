@@ -18,6 +18,19 @@ struct RunOptions {
     std::optional<std::string> config_file;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
+    // A match that lasts this many ticks ends with nobody winning.
+    std::optional<std::uint32_t> max_ticks;
+
+    // A tournament: matches played on every core with nothing shown, then statistics.
+    bool batch = false;
+    std::optional<std::uint64_t> matches;  // over the configuration's -R
+    std::optional<unsigned> jobs;          // threads; one per core when not given
+    std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
+    std::optional<std::uint64_t> shard_index;
+    std::optional<std::uint64_t> shard_count;
+    // The result files of a tournament's shards, to be merged into the whole run's report.
+    std::vector<std::string> merge_files;
     // Play only this match of the run (1-based), as the whole run plays it.
     std::optional<int> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to

@@ -57,9 +57,11 @@ std::string winner_line(const Game& game, int r, const std::string& what) {
            ").";
 }
 
+// The winner of the match, or nobody (also when the tick limit ended it); nothing when a key
+// stopped it with robots standing.
 void write_match_outcome(Game& game) {
     const Survivors s = count_survivors(game);
-    if (s.count > 1) return;
+    if (s.count > 1 && !game.at_tick_limit()) return;
     write_line(game.console, s.count == 1 ? robot_color(s.last) : no_winner_color,
                match_result_line(game));
 }
@@ -119,7 +121,7 @@ std::string match_result_line(const Game& game) {
     if (s.count == 1) {
         return winner_line(game, s.last, int_to_text(game.robot(s.last).armor) + "%");
     }
-    return s.count == 0 ? "Nobody wins!" : "";
+    return s.count == 0 || game.at_tick_limit() ? "Nobody wins!" : "";
 }
 
 void report_match_end(Game& game) {

@@ -76,6 +76,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
+        game.max_ticks = options.max_ticks.value_or(0);
         load_battle(game, args);
         if (!match_in_run(game, options, errors)) return usage_error_status;
         if (!attach_trace(game, options, trace, errors)) return usage_error_status;

@@ -127,6 +127,7 @@ void send_missile(const Game& game, Robot& robot, Launch kind, double range) {
     Missile* m = first_free_slot(game, robot);
     if (m == nullptr) return;
     m->active = 1.0;
+    ++robot.stats.missiles_fired;
     robot.reload_ticks = static_cast<std::uint8_t>(robot.reload_ticks + kind.reload);
     robot.heat = low_word(robot.heat + launch_heat);
     const double a = radians(robot.heading + robot.shift);
@@ -194,6 +195,7 @@ double beam_reach(const Game& game, int r, double a) {
 
 void laser(const Action& a) {
     Robot& robot = a.robot;
+    ++robot.stats.laser_shots;
     robot.heat = low_word(robot.heat + laser_heat + a.game.random_below(laser_heat_spread));
     add_delay(robot, 1);
     if (robot.overburn) {
@@ -210,7 +212,7 @@ void laser(const Action& a) {
 }
 
 void destruct(const Action& a) {
-    damage_robot(a.game, a.r, 100);
+    damage_robot(a.game, a.r, 100, {DamageCause::destruct});
 }
 
 // --- Flow of control -----------------------------------------------------------------------

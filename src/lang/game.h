@@ -76,6 +76,8 @@ struct Game {
     std::uint16_t pace_counter = 0;
     double last_pace_time = 0.0;
     Key tick_key = 0;
+    // The most ticks a match may last (0: no limit).
+    std::uint32_t max_ticks = 0;
 
     // Attached by the command line: a statement trace, and where compile hints and warnings go
     // (standard error in a run). None in tests that do not ask for them.
@@ -104,6 +106,8 @@ struct Game {
         }
         return alive;
     }
+    // The match has lasted as long as it may: it ends with nobody winning.
+    bool at_tick_limit() const { return max_ticks > 0 && tick >= max_ticks; }
     // A uniform random integer 0..n-1.
     int random_below(int n) { return random.next(n); }
     // Every wait shows what was written so far first.

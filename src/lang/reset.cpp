@@ -18,6 +18,7 @@ void place_robot(Game& game, int r) {
     robot.speed = 0;
     robot.target_speed = 0;
     robot.armor = 100;
+    robot.stats = MatchStats{};
 }
 
 void reset_program_state(Game& game, int r) {

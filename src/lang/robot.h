@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lang/program_source.h"
+#include "lang/robot_stats.h"
 
 namespace vx {
 
@@ -82,6 +83,7 @@ struct Robot {
     std::array<std::int16_t, variable_count> variables{};
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
+    MatchStats stats;
     // Set by the loader; read by traces and diagnostics, never by the game.
     ProgramSource source;
 

@@ -64,6 +64,35 @@ void show_destruction(Game& game, int k) {
                destruction.spacing, robot.overburn ? overburn_color : destruction.color);
 }
 
+// A robot credited with the blow: another robot's missile, laser, collision or explosion.
+bool credited(const Game& game, int k, DamageSource source) {
+    switch (source.cause) {
+        case DamageCause::missile:
+        case DamageCause::laser:
+        case DamageCause::collision:
+        case DamageCause::explosion:
+            return source.attacker >= 1 && source.attacker <= game.robot_count &&
+                   source.attacker != k;
+        case DamageCause::wall:
+        case DamageCause::heat:
+        case DamageCause::destruct:
+            break;
+    }
+    return false;
+}
+
+// The statistics of a blow that took `lost` armor off robot k; the kill goes with the blow that
+// brought the armor to 0.
+void count_damage(Game& game, int k, int lost, DamageSource source) {
+    Robot& victim = game.robot(k);
+    const auto amount = static_cast<std::uint32_t>(lost);
+    victim.stats.taken(source.cause) += amount;
+    if (!credited(game, k, source)) return;
+    MatchStats& attacker = game.robot(source.attacker).stats;
+    attacker.dealt(source.cause) += amount;
+    if (lost > 0 && !victim.alive()) ++attacker.kills;
+}
+
 // Robots near a destroyed robot, in index order; one destroyed here explodes before the next
 // robot is looked at.
 void chain_damage(Game& game, int k) {
@@ -73,43 +102,52 @@ void chain_damage(Game& game, int k) {
         const double d = distance_to(game.robot(j), centre.x, centre.y);
         if (d >= destruction.radius) continue;
         const int damage = full_damage / divisor_at(destruction.bands, d);
-        if (game.robot(j).alive()) damage_robot(game, j, damage);
+        if (game.robot(j).alive()) damage_robot(game, j, damage, {DamageCause::explosion, k});
     }
 }
 
 }  // namespace
 
-void damage_robot(Game& game, int k, int amount) {
+int damage_robot(Game& game, int k, int amount, DamageSource source) {
     Robot& robot = game.robot(k);
     if (!robot.alive()) {
         robot.armor = 0;
-        return;
+        return 0;
     }
     const std::int16_t before = robot.armor;
     const int left = robot.armor - amount;
-    robot.armor = static_cast<std::int16_t>(left < 0 ? 0 : left);
+    const int lost = robot.armor - (left < 0 ? 0 : left);
+    robot.armor = static_cast<std::int16_t>(robot.armor - lost);
+    count_damage(game, k, lost, source);
     if (game.observer != nullptr && robot.armor != before) {
         game.observer->robot_damaged(game, k, before);
     }
-    if (robot.alive()) return;
+    if (robot.alive()) return lost;
     clear_bars(game, k);
     show_destruction(game, k);
     chain_damage(game, k);
+    return lost;
 }
 
 void missile_burst(Game& game, int owner, double x, double y) {
     draw_explosion(game, missile_explosion, x, y);
+    bool hit = false;
     for (int k = 1; k <= game.robot_count; ++k) {
         const double d = distance_to(game.robot(k), x, y);
         if (d >= missile_explosion.radius) continue;
         int divisor = divisor_at(missile_explosion.bands, d);
         if (k == owner) divisor *= 2;
-        if (game.robot(k).alive()) damage_robot(game, k, full_damage / divisor);
+        if (!game.robot(k).alive()) continue;
+        const int lost =
+            damage_robot(game, k, full_damage / divisor, {DamageCause::missile, owner});
+        hit = hit || (k != owner && lost > 0);
     }
+    if (hit) ++game.robot(owner).stats.missiles_hit;
 }
 
 void blast_at(Game& game, double x, double y, int firer) {
     draw_explosion(game, laser_explosion, x, y);
+    bool hit = false;
     for (int k = 1; k <= game.robot_count; ++k) {
         if (k == firer) continue;
         const Robot& robot = game.robot(k);
@@ -117,8 +155,10 @@ void blast_at(Game& game, double x, double y, int firer) {
         if (d >= laser_explosion.radius) continue;
         int divisor = divisor_at(laser_explosion.bands, d);
         if (robot.overburn && divisor > 1) --divisor;
-        if (robot.alive()) damage_robot(game, k, full_damage / divisor);
+        if (!robot.alive()) continue;
+        hit = damage_robot(game, k, full_damage / divisor, {DamageCause::laser, firer}) > 0 || hit;
     }
+    if (hit) ++game.robot(firer).stats.laser_hits;
 }
 
 }  // namespace vx

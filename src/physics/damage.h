@@ -4,10 +4,18 @@
 
 namespace vx {
 
+// Who and what dealt a blow. The attacker (0 for nobody) is credited with the damage of a
+// missile, laser, collision or explosion, and with the kill when the blow destroys its target;
+// nobody is credited for walls, heat, DESTRUCT or a robot's own missile.
+struct DamageSource {
+    DamageCause cause;
+    int attacker = 0;
+};
+
 // The only way a robot loses armor. A robot brought to 0 explodes: its bars are cleared, its
 // rings drawn, and robots within 45 units take chain damage at once, by recursion. Calls on a
-// destroyed robot change nothing.
-void damage_robot(Game& game, int k, int amount);
+// destroyed robot change nothing. Returns the armor the robot lost.
+int damage_robot(Game& game, int k, int amount, DamageSource source);
 
 // A missile's flight ended at (x, y): rings, then splash damage to every robot within 24 units,
 // its owner at half strength.

@@ -109,7 +109,7 @@ void bound_and_cool(Robot& robot) {
 
 void heat_damage(Game& game, int i) {
     if (game.robot(i).heat <= heat_damage_threshold) return;
-    if (game.random_below(heat_damage_odds) == 1) damage_robot(game, i, 1);
+    if (game.random_below(heat_damage_odds) == 1) damage_robot(game, i, 1, {DamageCause::heat});
 }
 
 void limit_speed(Robot& robot) {
@@ -146,8 +146,8 @@ void collide(Game& game, int i, Step& step) {
                                            collision_distance)) {
             continue;
         }
-        damage_robot(game, i, 1);
-        damage_robot(game, j, 1);
+        damage_robot(game, i, 1, {DamageCause::collision, j});
+        damage_robot(game, j, 1, {DamageCause::collision, i});
         stop(game.robot(i));
         stop(game.robot(j));
         step = {0.0, 0.0};
@@ -161,7 +161,7 @@ void move(Robot& robot, Step step) {
 
 void hit_wall(Game& game, int i) {
     stop(game.robot(i));
-    damage_robot(game, i, 1);
+    damage_robot(game, i, 1, {DamageCause::wall});
 }
 
 // Each wall crossed puts the robot back on it, stops it and costs a point.
@@ -209,7 +209,9 @@ void motion_step(Game& game, int i) {
 
 void overheat_check(Game& game, int i) {
     if (game.robot(i).heat <= meltdown_threshold) return;
-    if (game.random_below(meltdown_odds) == 1) damage_robot(game, i, meltdown_damage);
+    if (game.random_below(meltdown_odds) == 1) {
+        damage_robot(game, i, meltdown_damage, {DamageCause::heat});
+    }
 }
 
 }  // namespace vx

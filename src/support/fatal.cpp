@@ -47,14 +47,18 @@ std::string fatal_message(FatalCode code, std::string_view text) {
     return {};
 }
 
-void fatal_error(Console& console, FatalCode code, std::string_view text) {
+void write_fatal_report(Console& console, std::string_view message) {
     console.line_end();
     console.text_color(light_grey);
     // The message may quote a token or a name from a file.
-    console.write_file_text(fatal_message(code, text));
+    console.write_file_text(message);
     console.line_end();
     console.line_end();
     console.flush();
+}
+
+void fatal_error(Console& console, FatalCode code, std::string_view text) {
+    write_fatal_report(console, fatal_message(code, text));
     throw FatalError(code, text);
 }
 

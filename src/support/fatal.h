@@ -42,6 +42,9 @@ class FatalError : public RunEnd {
 // The message of a code, with `text` where the message names something.
 std::string fatal_message(FatalCode code, std::string_view text);
 
+// The report of an input error on the console, framed by empty lines, in light grey.
+void write_fatal_report(Console& console, std::string_view message);
+
 // Reports an input error and ends the run (throws FatalError).
 [[noreturn]] void fatal_error(Console& console, FatalCode code, std::string_view text = {});
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "lang/game.h"
+
+namespace vx {
+
+// The engine's part of a tick: the tick counted, every robot's turn in number order, then the
+// survivors counted into alive_count and into each survivor's ticks survived.
+// A turn advances the robot's missiles (a destroyed robot's too); a robot alive at its start
+// then runs its program, moves, is drawn (graphics only) and undergoes the overheat check, in
+// full even if it is destroyed part-way.
+void play_turns(Game& game);
+
+}  // namespace vx

@@ -1,0 +1,98 @@
+#include "tournament/batch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "driver/startup.h"
+#include "platform/run_end.h"
+#include "platform/text_file.h"
+#include "support/fatal.h"
+#include "tournament/progress.h"
+#include "tournament/results_file.h"
+#include "tournament/roster.h"
+#include "tournament/runner.h"
+#include "tournament/silent.h"
+#include "tournament/statistics.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int write_failure_status = 1;
+
+// The results stream, opened before any match is played so that a bad name costs nothing.
+class ResultsTarget {
+  public:
+    ResultsTarget(const std::optional<std::string>& name, std::ostream& standard_output) {
+        if (!name) return;
+        if (*name == "-") {
+            out_ = &standard_output;
+            return;
+        }
+        file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
+        if (!*file_) throw std::system_error(errno, std::generic_category(), *name);
+        out_ = file_.get();
+    }
+    std::ostream* stream() const { return out_; }
+
+  private:
+    std::unique_ptr<std::ofstream> file_;
+    std::ostream* out_ = nullptr;
+};
+
+int play_batch(const BatchOptions& options, const BatchOutput& output, Game& battle) {
+    const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
+    const RunHeader header = run_header(battle, options.seed, matches, options.shard);
+    ResultsTarget target(options.results, output.results_out);
+    std::optional<ResultsWriter> writer;
+    if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
+    if (writer) writer->header(header);
+    Tally tally;
+    {
+        ProgressLine progress(output.progress, options.shard.size(matches),
+                              ProgressLine::steady_clock());
+        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs},
+                         [&](const MatchRecord& record) {
+                             tally.add(record);
+                             if (writer) writer->match(record);
+                             progress.update(tally.matches);
+                         });
+    }
+    if (writer) writer->end(tally.matches);
+    write_report(output.console, header, tally);
+    return 0;
+}
+
+}  // namespace
+
+int run_batch(const BatchOptions& options, const BatchOutput& output) {
+    print_banner(output.console);
+    SilentServices services(options.seed);
+    Game battle(services.services());
+    try {
+        if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
+        load_battle(battle, options.config_file);
+        battle.max_ticks = options.max_ticks;
+        return play_batch(options, output, battle);
+    } catch (const FatalError& error) {
+        write_fatal_report(output.console, fatal_message(error.code(), error.text()));
+        return error.status();
+    } catch (const RunEnd& end) {
+        output.console.flush();
+        return end.status();
+    } catch (const FileError& failure) {
+        output.console.flush();
+        output.errors << "varkonix: cannot read " << failure.path() << ": "
+                      << std::strerror(failure.error()) << '\n';
+        return failure.error();
+    } catch (const std::system_error& failure) {
+        output.console.flush();
+        output.errors << "varkonix: cannot write " << failure.what() << '\n';
+        return write_failure_status;
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/console.h"
+#include "tournament/match_record.h"
+
+namespace vx {
+
+// A tick limit for batch runs that do not set one: an unattended run must end.
+constexpr std::uint32_t batch_max_ticks = 100000;
+
+struct BatchOptions {
+    std::string config_file;
+    std::uint64_t seed = 0;
+    std::optional<std::uint64_t> matches;  // the configuration's -R when not given
+    unsigned jobs = 1;
+    std::uint32_t max_ticks = batch_max_ticks;
+    Shard shard;
+    std::optional<std::string> results;  // a file, or "-" for `results_out`
+};
+
+// Where a batch run writes.
+struct BatchOutput {
+    Console& console;           // the banner, an input error, the report
+    std::ostream& results_out;  // the results for "-"
+    std::ostream* progress;     // the progress line; none when not on a terminal
+    std::ostream& errors;       // files that cannot be read or written
+};
+
+// `varkonix --batch`: plays the matches of the run on options.jobs threads as fast as they go,
+// with nothing shown while they play, writes the results as they finish and the report at the
+// end. Returns the exit status.
+int run_batch(const BatchOptions& options, const BatchOutput& output);
+
+}  // namespace vx

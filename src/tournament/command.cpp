@@ -1,0 +1,65 @@
+#include "tournament/command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "tournament/batch.h"
+#include "tournament/merge.h"
+
+namespace vx {
+
+namespace {
+
+unsigned default_jobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+BatchOptions batch_options(const RunOptions& o) {
+    BatchOptions b;
+    b.config_file = o.config_file.value_or("");
+    b.seed = o.seed.value_or(0);
+    b.matches = o.matches;
+    b.jobs = o.jobs.value_or(default_jobs());
+    b.max_ticks = o.max_ticks.value_or(batch_max_ticks);
+    if (o.shard_index && o.shard_count) b.shard = {*o.shard_index, *o.shard_count};
+    b.results = o.results;
+    return b;
+}
+
+// The report on standard output, or on standard error when the results take standard output.
+int run_on_standard_streams(const RunOptions& options) {
+    if (!options.merge_files.empty()) {
+        StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
+        return run_merge(options.merge_files, console, std::cerr);
+    }
+    // With the results on standard output, the report goes to standard error.
+    const bool results_on_stdout = options.results && *options.results == "-";
+    std::FILE* report = results_on_stdout ? stderr : stdout;
+    StreamConsole console(report, isatty(fileno(report)) == 1);
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    return run_batch(batch_options(options),
+                     {console, std::cout, progress ? &std::cerr : nullptr, std::cerr});
+}
+
+}  // namespace
+
+bool wants_tournament(const RunOptions& options) {
+    return options.batch || !options.merge_files.empty();
+}
+
+int run_tournament_command(const RunOptions& options) {
+    try {
+        return run_on_standard_streams(options);
+    } catch (const OutputError& failure) {
+        std::cerr << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+                  << '\n';
+        return failure.error();
+    }
+}
+
+}  // namespace vx

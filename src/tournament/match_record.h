@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lang/robot.h"
+
+namespace vx {
+
+// One robot's part in one match.
+struct RobotResult {
+    std::int16_t armor = 0;  // at the end of the match
+    MatchStats stats;
+
+    bool operator==(const RobotResult&) const = default;
+};
+
+// The outcome of one match of a tournament.
+struct MatchRecord {
+    std::uint64_t number = 0;
+    std::uint32_t ticks = 0;
+    int winner = 0;           // 0: nobody won
+    bool tick_limit = false;  // the tick limit ended it with robots standing
+    int robot_count = 0;
+    std::array<RobotResult, max_robots + 1> robots{};  // 1..robot_count
+
+    bool operator==(const MatchRecord&) const = default;
+};
+
+// Which matches of a run a shard plays: those whose number leaves remainder index - 1 when
+// divided by count. The whole run is shard 1 of 1.
+struct Shard {
+    std::uint64_t index = 1;
+    std::uint64_t count = 1;
+
+    bool operator==(const Shard&) const = default;
+    bool contains(std::uint64_t match) const { return match % count == index - 1; }
+    // The shard's first match number, then every count-th.
+    std::uint64_t first() const { return index - 1 == 0 ? count : index - 1; }
+    // How many of matches 1..matches the shard plays.
+    std::uint64_t size(std::uint64_t matches) const {
+        return matches < first() ? 0 : (matches - first()) / count + 1;
+    }
+};
+
+struct RobotEntry {
+    std::string name;
+    std::string program_hash;
+
+    bool operator==(const RobotEntry&) const = default;
+};
+
+// What identifies a run: every shard of it carries the same header but for the shard index.
+struct RunHeader {
+    std::string version;
+    std::uint64_t seed = 0;
+    std::uint64_t matches = 0;
+    std::uint32_t max_ticks = 0;  // 0: no limit
+    std::uint16_t lines_per_tick = 0;
+    std::int16_t max_missiles = 0;
+    Shard shard;
+    std::vector<RobotEntry> robots;
+
+    bool operator==(const RunHeader&) const = default;
+    // Another shard of the same run, or this one again.
+    bool same_run(const RunHeader& other) const {
+        RunHeader mine = *this;
+        mine.shard.index = other.shard.index;
+        return mine == other;
+    }
+};
+
+}  // namespace vx

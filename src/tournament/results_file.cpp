@@ -1,0 +1,256 @@
+#include "tournament/results_file.h"
+
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace vx {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* cause_names[damage_cause_count] = {
+    "missile", "laser", "collision", "explosion", "wall", "heat", "destruct"};
+// Only these four credit an attacker.
+constexpr std::size_t dealt_causes = 4;
+
+json robot_json(const RobotResult& result) {
+    const MatchStats& s = result.stats;
+    json dealt = json::object();
+    json taken = json::object();
+    for (std::size_t c = 0; c < damage_cause_count; ++c) {
+        if (c < dealt_causes) dealt[cause_names[c]] = s.damage_dealt[c];
+        taken[cause_names[c]] = s.damage_taken[c];
+    }
+    return {{"armor", result.armor},
+            {"ticks_survived", s.ticks_survived},
+            {"kills", s.kills},
+            {"damage_dealt", dealt},
+            {"damage_taken", taken},
+            {"missiles_fired", s.missiles_fired},
+            {"missiles_hit", s.missiles_hit},
+            {"laser_shots", s.laser_shots},
+            {"laser_hits", s.laser_hits}};
+}
+
+// --- Reading: every field checked, every fault reported at its line ---
+
+class LineReader {
+  public:
+    LineReader(const std::string& file, std::uint64_t line) : file_(file), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw ResultsError(file_, line_, what);
+    }
+
+    const json& field(const json& object, const char* name) const {
+        if (!object.is_object()) fail("an object was expected");
+        const auto it = object.find(name);
+        if (it == object.end()) fail(std::string("\"") + name + "\" is missing");
+        return *it;
+    }
+
+    std::uint64_t number(const json& object, const char* name,
+                         std::uint64_t most = std::numeric_limits<std::uint64_t>::max()) const {
+        const json& value = field(object, name);
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > most) {
+            fail(std::string("\"") + name + "\" is not a whole number from 0 to " +
+                 std::to_string(most));
+        }
+        return value.get<std::uint64_t>();
+    }
+
+    std::string text(const json& object, const char* name) const {
+        const json& value = field(object, name);
+        if (!value.is_string()) fail(std::string("\"") + name + "\" is not a string");
+        return value.get<std::string>();
+    }
+
+    const json& array(const json& object, const char* name) const {
+        const json& value = field(object, name);
+        if (!value.is_array()) fail(std::string("\"") + name + "\" is not a list");
+        return value;
+    }
+
+    void expect_type(const json& object, const char* type) const {
+        if (text(object, "type") != type) fail(std::string("a \"") + type + "\" line was expected");
+    }
+
+  private:
+    const std::string& file_;
+    std::uint64_t line_;
+};
+
+json parse_line(const LineReader& reader, const std::string& text) {
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded()) reader.fail("not a JSON line (broken or cut short)");
+    if (!value.is_object()) reader.fail("not a JSON object");
+    return value;
+}
+
+RunHeader header_of(const LineReader& reader, const json& line) {
+    reader.expect_type(line, "run");
+    RunHeader header;
+    header.version = reader.text(line, "version");
+    header.seed = reader.number(line, "seed");
+    const json& settings = reader.field(line, "settings");
+    header.matches = reader.number(settings, "matches");
+    header.max_ticks = static_cast<std::uint32_t>(
+        reader.number(settings, "max_ticks", std::numeric_limits<std::uint32_t>::max()));
+    header.lines_per_tick = static_cast<std::uint16_t>(
+        reader.number(settings, "lines_per_tick", std::numeric_limits<std::uint16_t>::max()));
+    header.max_missiles =
+        static_cast<std::int16_t>(reader.number(settings, "max_missiles", missile_slots));
+    const json& shard = reader.field(line, "shard");
+    header.shard.count = reader.number(shard, "count");
+    header.shard.index = reader.number(shard, "index");
+    if (header.shard.count == 0 || header.shard.index == 0 ||
+        header.shard.index > header.shard.count) {
+        reader.fail("the shard is not K/N with 1 <= K <= N");
+    }
+    const json& robots = reader.array(line, "robots");
+    if (robots.size() < 2 || robots.size() > static_cast<std::size_t>(max_robots))
+        reader.fail("a run has 2 to 6 robots");
+    for (const json& robot : robots) {
+        header.robots.push_back({reader.text(robot, "name"), reader.text(robot, "program_hash")});
+    }
+    return header;
+}
+
+std::uint32_t counter(const LineReader& reader, const json& object, const char* name) {
+    return static_cast<std::uint32_t>(
+        reader.number(object, name, std::numeric_limits<std::uint32_t>::max()));
+}
+
+RobotResult robot_of(const LineReader& reader, const json& robot) {
+    RobotResult result;
+    result.armor = static_cast<std::int16_t>(reader.number(robot, "armor", 100));
+    MatchStats& s = result.stats;
+    s.ticks_survived = counter(reader, robot, "ticks_survived");
+    s.kills = counter(reader, robot, "kills");
+    const json& dealt = reader.field(robot, "damage_dealt");
+    const json& taken = reader.field(robot, "damage_taken");
+    for (std::size_t c = 0; c < damage_cause_count; ++c) {
+        if (c < dealt_causes) s.damage_dealt[c] = counter(reader, dealt, cause_names[c]);
+        s.damage_taken[c] = counter(reader, taken, cause_names[c]);
+    }
+    s.missiles_fired = counter(reader, robot, "missiles_fired");
+    s.missiles_hit = counter(reader, robot, "missiles_hit");
+    s.laser_shots = counter(reader, robot, "laser_shots");
+    s.laser_hits = counter(reader, robot, "laser_hits");
+    return result;
+}
+
+MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader& header,
+                     std::uint64_t expected) {
+    reader.expect_type(line, "match");
+    MatchRecord record;
+    record.number = reader.number(line, "match");
+    if (record.number != expected) {
+        reader.fail("match " + std::to_string(record.number) + " where match " +
+                    std::to_string(expected) + " of shard " + std::to_string(header.shard.index) +
+                    "/" + std::to_string(header.shard.count) + " was expected");
+    }
+    record.ticks = counter(reader, line, "ticks");
+    record.robot_count = static_cast<int>(header.robots.size());
+    record.winner = static_cast<int>(
+        reader.number(line, "winner", static_cast<std::uint64_t>(record.robot_count)));
+    const json& limit = reader.field(line, "tick_limit");
+    if (!limit.is_boolean()) reader.fail("\"tick_limit\" is not true or false");
+    record.tick_limit = limit.get<bool>();
+    const json& robots = reader.array(line, "robots");
+    if (robots.size() != header.robots.size()) reader.fail("not one entry for every robot");
+    for (int r = 1; r <= record.robot_count; ++r)
+        record.robots[static_cast<std::size_t>(r)] =
+            robot_of(reader, robots[static_cast<std::size_t>(r - 1)]);
+    return record;
+}
+
+}  // namespace
+
+void ResultsWriter::put(const std::string& line) {
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) throw std::system_error(errno == 0 ? EIO : errno, std::generic_category(), name_);
+}
+
+void ResultsWriter::header(const RunHeader& header) {
+    json robots = json::array();
+    for (const RobotEntry& robot : header.robots)
+        robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
+    const json line = {{"type", "run"},
+                       {"version", header.version},
+                       {"seed", header.seed},
+                       {"settings",
+                        {{"matches", header.matches},
+                         {"max_ticks", header.max_ticks},
+                         {"lines_per_tick", header.lines_per_tick},
+                         {"max_missiles", header.max_missiles}}},
+                       {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
+                       {"robots", robots}};
+    // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
+    put(line.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void ResultsWriter::match(const MatchRecord& record) {
+    json robots = json::array();
+    for (int r = 1; r <= record.robot_count; ++r)
+        robots.push_back(robot_json(record.robots[static_cast<std::size_t>(r)]));
+    const json line = {
+        {"type", "match"},         {"match", record.number},          {"ticks", record.ticks},
+        {"winner", record.winner}, {"tick_limit", record.tick_limit}, {"robots", robots}};
+    put(line.dump());
+}
+
+void ResultsWriter::end(std::uint64_t matches) {
+    put(json{{"type", "end"}, {"matches", matches}}.dump());
+}
+
+ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + what),
+      file_(file),
+      line_(line) {}
+
+RunHeader read_results(std::istream& in, const std::string& name,
+                       const std::function<void(const MatchRecord&)>& on_match) {
+    std::string text;
+    std::uint64_t line_number = 0;
+    const auto next_line = [&]() -> bool {
+        if (!std::getline(in, text)) return false;
+        ++line_number;
+        return true;
+    };
+    if (!next_line()) throw ResultsError(name, 1, "empty: no header line");
+    const RunHeader header =
+        header_of(LineReader(name, line_number), parse_line(LineReader(name, line_number), text));
+    const std::uint64_t expected = header.shard.size(header.matches);
+    std::uint64_t matches = 0;
+    for (;;) {
+        if (!next_line()) {
+            throw ResultsError(name, line_number,
+                               "cut short: the end line is missing after " +
+                                   std::to_string(matches) + " of " + std::to_string(expected) +
+                                   " matches");
+        }
+        const LineReader reader(name, line_number);
+        const json line = parse_line(reader, text);
+        if (reader.text(line, "type") == "end") {
+            if (reader.number(line, "matches") != matches || matches != expected) {
+                reader.fail("the end line after " + std::to_string(matches) + " of " +
+                            std::to_string(expected) + " matches");
+            }
+            break;
+        }
+        if (matches == expected) reader.fail("more matches than the shard has");
+        on_match(
+            match_of(reader, line, header, header.shard.first() + matches * header.shard.count));
+        ++matches;
+    }
+    if (next_line()) throw ResultsError(name, line_number, "a line after the end line");
+    return header;
+}
+
+}  // namespace vx

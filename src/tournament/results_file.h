@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "tournament/match_record.h"
+
+namespace vx {
+
+// Results for scripts, as JSON Lines: a header line for the run ("type": "run"), one line per
+// match in match order ("type": "match"), and an end line with the number of matches
+// ("type": "end"), so that a file cut short is recognised. Each line is flushed when written; a
+// failed write throws std::system_error.
+class ResultsWriter {
+  public:
+    // `name` says where the results go, for the report of a failed write.
+    ResultsWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+    void header(const RunHeader& header);
+    void match(const MatchRecord& record);
+    void end(std::uint64_t matches);
+
+  private:
+    void put(const std::string& line);
+    std::ostream& out_;
+    std::string name_;
+};
+
+// A results file that cannot be used, with the place of the fault.
+class ResultsError : public std::runtime_error {
+  public:
+    ResultsError(const std::string& file, std::uint64_t line, const std::string& what);
+    const std::string& file() const { return file_; }
+    std::uint64_t line() const { return line_; }
+
+  private:
+    std::string file_;
+    std::uint64_t line_;
+};
+
+// Reads a whole results file named `name`: returns its header and hands every match to
+// `on_match`. Throws ResultsError for a line that is not what a results file holds there, and
+// for a file that lacks matches of its shard or its end line.
+RunHeader read_results(std::istream& in, const std::string& name,
+                       const std::function<void(const MatchRecord&)>& on_match);
+
+}  // namespace vx

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "lang/game.h"
+#include "tournament/match_record.h"
+
+namespace vx {
+
+// Which matches to play and on how many threads.
+struct RunPlan {
+    std::uint64_t matches = 0;  // the run's matches are 1..matches
+    Shard shard;                // of which these are played
+    unsigned jobs = 1;
+};
+
+// Plays the plan's matches on `jobs` threads, each with its own copy of `prototype`'s battle on
+// silent services seeded with `seed`. Hands every record to `deliver` on the calling thread, in
+// match order, as soon as it and all before it are done; only a few records wait at any time.
+void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                      const std::function<void(const MatchRecord&)>& deliver);
+
+}  // namespace vx

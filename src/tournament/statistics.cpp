@@ -1,0 +1,255 @@
+#include "tournament/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/startup.h"
+#include "support/text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int plain_color = 7;
+constexpr int nobody_overall_color = 14;
+constexpr double z95 = 1.959963984540054;  // the normal quantile of 97.5%
+
+int robot_color(int r) {
+    return r + 1;
+}
+
+void line_ends(Console& console, int n) {
+    for (int i = 0; i < n; ++i)
+        console.line_end();
+}
+
+void write_line(Console& console, int color, const std::string& text) {
+    console.text_color(color);
+    console.write(text);
+    console.line_end();
+}
+
+std::string count_text(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// "-" where there is nothing to divide by.
+std::string mean_text(std::uint64_t sum, std::uint64_t count) {
+    return count == 0 ? "-" : fixed(static_cast<double>(sum) / static_cast<double>(count), 1);
+}
+
+std::string percent_text(std::uint64_t part, std::uint64_t whole) {
+    return whole == 0
+               ? "-"
+               : fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + "%";
+}
+
+std::string robot_label(const RunHeader& header, int r) {
+    return int_to_text(r) + "-" + header.robots[static_cast<std::size_t>(r - 1)].name;
+}
+
+int robot_count(const RunHeader& header) {
+    return static_cast<int>(header.robots.size());
+}
+
+// Columns padded to their widest entry: the first (the robot) to the left, numbers to the right.
+class Table {
+  public:
+    explicit Table(std::vector<std::string> heading) { rows_.push_back({plain_color, heading}); }
+    void add(int color, std::vector<std::string> cells) { rows_.push_back({color, cells}); }
+
+    void write(Console& console) const {
+        std::vector<std::size_t> widths(rows_.front().cells.size(), 0);
+        for (const Row& row : rows_) {
+            for (std::size_t c = 0; c < row.cells.size(); ++c)
+                widths[c] = std::max(widths[c], row.cells[c].size());
+        }
+        for (const Row& row : rows_) {
+            std::string text = pad_right(row.cells[0], widths[0]);
+            for (std::size_t c = 1; c < row.cells.size(); ++c)
+                text += std::string(widths[c] - row.cells[c].size() + 2, ' ') + row.cells[c];
+            write_line(console, row.color, text);
+        }
+    }
+
+  private:
+    struct Row {
+        int color;
+        std::vector<std::string> cells;
+    };
+    static std::string pad_right(const std::string& text, std::size_t width) {
+        return text + std::string(width - text.size(), ' ');
+    }
+    std::vector<Row> rows_;
+};
+
+// The game's closing report of several matches, with counts that do not wrap.
+void write_wins_table(Console& console, const RunHeader& header, const Tally& tally) {
+    line_ends(console, 3);
+    int leader = 0;
+    std::uint64_t best = 0;
+    for (int r = 1; r <= robot_count(header); ++r) {
+        const std::uint64_t wins = tally.robots[static_cast<std::size_t>(r)].wins;
+        if (wins > best) {
+            best = wins;
+            leader = r;
+        }
+        write_line(console, robot_color(r),
+                   robot_label(header, r) + " made " + count_text(wins) + " wins.");
+    }
+    if (best > 0) {
+        console.text_color(robot_color(leader));
+        line_ends(console, 3);
+        const std::string& name = header.robots[static_cast<std::size_t>(leader - 1)].name;
+        write_line(console, robot_color(leader),
+                   "The winner is " + upper_case(name) + " #" + int_to_text(leader) + " (" +
+                       count_text(best) + " wins).");
+    } else {
+        console.text_color(nobody_overall_color);
+        console.line_end();
+        write_line(console, nobody_overall_color, "Nobody wins!");
+    }
+}
+
+std::string title_of(const RunHeader& header, const Tally& tally) {
+    std::string title = "Statistics of " + count_text(tally.matches) + " matches";
+    if (header.shard.count > 1) {
+        title += " (shard " + count_text(header.shard.index) + "/" +
+                 count_text(header.shard.count) + " of " + count_text(header.matches) + ")";
+    }
+    title += ", seed " + count_text(header.seed) + ", ";
+    title += header.max_ticks == 0 ? std::string("no tick limit")
+                                   : "at most " + count_text(header.max_ticks) + " ticks a match";
+    return title + ":";
+}
+
+void write_outcomes(Console& console, const RunHeader& header, const Tally& tally) {
+    Table table({"robot", "wins", "win rate", "95% interval", "kills", "mean ticks survived"});
+    for (int r = 1; r <= robot_count(header); ++r) {
+        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
+        std::string interval = "-";
+        if (tally.matches > 0) {
+            const Interval i = wilson_interval(t.wins, tally.matches);
+            interval = fixed(100.0 * i.low, 1) + "-" + fixed(100.0 * i.high, 1) + "%";
+        }
+        table.add(robot_color(r),
+                  {robot_label(header, r), count_text(t.wins), percent_text(t.wins, tally.matches),
+                   interval, count_text(t.kills), mean_text(t.ticks_survived, tally.matches)});
+    }
+    table.write(console);
+}
+
+void write_damage(Console& console, const RunHeader& header, const Tally& tally, bool dealt) {
+    static constexpr DamageCause dealt_causes[] = {DamageCause::missile, DamageCause::laser,
+                                                   DamageCause::collision, DamageCause::explosion};
+    static constexpr DamageCause taken_causes[] = {
+        DamageCause::missile, DamageCause::laser, DamageCause::collision, DamageCause::explosion,
+        DamageCause::wall,    DamageCause::heat,  DamageCause::destruct};
+    static constexpr const char* cause_names[] = {"missile", "laser", "collision", "explosion",
+                                                  "wall",    "heat",  "destruct"};
+    std::vector<DamageCause> causes(dealt ? std::begin(dealt_causes) : std::begin(taken_causes),
+                                    dealt ? std::end(dealt_causes) : std::end(taken_causes));
+    std::vector<std::string> heading{dealt ? "damage dealt per match" : "damage taken per match"};
+    for (DamageCause c : causes)
+        heading.emplace_back(cause_names[cause_index(c)]);
+    heading.emplace_back("total");
+    Table table(heading);
+    for (int r = 1; r <= robot_count(header); ++r) {
+        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
+        const auto& by_cause = dealt ? t.damage_dealt : t.damage_taken;
+        std::vector<std::string> cells{robot_label(header, r)};
+        std::uint64_t total = 0;
+        for (DamageCause c : causes) {
+            cells.push_back(mean_text(by_cause[cause_index(c)], tally.matches));
+            total += by_cause[cause_index(c)];
+        }
+        cells.push_back(mean_text(total, tally.matches));
+        table.add(robot_color(r), cells);
+    }
+    table.write(console);
+}
+
+void write_shots(Console& console, const RunHeader& header, const Tally& tally) {
+    Table table({"shots", "missiles", "hit", "hit rate", "laser", "hit", "hit rate"});
+    for (int r = 1; r <= robot_count(header); ++r) {
+        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
+        table.add(robot_color(r),
+                  {robot_label(header, r), count_text(t.missiles_fired), count_text(t.missiles_hit),
+                   percent_text(t.missiles_hit, t.missiles_fired), count_text(t.laser_shots),
+                   count_text(t.laser_hits), percent_text(t.laser_hits, t.laser_shots)});
+    }
+    table.write(console);
+}
+
+void write_statistics(Console& console, const RunHeader& header, const Tally& tally) {
+    line_ends(console, 2);
+    write_line(console, plain_color, title_of(header, tally));
+    console.line_end();
+    write_outcomes(console, header, tally);
+    console.line_end();
+    write_damage(console, header, tally, true);
+    console.line_end();
+    write_damage(console, header, tally, false);
+    console.line_end();
+    write_shots(console, header, tally);
+    console.line_end();
+    write_line(console, plain_color,
+               "Matches nobody won: " + count_text(tally.nobody_won) + ", " +
+                   count_text(tally.tick_limit) + " of them at the tick limit.");
+    write_line(console, plain_color,
+               "Mean match length: " + mean_text(tally.ticks, tally.matches) + " ticks.");
+}
+
+}  // namespace
+
+void Tally::add(const MatchRecord& record) {
+    ++matches;
+    ticks += record.ticks;
+    if (record.winner == 0) ++nobody_won;
+    if (record.tick_limit) ++tick_limit;
+    for (int r = 1; r <= record.robot_count && r <= max_robots; ++r) {
+        const MatchStats& s = record.robots[static_cast<std::size_t>(r)].stats;
+        RobotTotals& t = robots[static_cast<std::size_t>(r)];
+        if (record.winner == r) ++t.wins;
+        t.kills += s.kills;
+        t.ticks_survived += s.ticks_survived;
+        for (std::size_t c = 0; c < damage_cause_count; ++c) {
+            t.damage_dealt[c] += s.damage_dealt[c];
+            t.damage_taken[c] += s.damage_taken[c];
+        }
+        t.missiles_fired += s.missiles_fired;
+        t.missiles_hit += s.missiles_hit;
+        t.laser_shots += s.laser_shots;
+        t.laser_hits += s.laser_hits;
+    }
+}
+
+Interval wilson_interval(std::uint64_t wins, std::uint64_t matches) {
+    if (matches == 0) return {0.0, 1.0};
+    const double n = static_cast<double>(matches);
+    const double p = static_cast<double>(wins) / n;
+    const double z2 = z95 * z95;
+    const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
+    const double half = z95 / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+void write_report(Console& console, const RunHeader& header, const Tally& tally) {
+    write_wins_table(console, header, tally);
+    write_statistics(console, header, tally);
+    line_ends(console, 2);
+    console.text_color(plain_color);
+    print_banner(console);
+    console.flush();
+}
+
+}  // namespace vx

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "lang/robot.h"
+#include "platform/console.h"
+#include "tournament/match_record.h"
+
+namespace vx {
+
+// One robot's figures summed over the matches of a run.
+struct RobotTotals {
+    std::uint64_t wins = 0;
+    std::uint64_t kills = 0;
+    std::uint64_t ticks_survived = 0;
+    std::array<std::uint64_t, damage_cause_count> damage_dealt{};
+    std::array<std::uint64_t, damage_cause_count> damage_taken{};
+    std::uint64_t missiles_fired = 0;
+    std::uint64_t missiles_hit = 0;
+    std::uint64_t laser_shots = 0;
+    std::uint64_t laser_hits = 0;
+
+    bool operator==(const RobotTotals&) const = default;
+};
+
+// The sums over matches that the tables are made of; the same whatever order the matches
+// are added in.
+struct Tally {
+    std::uint64_t matches = 0;
+    std::uint64_t nobody_won = 0;
+    std::uint64_t tick_limit = 0;  // of those, ended by the tick limit
+    std::uint64_t ticks = 0;
+    std::array<RobotTotals, max_robots + 1> robots{};  // 1..6
+
+    void add(const MatchRecord& record);
+    bool operator==(const Tally&) const = default;
+};
+
+// The 95% Wilson score interval of `wins` in `matches`, as fractions; 0..1 when there are no
+// matches.
+struct Interval {
+    double low;
+    double high;
+};
+Interval wilson_interval(std::uint64_t wins, std::uint64_t matches);
+
+// The report of a run, written after the opening banner: the wins table and the overall winner
+// in the game's usual form, the statistics tables, and the closing banner.
+void write_report(Console& console, const RunHeader& header, const Tally& tally);
+
+}  // namespace vx

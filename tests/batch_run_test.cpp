@@ -1,0 +1,226 @@
+// Whole batch runs of build/varkonix on the sample robots: the same results on any number of
+// threads, shards that merge into the whole run, and what a person sees on the way.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "fakes/temp_dir.h"
+#include "tournament/results_file.h"
+
+namespace vx {
+namespace {
+
+const std::string binary = VARKONIX_BINARY;
+const std::string in_examples = std::string("cd ") + VARKONIX_EXAMPLES + " && ";
+const std::string batch = binary + " --batch --seed 424242 ";
+
+fake::CommandResult run(const std::string& command) {
+    return fake::run_command(in_examples + "timeout 120 " + command);
+}
+
+TEST(BatchRun, EveryNumberOfJobsPrintsTheSame) {
+    const fake::CommandResult one = run(batch + "--matches 60 --jobs 1 tournament.cfg 2>&1");
+    const fake::CommandResult eight = run(batch + "--matches 60 --jobs 8 tournament.cfg 2>&1");
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(one.output, eight.output);
+    EXPECT_NE(one.output.find("Statistics of 60 matches, seed 424242"), std::string::npos);
+    EXPECT_EQ(one.output.find("Robot #1"), std::string::npos);  // no listing
+    EXPECT_EQ(one.output.find("Match #"), std::string::npos);   // no status rows
+}
+
+std::vector<MatchRecord> read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<MatchRecord> records;
+    read_results(in, path, [&](const MatchRecord& r) { records.push_back(r); });
+    return records;
+}
+
+TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
+    fake::TempDir dir;
+    const std::string config = dir.write(
+        "six.cfg", "-GN\n-TN\n-Q\n-R8\nSniper\nRammer\nDuellist\nCrawler\nDodger\nHunter\n");
+    const std::string results = dir.path() + "/r.jsonl";
+    const fake::CommandResult b =
+        run(batch + "--results " + results + " " + config + " >/dev/null 2>&1");
+    ASSERT_EQ(b.status, 0);
+    const std::vector<MatchRecord> records = read_file(results);
+    ASSERT_EQ(records.size(), 8u);
+    const fake::CommandResult ordinary =
+        run(binary + " --seed 424242 --max-ticks 100000 " + config + " </dev/null 2>/dev/null");
+    ASSERT_EQ(ordinary.status, 0);
+    // After each match: "The winner is NAME #r (armor%)." or "Nobody wins!".
+    std::vector<std::string> seen;
+    std::vector<std::string> expected;
+    std::istringstream lines(ordinary.output);
+    for (std::string line; std::getline(lines, line) && seen.size() < records.size();) {
+        const std::size_t hash = line.rfind(" #");
+        if (line == "Nobody wins!") {
+            seen.push_back("nobody");
+        } else if (line.starts_with("The winner is ") && line.ends_with("%).") &&
+                   hash != std::string::npos) {
+            const std::size_t open = line.find(" (", hash);
+            seen.push_back(line.substr(hash + 2, open - hash - 2) + " " +
+                           line.substr(open + 2, line.size() - open - 5));
+        }
+    }
+    for (const MatchRecord& r : records) {
+        expected.push_back(r.winner == 0 ? "nobody"
+                                         : std::to_string(r.winner) + " " +
+                                               std::to_string(r.robots[r.winner].armor));
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// The whole run's report, and the shards' results merged, the shards played by `play_shards`.
+void expect_shards_merge_into_the_whole_run(const std::string& play_shards,
+                                            const fake::TempDir& dir) {
+    const fake::CommandResult whole = run(batch + "--matches 30 tournament.cfg");
+    ASSERT_EQ(whole.status, 0);
+    const fake::CommandResult shards = run(play_shards);
+    ASSERT_EQ(shards.status, 0) << shards.output;
+    std::string files;
+    for (int k : {3, 1, 4, 2})
+        files += " " + dir.path() + "/s" + std::to_string(k) + ".jsonl";
+    const fake::CommandResult merged = run(binary + " --merge" + files);
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_EQ(merged.output, whole.output);
+}
+
+TEST(BatchRun, FourShardsMergeIntoTheWholeRun) {
+    fake::TempDir dir;
+    std::string commands = "true";
+    for (int k = 1; k <= 4; ++k) {
+        commands += " && " + batch + "--matches 30 --shard " + std::to_string(k) + "/4 --results " +
+                    dir.path() + "/s" + std::to_string(k) + ".jsonl tournament.cfg >/dev/null";
+    }
+    expect_shards_merge_into_the_whole_run(commands, dir);
+}
+
+TEST(BatchRun, FourShardsThroughGnuParallel) {
+    if (fake::run_command("command -v parallel >/dev/null").status != 0) {
+        GTEST_SKIP() << "GNU parallel is not installed";
+    }
+    fake::TempDir dir;
+    expect_shards_merge_into_the_whole_run("parallel --will-cite -j4 " + batch +
+                                               "--matches 30 --shard {}/4 --results " + dir.path() +
+                                               "/s{}.jsonl tournament.cfg '>/dev/null' ::: 1 2 3 4",
+                                           dir);
+}
+
+TEST(BatchRun, MergeRefusesAShardOfAnotherRunAndATruncatedFile) {
+    fake::TempDir dir;
+    const std::string s1 = dir.path() + "/s1.jsonl";
+    const std::string other = dir.path() + "/other.jsonl";
+    ASSERT_EQ(
+        run(batch + "--matches 6 --shard 1/2 --results " + s1 + " duel.cfg >/dev/null").status, 0);
+    ASSERT_EQ(run(binary + " --batch --seed 1 --matches 6 --shard 2/2 --results " + other +
+                  " duel.cfg >/dev/null")
+                  .status,
+              0);
+    const fake::CommandResult mixed = run(binary + " --merge " + s1 + " " + other + " 2>&1");
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.output, "varkonix: " + other + ":1: a shard of another run than " + s1 +
+                                " (the seed differs)\n");
+    // The first match line cut in the middle.
+    std::ifstream in(s1);
+    std::string header;
+    std::string match;
+    std::getline(in, header);
+    std::getline(in, match);
+    const std::string cut =
+        dir.write("cut.jsonl", header + "\n" + match.substr(0, match.size() / 2));
+    const fake::CommandResult truncated = run(binary + " --merge " + cut + " 2>&1");
+    EXPECT_EQ(truncated.status, 1);
+    EXPECT_EQ(truncated.output, "varkonix: " + cut + ":2: not a JSON line (broken or cut short)\n");
+}
+
+TEST(BatchRun, TheTickLimitEndsAnOrdinaryRunsMatchToo) {
+    fake::TempDir dir;
+    const std::string config = dir.write("wait.cfg", "-GN\n-TN\n-Q\n-R2\nWaiter\nWaiter\n");
+    const fake::CommandResult r =
+        fake::run_command(std::string("cd ") + VARKONIX_FIXTURES + " && timeout 60 " + binary +
+                          " --max-ticks 30 " + config + " </dev/null");
+    EXPECT_EQ(r.status, 0);
+    // Each match, the last one again, and the wins table: nobody.
+    std::size_t nobody = 0;
+    for (std::size_t at = r.output.find("Nobody wins!"); at != std::string::npos;
+         at = r.output.find("Nobody wins!", at + 1)) {
+        ++nobody;
+    }
+    EXPECT_EQ(nobody, 4u) << r.output;
+    EXPECT_NE(r.output.find("Match #2\n"), std::string::npos);
+}
+
+TEST(BatchRun, BadNumbersAreUsageErrors) {
+    for (const char* options : {"--shard 0/4", "--shard 5/4", "--shard 2", "--jobs 0",
+                                "--matches -1", "--max-ticks 0", "--matches x"}) {
+        const fake::CommandResult r =
+            run(binary + " --batch " + options + " duel.cfg 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 64) << options;
+        EXPECT_NE(r.output.find("try varkonix --help"), std::string::npos) << options << r.output;
+    }
+    for (const char* options : {"--jobs 2", "--matches 3", "--results x", "--shard 1/2",
+                                "--batch --match 2", "--batch --check", "--batch --trace 1"}) {
+        EXPECT_EQ(run(binary + " " + options + " duel.cfg >/dev/null 2>&1").status, 64) << options;
+    }
+}
+
+TEST(BatchRun, ACompileErrorStopsTheRunWithItsMessageButNoListing) {
+    const fake::CommandResult r = fake::run_command(std::string("cd ") + VARKONIX_FIXTURES +
+                                                    "/typo && " + batch + "typo.cfg 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "\nVarkonix v2.00\n\n\nUnknown identifier \"FIER\".\n\n");
+}
+
+// Runs a batch with standard error on a pseudo-terminal; returns what it wrote there.
+std::string stderr_on_a_terminal() {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "no pty";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        const int null = open("/dev/null", O_WRONLY);
+        if (dup2(slave, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+            chdir(VARKONIX_EXAMPLES) != 0) {
+            _exit(99);
+        }
+        execl(VARKONIX_BINARY, VARKONIX_BINARY, "--batch", "--matches", "300", "--jobs", "2",
+              "tournament.cfg", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(slave);
+    std::string output;
+    char chunk[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) break;
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) break;  // the program's side has closed
+        output.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return output;
+}
+
+TEST(BatchRun, TheProgressLineIsOnATerminalOnlyAndErasedAtTheEnd) {
+    const std::string shown = stderr_on_a_terminal();
+    EXPECT_EQ(shown.find("\r\x1b[K0/300 matches"), 0u) << shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
+    const fake::CommandResult piped = run(batch + "--matches 300 tournament.cfg 2>&1 >/dev/null");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.output, "");
+}
+
+}  // namespace
+}  // namespace vx

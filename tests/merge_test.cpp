@@ -1,0 +1,140 @@
+#include "tournament/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fakes/fakes.h"
+#include "fakes/temp_dir.h"
+#include "tournament/results_file.h"
+
+namespace vx {
+namespace {
+
+constexpr std::uint64_t run_matches = 10;
+
+RunHeader header_of_run(Shard shard, std::uint64_t seed = 5) {
+    RunHeader h;
+    h.version = "2.00";
+    h.seed = seed;
+    h.matches = run_matches;
+    h.max_ticks = 1000;
+    h.lines_per_tick = 2;
+    h.max_missiles = 4;
+    h.shard = shard;
+    h.robots = {{"Bob", "aa"}, {"Al", "bb"}, {"Cy", "cc"}};
+    return h;
+}
+
+MatchRecord record(std::uint64_t number) {
+    MatchRecord r;
+    r.number = number;
+    r.ticks = static_cast<std::uint32_t>(number * 7);
+    r.winner = static_cast<int>(number % 4);  // 0 now and then: nobody
+    r.robot_count = 3;
+    r.robots[2].stats.kills = static_cast<std::uint32_t>(number % 3);
+    r.robots[3].stats.laser_shots = static_cast<std::uint32_t>(number);
+    return r;
+}
+
+// The results file of one shard, and the tally of its matches.
+std::string shard_file(Shard shard, Tally* tally = nullptr, std::uint64_t seed = 5) {
+    std::ostringstream out;
+    ResultsWriter writer(out, "shard");
+    writer.header(header_of_run(shard, seed));
+    std::uint64_t n = 0;
+    for (std::uint64_t m = 1; m <= run_matches; ++m) {
+        if (!shard.contains(m)) continue;
+        writer.match(record(m));
+        if (tally) tally->add(record(m));
+        ++n;
+    }
+    writer.end(n);
+    return out.str();
+}
+
+struct Shards {
+    std::vector<std::istringstream> streams;
+    std::vector<ResultsSource> sources;
+
+    explicit Shards(const std::vector<std::pair<std::string, std::string>>& files) {
+        streams.reserve(files.size());
+        for (const auto& [name, text] : files) {
+            streams.emplace_back(text);
+            sources.push_back({name, streams.back()});
+        }
+    }
+};
+
+TEST(Merge, FourShardsInAnyOrderMakeTheWholeRun) {
+    Tally whole;
+    shard_file({}, &whole);
+    Shards shards({{"s3", shard_file({3, 4})},
+                   {"s1", shard_file({1, 4})},
+                   {"s4", shard_file({4, 4})},
+                   {"s2", shard_file({2, 4})}});
+    const MergedRun run = merge_results(shards.sources);
+    EXPECT_EQ(run.tally, whole);
+    EXPECT_EQ(run.header, header_of_run({}));
+}
+
+TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another_seed",
+         {{"s1", shard_file({1, 2})}, {"s2", shard_file({2, 2}, nullptr, 6)}},
+         "s2:1: a shard of another run than s1 (the seed differs)"},
+        {"another_split",
+         {{"s1", shard_file({1, 2})}, {"t2", shard_file({2, 3})}},
+         "t2:1: a shard of another run than s1 (the number of shards differs)"},
+        {"twice",
+         {{"a", shard_file({1, 2})}, {"b", shard_file({1, 2})}},
+         "b:1: shard 1/2 is already in a"},
+        {"missing",
+         {{"s2", shard_file({2, 3})}, {"s1", shard_file({1, 3})}},
+         "shard 3/3 of this run is missing"},
+        {"truncated",
+         {{"s1", shard_file({1, 2})}, {"s2", shard_file({2, 2}).substr(0, 200)}},
+         "s2:"},
+    };
+    for (const Case& c : cases) {
+        Shards shards(c.files);
+        try {
+            merge_results(shards.sources);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ResultsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
+    fake::TempDir dir;
+    const std::string s1 = dir.write("s1.jsonl", shard_file({1, 2}));
+    const std::string s2 = dir.write("s2.jsonl", shard_file({2, 2}));
+    fake::World w;
+    std::ostringstream errors;
+    EXPECT_EQ(run_merge({s2, s1}, w.console, errors), 0);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_NE(w.console.text().find("Statistics of 10 matches, seed 5"), std::string::npos);
+    EXPECT_EQ(w.console.text().find("\nVarkonix v2.00\n\n"), 0u);
+    const std::string s2_text = shard_file({2, 2});
+    const std::string cut =
+        dir.write("cut.jsonl", s2_text.substr(0, s2_text.rfind('\n', s2_text.size() - 2) + 1));
+    fake::World w2;
+    EXPECT_EQ(run_merge({s1, cut}, w2.console, errors), 1);
+    EXPECT_EQ(errors.str(),
+              "varkonix: " + cut + ":6: cut short: the end line is missing after 5 of 5 matches\n");
+    EXPECT_EQ(w2.console.text(), "");
+    std::ostringstream missing;
+    EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, w2.console, missing), 1);
+    EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,136 @@
+#include "tournament/results_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace vx {
+namespace {
+
+RunHeader header_of_run(Shard shard = {}) {
+    RunHeader h;
+    h.version = "2.00";
+    h.seed = 18446744073709551615ULL;
+    h.matches = 3;
+    h.max_ticks = 100000;
+    h.lines_per_tick = 2;
+    h.max_missiles = 4;
+    h.shard = shard;
+    h.robots = {{"Bob", "00000000000000aa"}, {"Al \"the\" second", "00000000000000bb"}};
+    return h;
+}
+
+MatchRecord record(std::uint64_t number) {
+    MatchRecord r;
+    r.number = number;
+    r.ticks = 100 + static_cast<std::uint32_t>(number);
+    r.winner = number == 2 ? 0 : 1;
+    r.tick_limit = number == 2;
+    r.robot_count = 2;
+    r.robots[1].armor = 37;
+    MatchStats& s = r.robots[1].stats;
+    s.ticks_survived = r.ticks;
+    s.kills = 1;
+    s.dealt(DamageCause::laser) = 63;
+    s.dealt(DamageCause::explosion) = 4294967295u;
+    s.taken(DamageCause::heat) = 2;
+    s.taken(DamageCause::destruct) = 5;
+    s.missiles_fired = 7;
+    s.missiles_hit = 3;
+    s.laser_shots = 9;
+    s.laser_hits = 8;
+    r.robots[2].stats.taken(DamageCause::laser) = 63;
+    return r;
+}
+
+std::string three_matches() {
+    std::ostringstream out;
+    ResultsWriter writer(out, "test");
+    writer.header(header_of_run());
+    for (std::uint64_t m = 1; m <= 3; ++m)
+        writer.match(record(m));
+    writer.end(3);
+    return out.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(ResultsFile, ReadsBackWhatWasWritten) {
+    const std::string text = three_matches();
+    ASSERT_EQ(lines_of(text).size(), 5u);
+    std::istringstream in(text);
+    std::vector<MatchRecord> read;
+    const RunHeader header =
+        read_results(in, "r.jsonl", [&](const MatchRecord& r) { read.push_back(r); });
+    EXPECT_EQ(header, header_of_run());
+    ASSERT_EQ(read.size(), 3u);
+    for (std::uint64_t m = 1; m <= 3; ++m)
+        EXPECT_EQ(read[m - 1], record(m)) << m;
+}
+
+TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint64_t line;
+        const char* message;
+    };
+    const std::vector<std::string> good = lines_of(three_matches());
+    auto without = [&](std::size_t i) {
+        std::vector<std::string> l = good;
+        l.erase(l.begin() + static_cast<long>(i));
+        return joined(l);
+    };
+    auto replaced = [&](std::size_t i, const std::string& from, const std::string& to) {
+        std::vector<std::string> l = good;
+        l[i].replace(l[i].find(from), from.size(), to);
+        return joined(l);
+    };
+    const std::string whole = joined(good);
+    const Case cases[] = {
+        {"empty", "", 1, "empty"},
+        {"no_end_line", without(4), 4, "cut short: the end line is missing after 3 of 3"},
+        {"cut_inside_a_line", whole.substr(0, whole.size() - 20), 5, "not a JSON line"},
+        {"cut_after_a_match", joined({good[0], good[1]}), 2, "cut short"},
+        {"a_match_left_out", without(2), 3, "match 3 where match 2 of shard 1/1 was expected"},
+        {"end_line_miscounts", replaced(4, "3", "4"), 5, "the end line after 3 of 3"},
+        {"text_after_the_end", whole + "{}\n", 6, "a line after the end line"},
+        {"not_json", replaced(2, "{", "<"), 3, "not a JSON line"},
+        {"missing_field", replaced(1, "\"kills\"", "\"kill\""), 2, "\"kills\" is missing"},
+        {"negative_count", replaced(1, "\"kills\":1", "\"kills\":-1"), 2, "\"kills\" is not"},
+        {"winner_out_of_range", replaced(1, "\"winner\":1", "\"winner\":3"), 2, "\"winner\""},
+        {"armor_out_of_range", replaced(1, "\"armor\":37", "\"armor\":101"), 2, "\"armor\""},
+        {"header_first", joined({good[1], good[0]}), 1, "a \"run\" line was expected"},
+        {"shard_beyond_count", replaced(0, "\"index\":1", "\"index\":2"), 1, "the shard"},
+        {"one_robot", replaced(0, "},{\"name\":\"Al", "}],\"x\":[{\"name\":\"Al"), 1, "2 to 6"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        try {
+            read_results(in, "r.jsonl", [](const MatchRecord&) {});
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ResultsError& e) {
+            EXPECT_EQ(e.file(), "r.jsonl") << c.what;
+            EXPECT_EQ(e.line(), c.line) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fakes/current_dir.h"
+#include "fakes/fakes.h"
+#include "fakes/robots.h"
+#include "tournament/play.h"
+#include "tournament/roster.h"
+#include "tournament/runner.h"
+#include "tournament/silent.h"
+
+namespace vx {
+namespace {
+
+// A robot that does nothing but FIRE, facing a sitter 100 units to its right.
+TEST(TournamentPlay, AGunnerAgainstASitterScoresAsComputedByHand) {
+    fake::World w;
+    Game& g = w.game;
+    g.settings.graphics_on = false;
+    fake::load_program(g, 1, {{5}});        // FIRE
+    fake::load_program(g, 2, {{12, 200}});  // DELAY 200
+    g.robot_count = 2;
+    // Placement draws: x - 50, y - 50, heading.
+    w.random.script({450, 450, 90, 550, 450, 0});
+    const MatchRecord record = play_match(g, 1);
+    // A missile leaves at x 506.5 and bursts at its seventh step, at 597.5: 2.5 from the sitter,
+    // 12 points. Eight bursts leave 4 armor, the ninth takes those. One launch every third tick:
+    // the ninth, of tick 25, bursts in tick 32, when the eleventh has just been fired.
+    EXPECT_EQ(record.ticks, 32u);
+    EXPECT_EQ(record.winner, 1);
+    EXPECT_FALSE(record.tick_limit);
+    const MatchStats& gunner = record.robots[1].stats;
+    const MatchStats& sitter = record.robots[2].stats;
+    EXPECT_EQ(gunner.missiles_fired, 11u);
+    EXPECT_EQ(gunner.missiles_hit, 9u);
+    EXPECT_EQ(gunner.dealt(DamageCause::missile), 100u);
+    EXPECT_EQ(gunner.kills, 1u);
+    EXPECT_EQ(gunner.ticks_survived, 32u);
+    EXPECT_EQ(gunner.laser_shots + gunner.taken(DamageCause::missile), 0u);
+    EXPECT_EQ(sitter.taken(DamageCause::missile), 100u);
+    EXPECT_EQ(sitter.ticks_survived, 31u);
+    EXPECT_EQ(sitter.kills + sitter.missiles_fired, 0u);
+    EXPECT_EQ(record.robots[1].armor, 100);
+    EXPECT_EQ(record.robots[2].armor, 0);
+}
+
+TEST(TournamentPlay, TheTickLimitEndsAMatchWithNobodyWinning) {
+    fake::World w;
+    Game& g = w.game;
+    g.settings.graphics_on = false;
+    fake::load_program(g, 1, {{12, 200}});
+    fake::load_program(g, 2, {{12, 200}});
+    g.robot_count = 2;
+    g.max_ticks = 50;
+    const MatchRecord record = play_match(g, 3);
+    EXPECT_EQ(record.number, 3u);
+    EXPECT_EQ(record.ticks, 50u);
+    EXPECT_EQ(record.winner, 0);
+    EXPECT_TRUE(record.tick_limit);
+    EXPECT_EQ(record.robots[2].stats.ticks_survived, 50u);
+}
+
+// The six sample robots, loaded as a batch loads them.
+struct SampleBattle : ::testing::Test {
+    fake::InDirectory in_examples{VARKONIX_EXAMPLES};
+    SilentServices services{0};
+    Game battle{services.services()};
+    static constexpr std::uint64_t seed = 20240611;
+
+    void SetUp() override {
+        load_battle(battle, "tournament.cfg");
+        battle.max_ticks = 20000;
+    }
+
+    std::vector<MatchRecord> play(std::uint64_t matches, Shard shard, unsigned jobs) {
+        std::vector<MatchRecord> records;
+        play_in_parallel(battle, seed, {matches, shard, jobs},
+                         [&](const MatchRecord& r) { records.push_back(r); });
+        return records;
+    }
+};
+
+TEST_F(SampleBattle, EveryNumberOfThreadsPlaysTheSameMatchesInOrder) {
+    const std::vector<MatchRecord> one = play(40, {}, 1);
+    ASSERT_EQ(one.size(), 40u);
+    for (std::size_t i = 0; i < one.size(); ++i)
+        EXPECT_EQ(one[i].number, i + 1);
+    for (unsigned jobs : {2u, 8u})
+        EXPECT_EQ(play(40, {}, jobs), one) << jobs;
+    // Each match depends only on its number: played alone, match 17 goes the same way.
+    SilentServices alone_services(seed);
+    Game alone(alone_services.services());
+    copy_battle(battle, alone);
+    EXPECT_EQ(play_match(alone, 17), one[16]);
+}
+
+TEST_F(SampleBattle, ShardsPlayTheirShareOfTheWholeRun) {
+    const std::vector<MatchRecord> whole = play(21, {}, 3);
+    std::vector<bool> played(22, false);
+    for (std::uint64_t k = 1; k <= 4; ++k) {
+        const std::vector<MatchRecord> shard = play(21, {k, 4}, 2);
+        EXPECT_EQ(shard.size(), Shard({k, 4}).size(21)) << k;
+        for (const MatchRecord& r : shard) {
+            EXPECT_EQ(r.number % 4, k - 1);
+            EXPECT_EQ(r, whole[r.number - 1]);
+            EXPECT_FALSE(played[r.number]);
+            played[r.number] = true;
+        }
+    }
+    EXPECT_EQ(std::count(played.begin() + 1, played.end(), true), 21);
+}
+
+TEST_F(SampleBattle, ADeliveryThatFailsStopsTheWorkers) {
+    int delivered = 0;
+    EXPECT_THROW(play_in_parallel(battle, seed, {1000, {}, 4},
+                                  [&](const MatchRecord&) {
+                                      if (++delivered == 3) throw std::runtime_error("disk full");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(delivered, 3);
+}
+
+}  // namespace
+}  // namespace vx
