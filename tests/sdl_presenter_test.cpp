@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fakes.h"
 #include "fakes/scoped_env.h"
 #include "fakes/temp_dir.h"
+#include "platform/run_end.h"
 #include "platform/software_graphics.h"
 
 namespace vx {
@@ -44,7 +46,8 @@ class Presenter : public ::testing::Test {
 
     fake::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
     KeyQueue queue;
-    SdlPresenter window{queue, "Varkonix test"};
+    fake::FakeStopwatch time;
+    SdlPresenter window{queue, "Varkonix test", time};
     SoftwareGraphics graphics{window};
 };
 
@@ -59,14 +62,54 @@ TEST_F(Presenter, WindowKeysReachTheQueueAndClosingTypesQ) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    window.idle();
+    window.idle(IdleTime{});
     EXPECT_EQ(keys(), "n1\x1bQ");
+}
+
+TEST_F(Presenter, ClosingInAWaitLongEnoughToBeSeenEndsTheRunAndOtherwiseTypesQ) {
+    const auto close_window = [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    // The effect waits and the pace wait of a tick: the tick reads the Q.
+    for (const IdleTime wait : {IdleTime{4, 4}, IdleTime{3, 1}, IdleTime{0, 8}}) {
+        close_window();
+        window.idle(wait);
+        EXPECT_EQ(keys(), "Q") << wait.wait_ms;
+    }
+    close_window();
+    time.now += 100;
+    graphics.putpixel(1, 1, 15);  // drawing takes the events when it shows the screen
+    EXPECT_EQ(keys(), "Q");
+    close_window();
+    EXPECT_THROW(window.idle({7000, 6000}), WindowClosed);  // the title
+    EXPECT_EQ(keys(), "");
+}
+
+TEST_F(Presenter, ShowsAtMostOnceAFrameWhileDrawingAndAtOnceInALongWait) {
+    const long opening = window.presents();
+    // Drawing every 0.1 ms for 100 ms.
+    for (int step = 0; step < 1000; ++step) {
+        graphics.putpixel(step % 640, 0, 15);
+        time.now += 0.1;
+    }
+    const long drawing = window.presents() - opening;
+    EXPECT_LE(drawing, 100 / 16 + 1);
+    EXPECT_GE(drawing, 100 / 16);
+    graphics.putpixel(2, 2, 15);  // too soon after the last showing
+    window.idle({4, 4});
+    EXPECT_EQ(window.presents() - opening, drawing) << "a short wait waits for the frame";
+    window.idle({7000, 7000});
+    EXPECT_EQ(window.presents() - opening, drawing + 1) << "a long wait shows at once";
+    window.idle({7000, 6990});
+    EXPECT_EQ(window.presents() - opening, drawing + 1) << "nothing new to show";
 }
 
 TEST_F(Presenter, ArrowKeysHaveTheTerminalsNamedValues) {
     for (SDL_Keycode arrow : {SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT})
         press(arrow);
-    window.idle();
+    window.idle(IdleTime{});
     std::vector<Key> got;
     while (queue.keypressed())
         got.push_back(queue.readkey());
@@ -90,7 +133,7 @@ TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {
     graphics.line(0, 0, 639, 479);
     type("p");
     type("P");
-    window.idle();
+    window.idle(IdleTime{});
     std::filesystem::current_path(before);
     EXPECT_EQ(keys(), "");
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/varkonix-002.png"));
@@ -101,7 +144,7 @@ TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {
 TEST_F(Presenter, RestoringTextModeClosesTheWindow) {
     graphics.restorecrtmode();
     type("x");
-    window.idle();  // no window: no events are taken
+    window.idle(IdleTime{});  // no window: no events are taken
     EXPECT_EQ(keys(), "");
     graphics.initgraph(9, 1);  // and a new mode opens it again
     EXPECT_EQ(graphics.graphresult(), graph_error::ok);

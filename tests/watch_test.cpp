@@ -285,7 +285,7 @@ TEST(WatchWindow, WindowKeysPauseStepAndNameTheMomentInTheTitle) {
         }
         SDL_PushEvent(&event);
     }
-    window.idle();
+    window.idle(IdleTime{});
     play_matches(g);
     EXPECT_EQ(window.shown_title(), "Varkonix - match 1 - seed 0 - tick 2 - delay 0.01 s - paused");
     EXPECT_EQ(g.robot(1).speed, 10);  // as at tick 2, where Q ended the match

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     vx::GifExport gif(options, window);
     vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
-    clock.set_idle_hook([&window] { window.idle(); });
+    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
     vx::SeededRandom random(*options.seed);
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});

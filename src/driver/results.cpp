@@ -101,6 +101,19 @@ void write_wins_table(Game& game) {
     }
 }
 
+void leave_graphics(Game& game) {
+    if (!game.settings.graphics_on) return;
+    game.graphics.restorecrtmode();
+    game.console.set_text_mode(game.saved_text_mode);
+}
+
+void write_closing_banner(Console& console) {
+    line_ends(console, 2);
+    console.text_color(banner_color);
+    print_banner(console);
+    console.flush();
+}
+
 }  // namespace
 
 std::string match_result_line(const Game& game) {
@@ -125,19 +138,18 @@ void report_match_end(Game& game) {
 void report_final(Game& game) {
     const MatchSettings& s = game.settings;
     Console& console = game.console;
-    if (s.graphics_on) {
-        game.graphics.restorecrtmode();
-        console.set_text_mode(game.saved_text_mode);
-    }
+    leave_graphics(game);
     if (s.match_count >= 1) {
         if (s.match_count == 1) line_ends(console, 2);
         write_match_outcome(game);
     }
     if (s.match_count > 1) write_wins_table(game);
-    line_ends(console, 2);
-    console.text_color(banner_color);
-    print_banner(console);
-    console.flush();
+    write_closing_banner(console);
+}
+
+void report_window_closed(Game& game) {
+    leave_graphics(game);
+    write_closing_banner(game.console);
 }
 
 }  // namespace vx

@@ -18,4 +18,7 @@ void report_match_end(Game& game);
 // overall winner when several matches were played, and the closing banner.
 void report_final(Game& game);
 
+// After the window was closed outside a match: back to text mode and the closing banner.
+void report_window_closed(Game& game);
+
 }  // namespace vx

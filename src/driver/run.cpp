@@ -86,6 +86,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         report_final(game);
         report_seed(game, errors);
         return 0;
+    } catch (const WindowClosed&) {
+        report_window_closed(game);
+        return 0;
     } catch (const RunEnd& end) {
         game.observer = nullptr;
         game.console.flush();

@@ -1,34 +1,48 @@
 #include "platform/clock.h"
 
-#include <chrono>
+#include <algorithm>
 #include <ctime>
-#include <thread>
 
 namespace vx {
 
-TimeOfDay SystemClock::time_of_day() {
+namespace {
+
+constexpr double sleep_step_ms = 5.0;
+// A millisecond is well below the clock's hundredths, so a wait still ends on the same reading.
+constexpr double brief_pause_ms = 1.0;
+
+timespec real_time() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+}  // namespace
+
+TimeOfDay SystemClock::time_of_day() {
+    const timespec now = real_time();
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 void SystemClock::delay(int milliseconds) {
-    using namespace std::chrono;
-    auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        if (idle_) idle_();
-        auto left = end - steady_clock::now();
-        if (left <= steady_clock::duration::zero()) break;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, 5ms));
-    } while (steady_clock::now() < end);
+    const double end = time_.now_ms() + milliseconds;
+    for (;;) {
+        if (idle_) idle_({static_cast<double>(milliseconds), end - time_.now_ms()});
+        const double left = end - time_.now_ms();
+        if (left <= 0) break;
+        time_.sleep_ms(std::min(left, sleep_step_ms));
+    }
 }
 
 void SystemClock::pause_briefly() {
-    if (idle_) idle_();
-    // A millisecond is well below the clock's hundredths, so a wait still ends on the same reading.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The idle hook may use what is left of the present hundredth: the caller looks at the clock
+    // again only when the reading has moved on.
+    const double to_next_hundredth =
+        10.0 - static_cast<double>(real_time().tv_nsec % 10'000'000) / 1e6;
+    if (idle_) idle_({0.0, to_next_hundredth});
+    time_.sleep_ms(brief_pause_ms);
 }
 
 }  // namespace vx

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/stopwatch.h"
+
 namespace vx {
 
 struct TimeOfDay {
@@ -13,7 +15,7 @@ struct TimeOfDay {
 
 // The time of day and the waits built on it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual TimeOfDay time_of_day() = 0;
     // Blocks for `milliseconds`.
@@ -23,17 +25,27 @@ public:
     virtual void pause_briefly() = 0;
 };
 
+// What a wait tells its idle hook: the length of the whole wait (0 inside a wait on the time of
+// day, whose length only the caller knows) and the time left of it, or until the time of day
+// next moves on.
+struct IdleTime {
+    double wait_ms = 0;
+    double left_ms = 0;
+};
+
 // The machine's local time of day. Waits call the idle hook (set while a window is open, so that
 // it stays responsive and shows what was drawn) and sleep in short steps.
 class SystemClock : public Clock {
-public:
+  public:
+    explicit SystemClock(Stopwatch& time = steady_stopwatch()) : time_(time) {}
     TimeOfDay time_of_day() override;
     void delay(int milliseconds) override;
     void pause_briefly() override;
-    void set_idle_hook(std::function<void()> hook) { idle_ = std::move(hook); }
+    void set_idle_hook(std::function<void(const IdleTime&)> hook) { idle_ = std::move(hook); }
 
-private:
-    std::function<void()> idle_;
+  private:
+    Stopwatch& time_;
+    std::function<void(const IdleTime&)> idle_;
 };
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/png_file.h"
+#include "platform/run_end.h"
 #include "platform/video_driver.h"
 
 namespace vx {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int window_width = 800;  // 4:3; the window can be resized
 constexpr int window_height = 600;
-constexpr auto frame_time = std::chrono::milliseconds(16);
 constexpr char screenshot_key = 'P';
 
 const char* env_or_empty(const char* name) {
@@ -71,8 +71,8 @@ Key control_key(SDL_Keycode key) {
 
 }  // namespace
 
-SdlPresenter::SdlPresenter(KeyQueue& keys, std::string title)
-    : keys_(keys), title_(std::move(title)) {}
+SdlPresenter::SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time)
+    : keys_(keys), title_(std::move(title)), time_(time) {}
 
 SdlPresenter::~SdlPresenter() {
     close();
@@ -118,7 +118,6 @@ bool SdlPresenter::create_window(bool visible) {
     pixels_.assign(screen_->pixels.size(), 0);
     SDL_StartTextInput();
     keys_.set_source_open(true);
-    dirty_ = true;
     present();
     return true;
 }
@@ -139,23 +138,23 @@ void SdlPresenter::close() {
 
 void SdlPresenter::drawn() {
     if (window_ == nullptr) return;
-    dirty_ = true;
-    if (std::chrono::steady_clock::now() - last_present_ < frame_time) return;
-    take_events();
+    if (!pacer_.after_drawing(time_.now_ms())) return;
+    take_events(false);
     present();
 }
 
-void SdlPresenter::idle() {
+void SdlPresenter::idle(const IdleTime& wait) {
     if (window_ == nullptr) return;
-    take_events();
-    if (dirty_) present();
+    take_events(FramePacer::seen(wait));
+    if (pacer_.in_wait(time_.now_ms(), wait)) present();
 }
 
-void SdlPresenter::take_events() {
+void SdlPresenter::take_events(bool closing_ends_run) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
             case SDL_QUIT:
+                if (closing_ends_run) throw WindowClosed();
                 keys_.push('Q');
                 break;
             case SDL_TEXTINPUT:
@@ -172,7 +171,7 @@ void SdlPresenter::take_events() {
                 if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
                 break;
             case SDL_WINDOWEVENT:
-                dirty_ = true;  // exposed, resized or moved: show the screen again
+                pacer_.changed();  // exposed, resized or moved: show the screen again
                 break;
             default:
                 break;
@@ -182,6 +181,7 @@ void SdlPresenter::take_events() {
 
 void SdlPresenter::present() {
     if (window_ == nullptr) return;
+    const double start = time_.now_ms();
     for (std::size_t i = 0; i < pixels_.size(); ++i)
         pixels_[i] = colors_[screen_->pixels[i]];
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
@@ -194,8 +194,8 @@ void SdlPresenter::present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
-    dirty_ = false;
-    last_present_ = std::chrono::steady_clock::now();
+    pacer_.shown(start, time_.now_ms());
+    ++presents_;
 }
 
 void SdlPresenter::set_title(std::string_view title) {

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
+#include "platform/stopwatch.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -15,12 +17,13 @@ struct SDL_Texture;
 
 namespace vx {
 
-// Shows the graphics screen in a resizable window, scaled to 4:3. Keys typed in the window go
-// to `keys`; closing the window types Q; P saves the screen as the next free
-// varkonix-NNN.png in the current directory.
+// Shows the graphics screen in a resizable window, scaled to 4:3, as often as FramePacer allows.
+// Keys typed in the window go to `keys`; P saves the screen as the next free varkonix-NNN.png in
+// the current directory. Closing the window types Q, or in a wait long enough to be seen (where
+// no key would be read for a long time) ends the run with WindowClosed.
 class SdlPresenter : public Display {
   public:
-    SdlPresenter(KeyQueue& keys, std::string title);
+    SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time = steady_stopwatch());
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
@@ -33,12 +36,14 @@ class SdlPresenter : public Display {
     void set_title(std::string_view title) override;
     // The caption the window shows, or would show when opened.
     std::string shown_title() const;
-    // For every wait: takes the window's events and shows what was drawn since the last showing.
-    void idle();
+    // For every wait: takes the window's events and shows what was drawn, when that fits.
+    void idle(const IdleTime& wait);
+    // How many times the screen was shown.
+    long presents() const { return presents_; }
 
   private:
     bool create_window(bool visible);
-    void take_events();
+    void take_events(bool closing_ends_run);
     void present();
     void save_screenshot();
 
@@ -51,8 +56,9 @@ class SdlPresenter : public Display {
     SDL_Texture* texture_ = nullptr;
     std::vector<std::uint32_t> colors_;  // the palette as texture pixels
     std::vector<std::uint32_t> pixels_;
-    bool dirty_ = false;
-    std::chrono::steady_clock::time_point last_present_{};
+    Stopwatch& time_;
+    FramePacer pacer_;
+    long presents_ = 0;
 };
 
 }  // namespace vx

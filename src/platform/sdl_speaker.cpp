@@ -1,15 +1,22 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+
+#include "platform/stopwatch.h"
 
 namespace vx {
 
 namespace {
 
 constexpr int wanted_rate = 44100;
-constexpr std::uint16_t buffer_samples = 512;  // about 12 ms: tones start and stop promptly
+constexpr std::uint16_t buffer_samples = 256;  // about 6 ms
+// Tones sound this long after they are switched, or two buffers if the device's are larger: every
+// change is then known when the buffer that plays it is filled.
+constexpr double least_latency_ms = 15.0;
 constexpr std::int16_t loudness = 3000;
 
 // Sound libraries complain on standard error when a machine has no sound card; the game is simply
@@ -43,7 +50,18 @@ SdlSpeaker::~SdlSpeaker() {
 
 void SdlSpeaker::sound(int hertz) {
     if (state_ == State::closed) state_ = open_device() ? State::open : State::unavailable;
-    hertz_.store(hertz);
+    change(hertz);
+}
+
+void SdlSpeaker::nosound() {
+    change(0);
+}
+
+void SdlSpeaker::change(int hertz) {
+    if (state_ != State::open) return;
+    SDL_LockAudioDevice(device_);
+    track_->change(steady_stopwatch().now_ms(), hertz);
+    SDL_UnlockAudioDevice(device_);
 }
 
 bool SdlSpeaker::open_device() {
@@ -63,7 +81,8 @@ bool SdlSpeaker::open_device() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    sample_rate_ = have.freq;
+    const double two_buffers_ms = 2000.0 * have.samples / have.freq;
+    track_.emplace(have.freq, loudness, std::max(least_latency_ms, two_buffers_ms));
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -72,7 +91,7 @@ void SdlSpeaker::play(void* self, std::uint8_t* stream, int bytes) {
     auto& speaker = *static_cast<SdlSpeaker*>(self);
     std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                     static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
-    speaker.wave_.fill(samples, speaker.hertz_.load(), speaker.sample_rate_, loudness);
+    speaker.track_->render(samples, steady_stopwatch().now_ms());
 }
 
 }  // namespace vx

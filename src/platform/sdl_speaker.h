@@ -1,15 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/speaker.h"
-#include "platform/square_wave.h"
+#include "platform/tone_track.h"
 
 namespace vx {
 
-// The speaker as a square wave on the sound card. The audio device is opened at the first tone;
-// without one the speaker stays silent.
+// The speaker as a square wave on the sound card. Every tone and silence is stamped with the
+// steady clock and played a fixed short latency later, so short tones keep their lengths. The
+// audio device is opened at the first tone; without one the speaker stays silent.
 class SdlSpeaker : public Speaker {
   public:
     SdlSpeaker() = default;
@@ -18,20 +19,19 @@ class SdlSpeaker : public Speaker {
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
     void sound(int hertz) override;
-    void nosound() override { hertz_.store(0); }
+    void nosound() override;
     // Whether tones reach a sound device: known after the first tone.
     bool audible() const { return state_ == State::open; }
 
   private:
     bool open_device();
+    void change(int hertz);
     static void play(void* self, std::uint8_t* stream, int bytes);
 
     enum class State { closed, open, unavailable };
     State state_ = State::closed;
     std::uint32_t device_ = 0;
-    int sample_rate_ = 0;
-    std::atomic<int> hertz_{0};
-    SquareWave wave_;  // used on the audio thread only
+    std::optional<ToneTrack> track_;  // shared with the audio thread under the device's lock
 };
 
 }  // namespace vx

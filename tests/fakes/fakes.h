@@ -74,6 +74,16 @@ class FakeClock : public Clock {
     std::vector<int> delays;
 };
 
+// Steady time that moves only by sleeping or when the test moves it.
+class FakeStopwatch : public Stopwatch {
+  public:
+    double now_ms() override { return now; }
+    void sleep_ms(double milliseconds) override {
+        if (milliseconds > 0) now += milliseconds;
+    }
+    double now = 0;
+};
+
 // Plays back a script of values, then (when it runs out) values from a seeded generator.
 // Each value is taken modulo the n asked for.
 class ScriptedRandom : public Random {
