@@ -167,8 +167,8 @@ TEST(BatchRun, BadNumbersAreUsageErrors) {
         EXPECT_EQ(r.status, 64) << options;
         EXPECT_NE(r.output.find("try varkonix --help"), std::string::npos) << options << r.output;
     }
-    for (const char* options : {"--jobs 2", "--matches 3", "--results x", "--shard 1/2",
-                                "--batch --match 2", "--batch --check", "--batch --trace 1"}) {
+    for (const char* options : {"--jobs 2", "--results x", "--shard 1/2", "--batch --match 2",
+                                "--batch --check", "--batch --gif x.gif"}) {
         EXPECT_EQ(run(binary + " " + options + " duel.cfg >/dev/null 2>&1").status, 64) << options;
     }
 }

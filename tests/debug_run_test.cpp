@@ -91,6 +91,29 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     EXPECT_EQ(read_file(second), whole.substr(from, to - from));
 }
 
+// A batch traces its matches in order whatever its threads, as the ordinary run would; any match
+// of it can be traced again afterwards in an ordinary run of as many matches.
+TEST(TraceRun, ABatchTracesAsTheWholeRunAndEachOfItsMatchesAgain) {
+    fake::TempDir scratch;
+    const std::string ordinary = scratch.path() + "/ordinary";
+    const std::string batch = scratch.path() + "/batch";
+    const std::string again = scratch.path() + "/again";
+    run_in("trace", "--seed 9 --max-ticks 5000 --trace 1 --trace-file " + ordinary + " three.cfg");
+    const Outcome r = run_in("trace",
+                             "--seed 9 --max-ticks 5000 --batch --jobs 4 --matches 3 "
+                             "--trace 1 --trace-file " +
+                                 batch + " three.cfg");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    run_in("trace", "--seed 9 --max-ticks 5000 --matches 3 --match 3 --trace 1 --trace-file " +
+                        again + " three.cfg");
+    const std::string whole = read_file(ordinary);
+    EXPECT_EQ(read_file(batch), whole);
+    const std::size_t third = whole.find("Match #3\n");
+    ASSERT_NE(third, std::string::npos) << whole;
+    EXPECT_EQ(read_file(again), whole.substr(third));
+}
+
 TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
     const Outcome r = run_in("duel", "--trace Nobody duel.cfg");
     EXPECT_EQ(r.status, 64);

@@ -168,7 +168,6 @@ void play_tick(Game& game) {
     ++game.pace_counter;
     play_turns(game);
     if (game.recorder != nullptr) game.recorder->step_done();
-    if (game.observer != nullptr) game.observer->tick_ends(game);
     read_tick_key(game);
     pace(game);
     refresh_status(game);

@@ -81,8 +81,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                                       "print statistics");
     add_number<std::uint64_t>(app, "--matches", o.matches, 0,
                               std::numeric_limits<std::int64_t>::max(),
-                              "number of matches of a batch (over the configuration's -R)")
-        ->needs(batch);
+                              "number of matches of the run (over the configuration's -R)");
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
                          "threads of a batch (default: one per core)")
         ->needs(batch);
@@ -129,9 +128,9 @@ void add_options(CLI::App& app, RunOptions& o) {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
     });
     add_tournament_options(app, o);
-    // A batch plays every match of its run (or shard) unseen: one match, a trace or a check of
-    // the robots are asked of an ordinary run.
-    for (const char* watched : {"--match", "--trace", "--check"})
+    // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
+    // check of the robots are asked of an ordinary run. A trace can follow a batch.
+    for (const char* watched : {"--match", "--check", "--gif"})
         app.get_option(watched)->excludes("--batch");
 }
 

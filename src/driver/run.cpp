@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "driver/check.h"
@@ -17,6 +18,21 @@
 namespace vx {
 
 namespace {
+
+// --matches N stands for the configuration's -R, up to what a match number can count.
+bool set_match_count(Game& game, const RunOptions& options, std::ostream& errors) {
+    if (!options.matches) return true;
+    constexpr std::uint64_t most = std::numeric_limits<std::uint16_t>::max();
+    if (*options.matches > most) {
+        game.console.flush();
+        report_usage_error(errors, "--matches: " + std::to_string(*options.matches) +
+                                       " is more than a run that is not a batch plays (" +
+                                       std::to_string(most) + ")");
+        return false;
+    }
+    game.settings.match_count = static_cast<std::uint16_t>(*options.matches);
+    return true;
+}
 
 // --match K needs a K-th match in the run; known only once the configuration is read.
 bool match_in_run(const Game& game, const RunOptions& options, std::ostream& errors) {
@@ -47,8 +63,7 @@ bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
     if (options.trace.empty()) return true;
     if (const auto unknown = follow_robots(game, options.trace, trace)) {
         game.console.flush();
-        report_usage_error(errors, "--trace " + *unknown + ": no robot in " +
-                                       game.config_file_name + " has that number or name");
+        report_usage_error(errors, no_such_robot(game, *unknown));
         return false;
     }
     game.observer = &trace;
@@ -78,6 +93,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         if (options.config_file) args.push_back(*options.config_file);
         game.max_ticks = options.max_ticks.value_or(0);
         load_battle(game, args);
+        if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
         if (!attach_trace(game, options, trace, errors)) return usage_error_status;
         prepare_matches(game);

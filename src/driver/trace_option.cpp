@@ -30,4 +30,9 @@ std::optional<std::string> follow_robots(const Game& game, const std::vector<std
     return std::nullopt;
 }
 
+std::string no_such_robot(const Game& game, const std::string& value) {
+    return "--trace " + value + ": no robot in " + game.config_file_name +
+           " has that number or name";
+}
+
 }  // namespace vx

@@ -17,4 +17,7 @@ int robot_named(const Game& game, const std::string& value);
 std::optional<std::string> follow_robots(const Game& game, const std::vector<std::string>& values,
                                          StatementTrace& trace);
 
+// The usage error of a --trace value that names no robot.
+std::string no_such_robot(const Game& game, const std::string& value);
+
 }  // namespace vx

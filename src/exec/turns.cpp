@@ -37,6 +37,7 @@ void play_turns(Game& game) {
     for (int r = 1; r <= game.robot_count; ++r)
         robot_turn(game, r);
     count_survivors(game);
+    if (game.observer != nullptr) game.observer->tick_ends(game);
 }
 
 }  // namespace vx

@@ -6,7 +6,9 @@
 #include <memory>
 #include <system_error>
 
+#include "driver/options.h"
 #include "driver/startup.h"
+#include "driver/trace_option.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
@@ -43,7 +45,24 @@ class ResultsTarget {
     std::ostream* out_ = nullptr;
 };
 
-int play_batch(const BatchOptions& options, const BatchOutput& output, Game& battle) {
+// The stream of the trace: its file, opened before any match, or standard error.
+class TraceTarget {
+  public:
+    TraceTarget(const std::optional<std::string>& name, std::ostream& errors) : out_(&errors) {
+        if (!name) return;
+        file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
+        if (!*file_) throw std::system_error(errno, std::generic_category(), *name);
+        out_ = file_.get();
+    }
+    std::ostream& stream() const { return *out_; }
+
+  private:
+    std::unique_ptr<std::ofstream> file_;
+    std::ostream* out_;
+};
+
+int play_batch(const BatchOptions& options, const BatchOutput& output, Game& battle,
+               MatchObserver* observer) {
     const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
     const RunHeader header = run_header(battle, options.seed, matches, options.shard);
     ResultsTarget target(options.results, output.results_out);
@@ -54,7 +73,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     {
         ProgressLine progress(output.progress, options.shard.size(matches),
                               ProgressLine::steady_clock());
-        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs},
+        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs, observer},
                          [&](const MatchRecord& record) {
                              tally.add(record);
                              if (writer) writer->match(record);
@@ -76,7 +95,15 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
-        return play_batch(options, output, battle);
+        if (options.trace.empty()) return play_batch(options, output, battle, nullptr);
+        const TraceTarget target(options.trace_file, output.errors);
+        StatementTrace trace(target.stream());
+        if (const auto unknown = follow_robots(battle, options.trace, trace)) {
+            output.console.flush();
+            report_usage_error(output.errors, no_such_robot(battle, *unknown));
+            return usage_error_status;
+        }
+        return play_batch(options, output, battle, &trace);
     } catch (const FatalError& error) {
         write_fatal_report(output.console, fatal_message(error.code(), error.text()));
         return error.status();

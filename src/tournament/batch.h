@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "tournament/match_record.h"
@@ -21,6 +22,10 @@ struct BatchOptions {
     std::uint32_t max_ticks = batch_max_ticks;
     Shard shard;
     std::optional<std::string> results;  // a file, or "-" for `results_out`
+    // Robots whose statements are traced (--trace), and the trace's file (standard error
+    // without one).
+    std::vector<std::string> trace;
+    std::optional<std::string> trace_file;
 };
 
 // Where a batch run writes.

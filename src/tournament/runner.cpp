@@ -95,11 +95,13 @@ class Pipeline {
     std::vector<std::optional<MatchRecord>> slots_;
 };
 
-void work(const Game& prototype, std::uint64_t seed, const Shard& shard, Pipeline& pipeline) {
+void work(const Game& prototype, std::uint64_t seed, const RunPlan& plan, Pipeline& pipeline) {
+    const Shard& shard = plan.shard;
     try {
         SilentServices services(seed);
         Game game(services.services());
         copy_battle(prototype, game);
+        game.observer = plan.observer;
         while (const auto index = pipeline.claim()) {
             pipeline.put(*index, play_match(game, shard.first() + *index * shard.count));
         }
@@ -135,12 +137,12 @@ class Workers {
 void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                       const std::function<void(const MatchRecord&)>& deliver) {
     const std::uint64_t total = plan.shard.size(plan.matches);
-    const unsigned jobs = plan.jobs == 0 ? 1 : plan.jobs;
+    const unsigned jobs = plan.jobs == 0 || plan.observer != nullptr ? 1 : plan.jobs;
     Pipeline pipeline(total, jobs);
     {
         Workers workers(pipeline);
         for (unsigned j = 0; j < jobs && j < total; ++j) {
-            workers.start([&] { work(prototype, seed, plan.shard, pipeline); });
+            workers.start([&] { work(prototype, seed, plan, pipeline); });
         }
         for (std::uint64_t i = 0; i < total; ++i) {
             const std::optional<MatchRecord> record = pipeline.take();

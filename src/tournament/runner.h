@@ -13,6 +13,8 @@ struct RunPlan {
     std::uint64_t matches = 0;  // the run's matches are 1..matches
     Shard shard;                // of which these are played
     unsigned jobs = 1;
+    // Watches every match (a trace); the matches are then played on one thread, in order.
+    MatchObserver* observer = nullptr;
 };
 
 // Plays the plan's matches on `jobs` threads, each with its own copy of `prototype`'s battle on
