@@ -8,19 +8,6 @@
 
 namespace vx {
 
-// Writes nowhere.
-class NullConsole : public Console {
-  public:
-    void write(std::string_view) override {}
-    void line_end() override {}
-    void text_color(int) override {}
-    void clear_screen() override {}
-    int text_mode() const override { return 3; }
-    void set_text_mode(int) override {}
-    void cursor_to_column_one(int) override {}
-    void flush() override {}
-};
-
 // Midnight for ever; waits end at once.
 class StillClock : public Clock {
   public:
@@ -38,7 +25,7 @@ struct SilentServices {
 
     Services services() { return {console, keyboard, clock, random, speaker, graphics}; }
 
-    NullConsole console;
+    SilentConsole console;
     KeyQueue keyboard;
     StillClock clock;
     SeededRandom random;
