@@ -85,8 +85,10 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLine) {
     EXPECT_EQ(p.line.exit_status, 0);
     EXPECT_EQ(p.errors, "");
     EXPECT_NE(p.out.find("Usage: varkonix [OPTIONS] CONFIG\n"), std::string::npos) << p.out;
-    for (const char* option : {"--help", "--version", "--seed N", "--trace-file FILE"})
-        EXPECT_NE(p.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    // "--trace R" takes one robot each time it is given; "--merge" takes every file after it.
+    for (const char* option :
+         {"--help", "--version", "--seed N", "--trace-file FILE", "--trace R", "--merge FILE ..."})
+        EXPECT_NE(p.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
     // Every line of the options list is an option with its explanation: nothing wraps onto a
     // line of its own (such as a note of the options it needs).
     const std::size_t start = p.out.find("Options:\n");

@@ -58,7 +58,10 @@ class UsageFormatter : public CLI::Formatter {
         if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
         std::string opts;
         if (!opt->get_type_name().empty()) opts += " " + opt->get_type_name();
-        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) opts += " ...";
+        // "..." only where one option takes several values, not where the option repeats.
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size &&
+            opt->get_allow_extra_args())
+            opts += " ...";
         return opts;
     }
 };
