@@ -137,6 +137,16 @@ TEST(WatchText, PauseStepBackAndSpeedKeysShowTheirMomentBelowTheRows) {
     EXPECT_EQ(w.g.settings.pace_delay, 1);
 }
 
+TEST(WatchText, SpeedIsThePaceDelayInSeconds) {
+    const std::pair<std::uint16_t, const char*> cases[] = {{0, "full speed"},
+                                                           {1, "delay 0.01 s"},
+                                                           {10, "delay 0.10 s"},
+                                                           {128, "delay 1.28 s"},
+                                                           {1024, "delay 10.24 s"}};
+    for (const auto& [delay, text] : cases)
+        EXPECT_EQ(speed_text(delay), text) << delay;
+}
+
 TEST(WatchText, SpeedKeysWhileRunningAreNotedAtOnce) {
     Watched w(std::vector<Typist::Typed>{{0, '-'}, {1, '-'}, {1, 'q'}});
     w.add(speeds_up);

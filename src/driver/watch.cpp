@@ -4,6 +4,7 @@
 #include "display/status.h"
 #include "driver/match_loop.h"
 #include "driver/startup.h"
+#include "support/concat.h"
 #include "support/text.h"
 
 namespace vx {
@@ -27,9 +28,8 @@ constexpr std::size_t note_width = 60;
 constexpr int note_color = 14;
 
 std::string hundredths_text(std::uint16_t delay) {
-    std::string fraction = int_to_text(delay % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
-    return int_to_text(delay / 100) + "." + fraction;
+    const int cents = delay % 100;
+    return concat({int_to_text(delay / 100), cents < 10 ? ".0" : ".", int_to_text(cents)});
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ std::uint16_t slower_delay(std::uint16_t delay) {
 }
 
 std::string speed_text(std::uint16_t delay) {
-    return delay == 0 ? "full speed" : "delay " + hundredths_text(delay) + " s";
+    return delay == 0 ? "full speed" : concat({"delay ", hundredths_text(delay), " s"});
 }
 
 void Watch::match_starting(const Game& game) {
