@@ -8,7 +8,6 @@
 #include "display/status.h"
 #include "driver/results.h"
 #include "exec/turns.h"
-#include "lang/reset.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -38,9 +37,7 @@ void start_match(Game& game) {
         console.write("Match #" + int_to_text(game.match_number));
         console.line_end();
     }
-    for (int r = 1; r <= game.robot_count; ++r)
-        reset_robot(game, r);
-    game.tick = 0;
+    begin_match(game, game.match_number);
     if (game.recorder != nullptr) game.recorder->begin();
 }
 
@@ -107,9 +104,6 @@ constexpr long no_tick_limit = std::numeric_limits<long>::max();
 // keys for pausing and stepping after each tick.
 void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
     game.match_number = static_cast<std::uint16_t>(number);
-    // Each match draws from its own stream, so that what is shown, the pace and the keys that
-    // ended earlier matches cannot change its course.
-    game.random.begin_stream(game.match_number);
     if (watch != nullptr) watch->match_starting(game);
     start_match(game);
     for (long ticks = 0; ticks < tick_limit;) {

@@ -14,6 +14,7 @@
 #include "exec/trace.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
+#include "support/io_failure.h"
 
 namespace vx {
 
@@ -111,9 +112,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         return end.status();
     } catch (const FileError& failure) {
         game.console.flush();
-        errors << "varkonix: cannot read " << failure.path() << ": "
-               << std::strerror(failure.error()) << '\n';
-        return failure.error();
+        return report_unreadable(errors, failure);
     }
 }
 
@@ -126,9 +125,7 @@ int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
         return status;
     } catch (const OutputError& failure) {
         // Every result would be lost without a word: this is the one place left to say so.
-        errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
-               << '\n';
-        return failure.error();
+        return report_unwritable_output(errors, failure);
     }
 }
 

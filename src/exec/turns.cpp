@@ -2,6 +2,7 @@
 
 #include "display/arena.h"
 #include "exec/execute.h"
+#include "lang/reset.h"
 #include "physics/missiles.h"
 #include "physics/motion.h"
 
@@ -31,6 +32,14 @@ void count_survivors(Game& game) {
 }
 
 }  // namespace
+
+void begin_match(Game& game, std::uint64_t number) {
+    game.match_number = static_cast<std::uint16_t>(number);
+    game.random.begin_stream(number);
+    for (int r = 1; r <= game.robot_count; ++r)
+        reset_robot(game, r);
+    game.tick = 0;
+}
 
 void play_turns(Game& game) {
     ++game.tick;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "lang/game.h"
 
 namespace vx {
@@ -10,5 +12,10 @@ namespace vx {
 // then runs its program, moves, is drawn (graphics only) and undergoes the overheat check, in
 // full even if it is destroyed part-way.
 void play_turns(Game& game);
+
+// The engine's start of match `number`: its own random stream, so that what is shown, the pace
+// and the keys that ended earlier matches cannot change its course; every robot placed and
+// reset; the tick count at 0.
+void begin_match(Game& game, std::uint64_t number);
 
 }  // namespace vx

@@ -1,7 +1,6 @@
 #include "tournament/batch.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
+#include "support/io_failure.h"
 #include "tournament/progress.h"
 #include "tournament/results_file.h"
 #include "tournament/roster.h"
@@ -25,13 +25,17 @@ namespace {
 
 constexpr int write_failure_status = 1;
 
-// The results stream, opened before any match is played so that a bad name costs nothing.
-class ResultsTarget {
+// A stream the batch writes besides its report: the file named, opened before any match is
+// played so that a bad name costs nothing; `for_dash` for the name "-" where there is one;
+// `without_name` when none is given.
+class OutputTarget {
   public:
-    ResultsTarget(const std::optional<std::string>& name, std::ostream& standard_output) {
+    OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
+                 std::ostream* for_dash = nullptr)
+        : out_(without_name) {
         if (!name) return;
-        if (*name == "-") {
-            out_ = &standard_output;
+        if (for_dash != nullptr && *name == "-") {
+            out_ = for_dash;
             return;
         }
         file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
@@ -42,22 +46,6 @@ class ResultsTarget {
 
   private:
     std::unique_ptr<std::ofstream> file_;
-    std::ostream* out_ = nullptr;
-};
-
-// The stream of the trace: its file, opened before any match, or standard error.
-class TraceTarget {
-  public:
-    TraceTarget(const std::optional<std::string>& name, std::ostream& errors) : out_(&errors) {
-        if (!name) return;
-        file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
-        if (!*file_) throw std::system_error(errno, std::generic_category(), *name);
-        out_ = file_.get();
-    }
-    std::ostream& stream() const { return *out_; }
-
-  private:
-    std::unique_ptr<std::ofstream> file_;
     std::ostream* out_;
 };
 
@@ -65,7 +53,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                MatchObserver* observer) {
     const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
     const RunHeader header = run_header(battle, options.seed, matches, options.shard);
-    ResultsTarget target(options.results, output.results_out);
+    const OutputTarget target(options.results, nullptr, &output.results_out);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
@@ -96,8 +84,8 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         if (options.trace.empty()) return play_batch(options, output, battle, nullptr);
-        const TraceTarget target(options.trace_file, output.errors);
-        StatementTrace trace(target.stream());
+        const OutputTarget target(options.trace_file, &output.errors);
+        StatementTrace trace(*target.stream());
         if (const auto unknown = follow_robots(battle, options.trace, trace)) {
             output.console.flush();
             report_usage_error(output.errors, no_such_robot(battle, *unknown));
@@ -112,9 +100,7 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         return end.status();
     } catch (const FileError& failure) {
         output.console.flush();
-        output.errors << "varkonix: cannot read " << failure.path() << ": "
-                      << std::strerror(failure.error()) << '\n';
-        return failure.error();
+        return report_unreadable(output.errors, failure);
     } catch (const std::system_error& failure) {
         output.console.flush();
         output.errors << "varkonix: cannot write " << failure.what() << '\n';

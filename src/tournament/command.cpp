@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <thread>
 
+#include "support/io_failure.h"
 #include "tournament/batch.h"
 #include "tournament/merge.h"
 
@@ -58,9 +58,7 @@ int run_tournament_command(const RunOptions& options) {
     try {
         return run_on_standard_streams(options);
     } catch (const OutputError& failure) {
-        std::cerr << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
-                  << '\n';
-        return failure.error();
+        return report_unwritable_output(std::cerr, failure);
     }
 }
 

@@ -1,19 +1,10 @@
 #include "tournament/play.h"
 
 #include "exec/turns.h"
-#include "lang/reset.h"
 
 namespace vx {
 
 namespace {
-
-void start_match(Game& game, std::uint64_t number) {
-    game.match_number = static_cast<std::uint16_t>(number);
-    game.random.begin_stream(number);
-    for (int r = 1; r <= game.robot_count; ++r)
-        reset_robot(game, r);
-    game.tick = 0;
-}
 
 void play_to_the_end(Game& game) {
     do {
@@ -45,7 +36,7 @@ void copy_battle(const Game& from, Game& to) {
 }
 
 MatchRecord play_match(Game& game, std::uint64_t number) {
-    start_match(game, number);
+    begin_match(game, number);
     play_to_the_end(game);
     return record_of(game, number);
 }

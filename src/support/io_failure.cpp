@@ -1,0 +1,19 @@
+#include "support/io_failure.h"
+
+#include <cstring>
+
+namespace vx {
+
+int report_unreadable(std::ostream& errors, const FileError& failure) {
+    errors << "varkonix: cannot read " << failure.path() << ": " << std::strerror(failure.error())
+           << '\n';
+    return failure.error();
+}
+
+int report_unwritable_output(std::ostream& errors, const OutputError& failure) {
+    errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
+           << '\n';
+    return failure.error();
+}
+
+}  // namespace vx
