@@ -5,8 +5,12 @@
 #include <sstream>
 #include <vector>
 
+#include "fakes/fakes.h"
+
 namespace vx {
 namespace {
+
+using fake::lines_of;
 
 RunHeader header_of_run(Shard shard = {}) {
     RunHeader h;
@@ -52,14 +56,6 @@ std::string three_matches() {
         writer.match(record(m));
     writer.end(3);
     return out.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -24,6 +24,8 @@
 namespace vx {
 namespace {
 
+using fake::lines_of;
+
 // Keys as someone watching types them: each comes after the program has looked `skip` times in
 // vain. Every tick looks once; a pause looks until a key comes.
 class Typist : public Keyboard {
@@ -90,14 +92,6 @@ struct Watched {
 const std::initializer_list<std::initializer_list<int>> speeds_up = {{1, 100}};  // MOVE 100
 const std::initializer_list<std::initializer_list<int>> waits = {{12, 200}};     // DELAY 200
 const std::initializer_list<std::initializer_list<int>> fires = {{5}};           // FIRE
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Each note below the status rows, trimmed, with robot 1's speed in the rows written before it.
 std::vector<std::pair<std::string, std::string>> notes(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "fakes/fakes.h"
 
+#include <sstream>
+
 namespace vx::fake {
 
 void FakeConsole::write_file_text(std::string_view text) {
@@ -67,6 +69,14 @@ int ScriptedRandom::next(int n) {
     int v = values_.front();
     values_.pop_front();
     return n > 0 ? ((v % n) + n) % n : 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 }  // namespace vx::fake

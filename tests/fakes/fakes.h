@@ -119,4 +119,7 @@ struct World {
     Game game{Services{console, keyboard, clock, random, speaker, graphics}};
 };
 
+// The lines of `text`, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace vx::fake
