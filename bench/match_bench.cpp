@@ -15,10 +15,10 @@
 #include "display/graphics_start.h"
 #include "driver/match_loop.h"
 #include "fakes/fakes.h"
+#include "graphics/software_graphics.h"
 #include "lang/loader.h"
 #include "lang/reset.h"
-#include "platform/sdl_presenter.h"
-#include "platform/software_graphics.h"
+#include "window/sdl_presenter.h"
 
 namespace vx {
 namespace {

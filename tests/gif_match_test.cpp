@@ -7,7 +7,7 @@
 #include "fakes/gif_frames.h"
 #include "fakes/robots.h"
 #include "fakes/temp_dir.h"
-#include "platform/gif_recorder.h"
+#include "image/gif_recorder.h"
 
 namespace vx {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/gif_recorder.h"
+#include "image/gif_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes/gif_frames.h"
 #include "fakes/temp_dir.h"
-#include "platform/software_graphics.h"
+#include "graphics/software_graphics.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl_presenter.h"
+#include "window/sdl_presenter.h"
 
 #include <SDL.h>
 
@@ -11,8 +11,8 @@
 #include "fakes/fakes.h"
 #include "fakes/scoped_env.h"
 #include "fakes/temp_dir.h"
+#include "graphics/software_graphics.h"
 #include "platform/run_end.h"
-#include "platform/software_graphics.h"
 
 namespace vx {
 namespace {

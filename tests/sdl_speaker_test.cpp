@@ -1,4 +1,4 @@
-#include "platform/sdl_speaker.h"
+#include "sound/sdl_speaker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/software_graphics.h"
+#include "graphics/software_graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fakes/screen_pixels.h"
-#include "platform/embedded_fonts.h"
+#include "graphics/embedded_fonts.h"
 
 namespace vx {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/stroke_font.h"
+#include "graphics/stroke_font.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/embedded_fonts.h"
+#include "graphics/embedded_fonts.h"
 
 namespace vx {
 namespace {

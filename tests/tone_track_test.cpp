@@ -1,4 +1,4 @@
-#include "platform/tone_track.h"
+#include "sound/tone_track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/video_driver.h"
+#include "window/video_driver.h"
 
 #include <gtest/gtest.h>
 

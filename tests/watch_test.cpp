@@ -19,7 +19,7 @@
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
 #include "fakes/scoped_env.h"
-#include "platform/sdl_presenter.h"
+#include "window/sdl_presenter.h"
 
 namespace vx {
 namespace {

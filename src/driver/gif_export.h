@@ -4,9 +4,9 @@
 #include <ostream>
 
 #include "driver/options.h"
-#include "platform/display.h"
-#include "platform/gif_recorder.h"
-#include "platform/screen_recorder.h"
+#include "graphics/display.h"
+#include "image/gif_recorder.h"
+#include "image/screen_recorder.h"
 
 namespace vx {
 

@@ -10,7 +10,7 @@
 #include "exec/turns.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "sound/speaker.h"
 #include "support/clock_seconds.h"
 #include "support/text.h"
 

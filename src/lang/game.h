@@ -5,15 +5,15 @@
 #include <ostream>
 #include <string>
 
+#include "graphics/graphics.h"
+#include "image/screen_recorder.h"
 #include "lang/observer.h"
+#include "lang/random.h"
 #include "lang/robot.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/screen_recorder.h"
-#include "platform/speaker.h"
+#include "sound/speaker.h"
 
 namespace vx {
 

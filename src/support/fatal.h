@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/graphics.h"
 #include "platform/console.h"
-#include "platform/graphics.h"
 #include "platform/run_end.h"
 
 namespace vx {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "graphics/display.h"
+#include "graphics/software_graphics.h"
 #include "lang/game.h"
-#include "platform/display.h"
-#include "platform/software_graphics.h"
 
 namespace vx {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fakes/unavailable_graphics.h"
+#include "graphics/display.h"
+#include "graphics/software_graphics.h"
 #include "lang/game.h"
-#include "platform/display.h"
-#include "platform/software_graphics.h"
 
 namespace vx::fake {
 

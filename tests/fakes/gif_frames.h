@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "graphics/framebuffer.h"
 
 namespace vx::fake {
 

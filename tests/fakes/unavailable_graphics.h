@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/graphics.h"
+#include "graphics/graphics.h"
 
 namespace vx {
 
 // A graphics library with no adapter: registration works, initgraph reports "not detected". For
 // tests and benchmarks that record or ignore drawing.
 class UnavailableGraphics : public Graphics {
-public:
+  public:
     int register_driver(GraphicsDriverFile) override { return 0; }
     int register_font(GraphicsFont) override { return 0; }
     void initgraph(int, int) override { result_ = graph_error::not_detected; }
@@ -36,7 +36,7 @@ public:
     int textwidth(std::string_view) const override { return 0; }
     void outtextxy(int, int, std::string_view) override {}
 
-private:
+  private:
     int result_ = graph_error::ok;
 };
 

@@ -1,0 +1,244 @@
+#include "image/gif_file.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+constexpr int largest_table = 256;
+constexpr int longest_delay = 65535;  // hundredths: the field has 16 bits
+constexpr int attempts = 100;
+
+// GIF colour tables hold a power of two of colours, 2 to 256.
+int table_size(int colors) {
+    int size = 2;
+    while (size < colors)
+        size *= 2;
+    return size;
+}
+
+// The palette in a table of `size` colours; the entries beyond it are black.
+ColorMapObject* color_table(const Palette& palette, int size) {
+    std::vector<GifColorType> colors(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+    for (std::size_t i = 0; i < palette.size() && i < colors.size(); ++i) {
+        colors[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    }
+    return GifMakeMapObject(size, colors.data());
+}
+
+std::string gif_reason(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "GIF error " + std::to_string(code);
+}
+
+// Viewers play the animation again and again.
+bool put_loop_forever(GifFileType* gif) {
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                              'P', 'E', '2', '.', '0'};
+    static const GifByteType repeat_endlessly[] = {1, 0, 0};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, sizeof application, application) != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, sizeof repeat_endlessly, repeat_endlessly) != GIF_ERROR &&
+           EGifPutExtensionTrailer(gif) != GIF_ERROR;
+}
+
+// The encoder keeps a copy of the last picture's own colour table, which neither the next
+// picture without one nor the close frees (giflib 5.2).
+void drop_picture_table(GifFileType* gif) {
+    if (gif->Image.ColorMap != nullptr) GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+}
+
+int close_encoder(GifFileType* gif, int* code) {
+    drop_picture_table(gif);
+    return EGifCloseFile(gif, code);
+}
+
+}  // namespace
+
+GifFile::GifFile(std::string path) : path_(std::move(path)) {}
+
+GifFile::~GifFile() {
+    if (!committed_) discard();
+}
+
+bool GifFile::fail(const std::string& reason) {
+    if (!failed_) error_ = reason;
+    failed_ = true;
+    discard();
+    return false;
+}
+
+bool GifFile::gif_failed(int code) {
+    return fail(write_errno_ != 0 ? std::strerror(write_errno_) : gif_reason(code));
+}
+
+void GifFile::discard() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (gif_ != nullptr) {
+        int ignored = 0;
+        close_encoder(gif_, &ignored);  // its last bytes go nowhere: the file is closed
+    }
+    gif_ = nullptr;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+int GifFile::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* self = static_cast<GifFile*>(gif->UserData);
+    if (self->file_ == nullptr || count <= 0) return 0;
+    const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), self->file_);
+    if (written < static_cast<std::size_t>(count) && self->write_errno_ == 0) {
+        self->write_errno_ = errno != 0 ? errno : EIO;
+    }
+    return static_cast<int>(written);
+}
+
+bool GifFile::open() {
+    if (failed_ || gif_ != nullptr) return false;
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return fail(std::strerror(EISDIR));
+    }
+    // Beside the target, so that the rename stays on one file system and is atomic.
+    int fd = -1;
+    for (int n = 0; fd < 0; ++n) {
+        temporary_ = path_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || n >= attempts)) {
+            temporary_.clear();
+            return fail(std::strerror(errno));
+        }
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        ::close(fd);
+        return fail(std::strerror(errno));
+    }
+    int code = 0;
+    gif_ = EGifOpen(this, write_bytes, &code);
+    if (gif_ == nullptr) return fail(gif_reason(code));
+    return true;
+}
+
+bool GifFile::start(const Framebuffer& picture, const Palette& palette) {
+    if (picture.width <= 0 || picture.height <= 0 || palette.empty() ||
+        palette.size() > largest_table) {
+        return fail("no picture to write");
+    }
+    EGifSetGifVersion(gif_, true);  // GIF89a: delays, transparency and looping
+    ColorMapObject* table = color_table(palette, table_size(static_cast<int>(palette.size())));
+    const int result =
+        EGifPutScreenDesc(gif_, picture.width, picture.height, table->BitsPerPixel, 0, table);
+    GifFreeMapObject(table);
+    if (result == GIF_ERROR || !put_loop_forever(gif_)) return gif_failed(gif_->Error);
+    return true;
+}
+
+GifFile::Region GifFile::changed_region(const Framebuffer& picture) const {
+    int left = picture.width;
+    int right = -1;
+    int top = picture.height;
+    int bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.at(x, y) == shown_.at(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};  // nothing changed: one transparent pixel
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+bool GifFile::add(const Framebuffer& picture, const Palette& palette, int delay) {
+    if (failed_ || gif_ == nullptr) return false;
+    const bool first = shown_.width == 0;
+    if (first && !start(picture, palette)) return false;
+    if (!first && (picture.width != shown_.width || picture.height != shown_.height)) {
+        return fail("the picture changed its size");
+    }
+    return put_frame(picture, palette, delay);
+}
+
+bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int delay) {
+    const bool first = shown_.width == 0;
+    const Region r = first ? Region{0, 0, picture.width, picture.height} : changed_region(picture);
+    const auto changed = [&](int x, int y) { return first || picture.at(x, y) != shown_.at(x, y); };
+
+    // Unchanged pixels take a colour that no changed pixel of the region has; when the table
+    // has none to spare, the picture brings a table one size larger with a spare entry.
+    const int global = table_size(static_cast<int>(palette.size()));
+    std::array<bool, largest_table> used{};
+    for (int y = r.top; y < r.top + r.height; ++y) {
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            if (changed(x, y)) used[picture.at(x, y)] = true;
+        }
+    }
+    int transparent = NO_TRANSPARENT_COLOR;
+    ColorMapObject* local = nullptr;
+    if (!first) {
+        const auto spare = std::find(used.begin(), used.begin() + global, false);
+        transparent = static_cast<int>(spare - used.begin());
+        if (transparent == global) local = color_table(palette, table_size(global + 1));
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;  // each picture is drawn over the ones before
+    control.UserInputFlag = false;
+    control.DelayTime = std::clamp(delay, 0, longest_delay);
+    control.TransparentColor = transparent;
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&control, extension);
+    drop_picture_table(gif_);
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+                  GIF_ERROR &&
+              EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local) != GIF_ERROR;
+    if (local != nullptr) GifFreeMapObject(local);
+
+    std::vector<GifPixelType> row(static_cast<std::size_t>(r.width));
+    for (int y = r.top; ok && y < r.top + r.height; ++y) {
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            row[static_cast<std::size_t>(x - r.left)] =
+                changed(x, y) ? picture.at(x, y) : static_cast<GifPixelType>(transparent);
+        }
+        ok = EGifPutLine(gif_, row.data(), r.width) != GIF_ERROR;
+    }
+    if (!ok) return gif_failed(gif_->Error);
+    shown_ = picture;
+    return true;
+}
+
+bool GifFile::commit() {
+    if (failed_ || gif_ == nullptr) return false;
+    if (shown_.width == 0) return fail("no picture to write");
+    int code = 0;
+    const int closed = close_encoder(gif_, &code);
+    gif_ = nullptr;
+    if (closed == GIF_ERROR) return gif_failed(code);
+    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
+        return fail(std::strerror(errno));
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) return fail(std::strerror(errno));
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return fail(std::strerror(errno));
+    temporary_.clear();
+    committed_ = true;
+    return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "graphics/framebuffer.h"
+
+struct GifFileType;
+
+namespace vx {
+
+// An animated GIF that loops for ever, written picture by picture into a temporary file beside
+// `path`; the file takes the name `path` only once it is complete, so that a failed or
+// unfinished write never leaves a broken file under that name. After the first failure every
+// call does nothing and returns false, and error() says what went wrong.
+class GifFile {
+  public:
+    explicit GifFile(std::string path);
+    ~GifFile();
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
+
+    // Creates the temporary file.
+    bool open();
+    // Appends a picture shown for `delay` hundredths of a second. The first picture sets the
+    // size and the palette of the whole animation; each later one stores only the rectangle in
+    // which it differs from the one before, its unchanged pixels transparent.
+    bool add(const Framebuffer& picture, const Palette& palette, int delay);
+    // Ends the animation and renames the file to `path`.
+    bool commit();
+
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    struct Region {
+        int left = 0;
+        int top = 0;
+        int width = 1;
+        int height = 1;
+    };
+
+    static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
+    bool fail(const std::string& reason);
+    bool gif_failed(int code);
+    bool start(const Framebuffer& picture, const Palette& palette);
+    bool put_frame(const Framebuffer& picture, const Palette& palette, int delay);
+    Region changed_region(const Framebuffer& picture) const;
+    void discard();
+
+    std::string path_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+    GifFileType* gif_ = nullptr;
+    int write_errno_ = 0;
+    bool failed_ = false;
+    bool committed_ = false;
+    Framebuffer shown_;  // the animation as a viewer shows it after the last picture
+    std::string error_;
+};
+
+}  // namespace vx

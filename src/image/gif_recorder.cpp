@@ -1,0 +1,124 @@
+#include "image/gif_recorder.h"
+
+#include <algorithm>
+
+#include "graphics/canvas.h"
+#include "graphics/embedded_fonts.h"
+#include "graphics/stroke_font.h"
+#include "graphics/stroke_text.h"
+
+namespace vx {
+
+namespace {
+
+// The caption is written a thirtieth of the picture's height high, but never smaller than the
+// library's default text, on a black band a few pixels wider.
+constexpr int caption_lines = 30;
+constexpr int smallest_caption = 8;
+constexpr int caption_margin = 3;
+
+}  // namespace
+
+GifRecorder::GifRecorder(Display& window, std::string path, int every)
+    : window_(window), file_(std::move(path)), every_(std::max(1, every)) {}
+
+bool GifRecorder::open_file() {
+    return file_.open();
+}
+
+bool GifRecorder::open(const Framebuffer& screen, const Palette& palette) {
+    screen_ = &screen;
+    palette_ = &palette;
+    in_window_ = window_allowed_ && window_.open(screen, palette);
+    return true;
+}
+
+void GifRecorder::close() {
+    if (in_window_) window_.close();
+    in_window_ = false;
+    screen_ = nullptr;
+    palette_ = nullptr;
+}
+
+void GifRecorder::drawn() {
+    if (in_window_) window_.drawn();
+}
+
+void GifRecorder::begin() {
+    if (state_ != State::waiting || screen_ == nullptr) return;
+    state_ = State::recording;
+    steps_ = 0;
+    step_start_ = *screen_;
+    seen_.assign(screen_->pixels.size(), 0);
+    kept_.assign(screen_->pixels.size(), 0);
+}
+
+// Transient pixels: drawn on what was black when the step began.
+void GifRecorder::transient_shown() {
+    if (!recording()) return;
+    const std::vector<std::uint8_t>& now = screen_->pixels;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (step_start_.pixels[i] == 0 && now[i] != 0) seen_[i] = now[i];
+    }
+    step_had_transients_ = true;
+}
+
+// Of what was seen in the step, what is black again at its end was erased within it.
+void GifRecorder::keep_transients() {
+    const std::vector<std::uint8_t>& now = screen_->pixels;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (seen_[i] != 0 && now[i] == 0) kept_[i] = seen_[i];
+        seen_[i] = 0;
+    }
+    step_had_transients_ = false;
+}
+
+void GifRecorder::step_done() {
+    if (!recording()) return;
+    if (step_had_transients_) keep_transients();
+    step_start_.pixels = screen_->pixels;
+    if (++steps_ % every_ == 0) take_picture();
+}
+
+// The screen with the transients of its steps on the pixels that are black now.
+void GifRecorder::take_picture() {
+    if (has_pending_) write_pending(every_ * step_hundredths);
+    pending_ = *screen_;
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i] != 0 && pending_.pixels[i] == 0) pending_.pixels[i] = kept_[i];
+    }
+    std::fill(kept_.begin(), kept_.end(), std::uint8_t{0});
+    has_pending_ = true;
+}
+
+void GifRecorder::write_pending(int delay) {
+    file_.add(pending_, *palette_, delay);
+    has_pending_ = false;
+}
+
+void GifRecorder::end(std::string_view caption) {
+    if (!recording()) return;
+    if (steps_ == 0 || steps_ % every_ != 0) take_picture();
+    draw_caption(caption);
+    write_pending(last_picture_hundredths);
+    file_.commit();
+    state_ = State::done;
+}
+
+void GifRecorder::draw_caption(std::string_view caption) {
+    if (caption.empty()) return;
+    const std::optional<StrokeFont> font = parse_jhf(embedded_font_text(GraphicsFont::sans_serif));
+    if (!font || font->height() <= 0) return;
+    const int height = std::max(smallest_caption, pending_.height / caption_lines);
+    const double scale = static_cast<double>(height) / font->height();
+    const int width = stroke_text_width(*font, scale, caption);
+    const int x = (pending_.width - width) / 2;
+    const int y = (pending_.height - height) / 2;
+    Canvas canvas(pending_, 0, 0, {0, 0, pending_.width - 1, pending_.height - 1});
+    canvas.fill(x - caption_margin, y - caption_margin, x + width + caption_margin,
+                y + height + caption_margin, 0);
+    const auto brightest = static_cast<std::uint8_t>(palette_->size() - 1);
+    draw_stroke_text(canvas, *font, {scale, scale}, x, y, caption, brightest);
+}
+
+}  // namespace vx

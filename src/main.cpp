@@ -1,0 +1,47 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/gif_export.h"
+#include "driver/options.h"
+#include "driver/run.h"
+#include "driver/startup.h"
+#include "graphics/software_graphics.h"
+#include "lang/random.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "sound/sdl_speaker.h"
+#include "tournament/command.h"
+#include "window/sdl_presenter.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vx::CommandLine command_line = vx::parse_command_line(args, std::cout, std::cerr);
+    if (command_line.exit_status) return *command_line.exit_status;
+    vx::RunOptions& options = command_line.options;
+    if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
+    vx::reserve_standard_descriptors();
+    if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
+    vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
+    vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
+    console.attach(&terminal);
+    vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());
+    vx::KeyQueue window_keys;
+    keyboard.attach(&window_keys);
+    vx::SdlPresenter window(window_keys, vx::product_name);
+    vx::GifExport gif(options, window);
+    vx::SoftwareGraphics graphics(gif.display());
+    vx::SystemClock clock;
+    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
+    vx::SeededRandom random(*options.seed);
+    vx::SdlSpeaker speaker;
+    vx::Game game({console, keyboard, clock, random, speaker, graphics});
+    game.recorder = gif.recorder();
+    if (!gif.start(std::cerr)) return vx::gif_failure_status;
+    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+}

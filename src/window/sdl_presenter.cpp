@@ -1,0 +1,218 @@
+#include "window/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "image/png_file.h"
+#include "platform/run_end.h"
+#include "window/video_driver.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int window_width = 800;  // 4:3; the window can be resized
+constexpr int window_height = 600;
+constexpr char screenshot_key = 'P';
+
+const char* env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The largest 4:3 rectangle centred in the window.
+SDL_Rect four_by_three(int width, int height) {
+    int w = width;
+    int h = width * 3 / 4;
+    if (h > height) {
+        h = height;
+        w = height * 4 / 3;
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+std::string next_screenshot_name() {
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "varkonix-%03d.png", n);
+        std::error_code error;
+        if (!std::filesystem::exists(name, error) && !error) return name;
+        if (error) return {};
+    }
+}
+
+// Keys that type no text, with the values a terminal's keys have.
+Key control_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP:
+            return key_up;
+        case SDLK_DOWN:
+            return key_down;
+        case SDLK_RIGHT:
+            return key_right;
+        case SDLK_LEFT:
+            return key_left;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+SdlPresenter::SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time)
+    : keys_(keys), title_(std::move(title)), time_(time) {}
+
+SdlPresenter::~SdlPresenter() {
+    close();
+}
+
+bool SdlPresenter::open(const Framebuffer& screen, const Palette& palette) {
+    close();
+    // The program handles its own signals and restores the terminal on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* picked = SDL_GetCurrentVideoDriver();
+    screen_ = &screen;
+    palette_ = &palette;
+    if (picked == nullptr || !counts_as_display(picked, env_or_empty("SDL_VIDEODRIVER")) ||
+        !create_window(!invisible_video_driver(picked))) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool SdlPresenter::create_window(bool visible) {
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_width, window_height, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) return false;
+    // No vertical sync: showing a frame must never hold the battle back. A window nobody sees
+    // needs no graphics card.
+    if (visible) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    } else {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return false;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 screen_->width, screen_->height);
+    if (texture_ == nullptr) return false;
+    colors_.clear();
+    for (const Rgb& c : *palette_) {
+        colors_.push_back(0xFF000000u | (std::uint32_t{c.red} << 16) |
+                          (std::uint32_t{c.green} << 8) | c.blue);
+    }
+    pixels_.assign(screen_->pixels.size(), 0);
+    SDL_StartTextInput();
+    keys_.set_source_open(true);
+    present();
+    return true;
+}
+
+void SdlPresenter::close() {
+    const bool was_open = screen_ != nullptr;
+    keys_.set_source_open(false);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    screen_ = nullptr;
+    palette_ = nullptr;
+    if (was_open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlPresenter::drawn() {
+    if (window_ == nullptr) return;
+    if (!pacer_.after_drawing(time_.now_ms())) return;
+    take_events(false);
+    present();
+}
+
+void SdlPresenter::idle(const IdleTime& wait) {
+    if (window_ == nullptr) return;
+    take_events(FramePacer::seen(wait));
+    if (pacer_.in_wait(time_.now_ms(), wait)) present();
+}
+
+void SdlPresenter::take_events(bool closing_ends_run) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                if (closing_ends_run) throw WindowClosed();
+                keys_.push('Q');
+                break;
+            case SDL_TEXTINPUT:
+                for (const char* c = event.text.text; *c != '\0'; ++c) {
+                    if (static_cast<unsigned char>(*c) >= 0x80) continue;  // ASCII keys only
+                    if (*c == screenshot_key || *c == screenshot_key - 'A' + 'a') {
+                        save_screenshot();
+                    } else {
+                        keys_.push(*c);
+                    }
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
+                break;
+            case SDL_WINDOWEVENT:
+                pacer_.changed();  // exposed, resized or moved: show the screen again
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlPresenter::present() {
+    if (window_ == nullptr) return;
+    const double start = time_.now_ms();
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+        pixels_[i] = colors_[screen_->pixels[i]];
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
+                      screen_->width * static_cast<int>(sizeof(std::uint32_t)));
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect target = four_by_three(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    pacer_.shown(start, time_.now_ms());
+    ++presents_;
+}
+
+void SdlPresenter::set_title(std::string_view title) {
+    title_ = title;
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+std::string SdlPresenter::shown_title() const {
+    return window_ != nullptr ? SDL_GetWindowTitle(window_) : title_;
+}
+
+void SdlPresenter::save_screenshot() {
+    const std::string name = next_screenshot_name();
+    const bool saved = !name.empty() && save_png(*screen_, *palette_, name);
+    const std::string title =
+        title_ + (saved ? " - saved " + name : " - could not save a screenshot here");
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+}  // namespace vx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/display.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/stopwatch.h"
+#include "window/frame_pacer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace vx {
+
+// Shows the graphics screen in a resizable window, scaled to 4:3, as often as FramePacer allows.
+// Keys typed in the window go to `keys`; P saves the screen as the next free varkonix-NNN.png in
+// the current directory. Closing the window types Q, or in a wait long enough to be seen (where
+// no key would be read for a long time) ends the run with WindowClosed.
+class SdlPresenter : public Display {
+  public:
+    SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time = steady_stopwatch());
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    bool open(const Framebuffer& screen, const Palette& palette) override;
+    void close() override;
+    // Shows the change when the last showing is a frame (about 1/60 s) old.
+    void drawn() override;
+    // Names the window, now and whenever it opens again; a saved screenshot is named after it.
+    void set_title(std::string_view title) override;
+    // The caption the window shows, or would show when opened.
+    std::string shown_title() const;
+    // For every wait: takes the window's events and shows what was drawn, when that fits.
+    void idle(const IdleTime& wait);
+    // How many times the screen was shown.
+    long presents() const { return presents_; }
+
+  private:
+    bool create_window(bool visible);
+    void take_events(bool closing_ends_run);
+    void present();
+    void save_screenshot();
+
+    KeyQueue& keys_;
+    std::string title_;
+    const Framebuffer* screen_ = nullptr;
+    const Palette* palette_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint32_t> colors_;  // the palette as texture pixels
+    std::vector<std::uint32_t> pixels_;
+    Stopwatch& time_;
+    FramePacer pacer_;
+    long presents_ = 0;
+};
+
+}  // namespace vx

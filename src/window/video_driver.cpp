@@ -1,0 +1,37 @@
+#include "window/video_driver.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vx {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool listed(std::string_view name, std::string_view list) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (same_name(name, list.substr(0, comma))) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool invisible_video_driver(std::string_view name) {
+    return same_name(name, "offscreen") || same_name(name, "dummy");
+}
+
+bool counts_as_display(std::string_view picked, std::string_view requested) {
+    return !invisible_video_driver(picked) || listed(picked, requested);
+}
+
+}  // namespace vx
