@@ -19,12 +19,13 @@ void play_one_match(Game& game, int number);
 // rows.
 void play_tick(Game& game);
 
+// One tick of a step or a replay: no key is read and nothing waits for the pace.
+void play_step(Game& game);
+
+// At the end of a tick: the match ends (at most one robot alive, the tick limit, or Q or N).
+bool match_over(const Game& game);
+
 // A key as the tick takes it: letters upper-cased.
 Key upper_key(Key key);
-
-// Leaves `game` as its current match was after `ticks` ticks, found by playing the match again
-// unseen from `start` with the match's random stream: robots, live count, counters and the
-// generator's place in the stream. Nothing is shown or paced.
-void replay_match(Game& game, const MatchStart& start, long ticks);
 
 }  // namespace vx

@@ -47,10 +47,12 @@ void Canvas::fill(int x1, int y1, int x2, int y2, std::uint8_t color) {
     const long long right = std::min<long long>(std::max(x1, x2) + origin_x_, clip_.right);
     const long long top = std::max<long long>(std::min(y1, y2) + origin_y_, clip_.top);
     const long long bottom = std::min<long long>(std::max(y1, y2) + origin_y_, clip_.bottom);
+    if (left > right) return;
+    const auto width = static_cast<std::size_t>(screen_.width);
     for (long long y = top; y <= bottom; ++y) {
-        for (long long x = left; x <= right; ++x) {
-            screen_.set(static_cast<int>(x), static_cast<int>(y), color);
-        }
+        auto row = screen_.pixels.begin() +
+                   static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
+        std::fill(row + left, row + right + 1, color);
     }
 }
 

@@ -45,6 +45,8 @@ class Console {
     // True once after the screen was handed to someone else and back (the run was stopped and
     // continued): what should be on it must be written again.
     virtual bool take_screen_lost() { return false; }
+    // False for a console that writes nowhere: text meant for it need not even be formatted.
+    virtual bool shows_text() const { return true; }
 };
 
 // A console that shows nothing: for battles played unseen.
@@ -59,6 +61,7 @@ class SilentConsole : public Console {
     void cursor_to_column_one(int) override {}
     void flush() override {}
     void note_below(int, std::string_view) override {}
+    bool shows_text() const override { return false; }
 };
 
 // The console on a stream: ANSI codes when it is a terminal, plain text otherwise.
