@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "driver/check.h"
 #include "driver/match_loop.h"
 #include "driver/results.h"
 #include "driver/startup.h"
@@ -86,9 +85,6 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
     }
     StatementTrace trace(options.trace_file ? trace_file : errors);
     try {
-        if (options.check && options.config_file) {
-            return check_configuration(game, *options.config_file, errors);
-        }
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
