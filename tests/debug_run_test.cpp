@@ -83,7 +83,7 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     const std::string all = scratch.path() + "/all";
     const std::string second = scratch.path() + "/second";
     run_in("trace", "--seed 5 --trace 1 --trace-file " + all + " three.cfg");
-    run_in("trace", "--seed 5 --match 2 --trace tracer --trace-file " + second + " three.cfg");
+    run_in("trace", "--seed 5 --match 2 --trace 1 --trace-file " + second + " three.cfg");
     const std::string whole = read_file(all);
     const std::size_t from = whole.find("Match #2\n");
     const std::size_t to = whole.find("Match #3\n");
@@ -122,10 +122,12 @@ TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
               "varkonix --help\n");
 }
 
-TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunFirst) {
+// The robots are read first, so that the trace file is known to overwrite none of them.
+TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunBeforeTheFirstMatch) {
     const Outcome r = run_in("duel", "--trace 1 --trace-file /nonexistent/trace duel.cfg");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.out.find("Robot #2 compiled"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Match #"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "varkonix: cannot write /nonexistent/trace: No such file or directory\n");
 }
 
