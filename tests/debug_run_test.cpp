@@ -122,6 +122,18 @@ TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
               "varkonix --help\n");
 }
 
+// Both robots of three.cfg are Tracers: the name alone cannot say which to follow.
+TEST(TraceRun, ANameTwoRobotsShareIsAUsageErrorNamingBoth) {
+    for (const char* flags : {"", "--batch "}) {
+        const Outcome r = run_in("trace", std::string(flags) + "--trace tracer three.cfg");
+        EXPECT_EQ(r.status, 64) << flags;
+        EXPECT_EQ(r.err,
+                  "varkonix: --trace tracer: robots #1 and #2 have that name; give the number of "
+                  "the one to trace; try varkonix --help\n")
+            << flags;
+    }
+}
+
 // The robots are read first, so that the trace file is known to overwrite none of them.
 TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunBeforeTheFirstMatch) {
     const Outcome r = run_in("duel", "--trace 1 --trace-file /nonexistent/trace duel.cfg");
