@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
+    terminal.set_farewell("varkonix: seed " + std::to_string(*options.seed) + "\n");
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
     console.attach(&terminal);
     vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());

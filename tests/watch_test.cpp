@@ -15,6 +15,7 @@
 #include "display/graphics_start.h"
 #include "display/screen.h"
 #include "driver/match_loop.h"
+#include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "fakes/current_dir.h"
 #include "fakes/fakes.h"
@@ -300,6 +301,87 @@ TEST(WatchKeys, EveryKeyActsWithinFiftyMillisecondsAtASlowPaceAndALongQueue) {
     EXPECT_NE(text.find("Match 1 - tick 6 - delay 1.00 s - paused"), std::string::npos) << text;
     EXPECT_EQ(g.tick, 10u);
     EXPECT_EQ(g.settings.pace_delay, 100);
+}
+
+TEST(PauseEvents, ReadAsRobotColonEvent) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* robot;
+        PauseEvent::Kind kind;
+        int line;
+    };
+    using K = PauseEvent::Kind;
+    const Case cases[] = {
+        {"Sniper:hit", true, "Sniper", K::hit, 0},
+        {"2:death", true, "2", K::death, 0},
+        {"sniper:FIRE", true, "sniper", K::fire, 0},
+        {"Sniper:line 12", true, "Sniper", K::line, 12},
+        {"Sniper:line:12", true, "Sniper", K::line, 12},
+        {"Sniper", false, "", K::hit, 0},
+        {":hit", false, "", K::hit, 0},
+        {"Sniper:jump", false, "", K::hit, 0},
+        {"Sniper:line", false, "", K::hit, 0},
+        {"Sniper:line 0", false, "", K::hit, 0},
+        {"Sniper:line x2", false, "", K::hit, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PauseEvent> e = parse_pause_event(c.text);
+        ASSERT_EQ(e.has_value(), c.valid) << c.text;
+        if (!e) continue;
+        EXPECT_EQ(e->robot, c.robot) << c.text;
+        EXPECT_EQ(e->kind, c.kind) << c.text;
+        EXPECT_EQ(e->line, c.line) << c.text;
+    }
+}
+
+// --pause-at and --pause-on: the match plays at full speed (the clock never moves for the pace)
+// to the moment, then pauses there until a key; here Q comes 5 ms into the pause.
+TEST(PausePoints, PlayAtFullSpeedToTheMomentAndPauseThere) {
+    const std::initializer_list<std::initializer_list<int>> destructs = {
+        {25, 'A', 10001, 1}, {261, 40, 4}};  // ADD A A 1; IF A>40 DESTRUCT
+    using K = PauseEvent::Kind;
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> at;
+        std::vector<PausePoints::Watched> events;
+        std::uint32_t paused_at;
+    };
+    const Case cases[] = {
+        {"tick 30", 30u, {}, 30},
+        {"death of robot 3", std::nullopt, {{3, K::death, 0}}, 41},
+        {"tick 30 before the death", 30u, {{3, K::death, 0}}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::FakeClock clock;
+        clock.now_ms = 1000;
+        TimedKeys keys(clock, {{1005, 'q'}});
+        fake::FakeConsole console;
+        SeededRandom random(5);
+        fake::FakeSpeaker speaker;
+        HeadlessDisplay display;
+        SoftwareGraphics graphics{display};
+        Game g{Services{console, keys, clock, random, speaker, graphics}};
+        g.settings.graphics_on = false;
+        g.settings.pace_delay = 100;
+        g.settings.pace_period = 1;
+        for (int r = 1; r <= 3; ++r) {
+            g.robot(r).name = "R" + std::to_string(r);
+            fake::load_program(g, r, r == 3 ? destructs : waits);
+        }
+        g.robot_count = 3;
+        g.last_pace_time = 1.0;
+        PausePoints points(c.at, c.events, nullptr);
+        g.observer = &points;
+        play_matches(g, &points);
+        EXPECT_EQ(g.tick, c.paused_at);
+        EXPECT_EQ(clock.now_ms, 1020);  // no pace wait before; one look at the keys in the pause
+        EXPECT_NE(console.text().find("Match 1 - tick " + std::to_string(c.paused_at) +
+                                      " - delay 1.00 s - paused"),
+                  std::string::npos);
+        EXPECT_EQ(g.robot(3).alive(), c.paused_at < 41);
+    }
 }
 
 // Keeps the screen each time the window's title changes, with the title.

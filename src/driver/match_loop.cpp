@@ -184,20 +184,20 @@ Key upper_key(Key key) {
     return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 
-void play_matches(Game& game) {
+void play_matches(Game& game, PausePoints* points) {
     start_pacing(game);
-    Watch watch;
+    Watch watch(points);
     for (int match = 1; match <= game.settings.match_count; ++match) {
         play_match(game, match, watch);
         if (game.tick_key == 'Q') break;
     }
 }
 
-void play_one_match(Game& game, int number) {
+void play_one_match(Game& game, int number, PausePoints* points) {
     start_pacing(game);
     follow_earlier_matches(game, number);
     game.settings.match_count = 1;
-    Watch watch;
+    Watch watch(points);
     play_match(game, number, watch);
 }
 

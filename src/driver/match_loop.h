@@ -8,12 +8,13 @@ namespace vx {
 // Plays match_count matches: each resets the robots and runs ticks until at most one robot is
 // alive or a key ends it, then reports its outcome. Q ends the run after the current match;
 // N ends the current match when several are played.
-void play_matches(Game& game);
+// `points`, when given, are moments to play to at full speed and pause at.
+void play_matches(Game& game, PausePoints* points = nullptr);
 
 // Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
 // reports it as a run of that one match. The status rows and the pace go on in the rhythm the
 // earlier matches leave, found by playing those unseen.
-void play_one_match(Game& game, int number);
+void play_one_match(Game& game, int number, PausePoints* points = nullptr);
 
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.

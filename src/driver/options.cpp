@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "driver/pause_points.h"
 #include "driver/startup.h"
 
 namespace vx {
@@ -132,16 +133,30 @@ void add_options(CLI::App& app, RunOptions& o) {
     app.parse_complete_callback([&o] {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
     });
+    add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
+                              std::numeric_limits<std::uint32_t>::max(),
+                              "play each match at full speed to tick N, then pause");
+    app.add_option("--pause-on", o.pause_on,
+                   "pause where robot R is hit, dies, fires, runs line N: R:hit|death|fire|line N")
+        ->type_name("R:EVENT")
+        ->allow_extra_args(false)
+        ->check([](const std::string& text) {
+            return parse_pause_event(text) ? ""
+                                           : "'" + text +
+                                                 "' is not ROBOT:hit, ROBOT:death, ROBOT:fire or "
+                                                 "ROBOT:line N";
+        });
     add_tournament_options(app, o);
     // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
     // check of the robots are asked of an ordinary run. A trace can follow a batch.
-    for (const char* watched : {"--match", "--check", "--gif"})
+    for (const char* watched : {"--match", "--check", "--gif", "--pause-at", "--pause-on"})
         app.get_option(watched)->excludes("--batch");
     // The language server and the check play nothing: no option of a run goes with them.
     for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
-                               "--batch", "--merge", "--check"})
+                               "--batch", "--merge", "--check", "--pause-at", "--pause-on"})
         app.get_option("--lsp")->excludes(played);
-    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
+    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
+                               "--pause-at", "--pause-on"})
         app.get_option("--check")->excludes(played);
 }
 

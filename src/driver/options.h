@@ -47,6 +47,10 @@ struct RunOptions {
     // when not given).
     std::optional<std::string> gif_file;
     std::optional<int> gif_every;
+    // Play at full speed to tick N of each match, or to every tick in which one of these events
+    // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
+    std::optional<std::uint32_t> pause_at;
+    std::vector<std::string> pause_on;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

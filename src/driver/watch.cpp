@@ -121,7 +121,8 @@ bool Watch::ends_wait(Game& game) {
 }
 
 bool Watch::skips_wait(const Game& game) const {
-    return paused_ || ends_match(game, game.tick_key);
+    return paused_ || ends_match(game, game.tick_key) ||
+           (points_ != nullptr && points_->ahead(game));
 }
 
 void Watch::act_running(Game& game, Key key) {
@@ -135,6 +136,7 @@ void Watch::act_running(Game& game, Key key) {
 
 void Watch::tick_played(Game& game) {
     moments_.tick_played(game);
+    if (points_ != nullptr && points_->take_due(game)) paused_ = true;
     if (paused_) pause(game);
 }
 
@@ -169,6 +171,7 @@ void Watch::pause(Game& game) {
         if (is_step(key)) {
             play_step(game);
             moments_.tick_played(game);
+            if (points_ != nullptr) points_->take_due(game);  // it is shown already
             show(game);
             if (match_over(game)) return;
         } else if (key == faster_key || key == slower_key) {

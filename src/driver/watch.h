@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/keyframes.h"
+#include "driver/pause_points.h"
 #include "lang/game.h"
 
 namespace vx {
@@ -36,6 +37,9 @@ class PaceSteps {
 // game's own keys are.
 class Watch {
   public:
+    // `points`, when given, are the moments to play to at full speed and pause at.
+    explicit Watch(PausePoints* points = nullptr) : points_(points) {}
+
     // The match has started: its robots are placed and its frame is drawn.
     void match_started(Game& game);
     // The tick's key: the watching keys waiting act, the first other key is the tick's (0 when
@@ -44,7 +48,8 @@ class Watch {
     // One look inside the pace wait: true when the wait ends now, because the match pauses or
     // a key ends it (Q, or N with several matches: the next tick takes it).
     bool ends_wait(Game& game);
-    // The tick's pace wait is skipped when the match pauses after it, and when its key ends it.
+    // The tick's pace wait is skipped when the match pauses after it, when its key ends it, and
+    // while a moment to pause at is ahead.
     bool skips_wait(const Game& game) const;
     // After every tick of the match: keeps its moment for stepping back, and while paused takes
     // the keys until one lets the match go on.
@@ -65,6 +70,7 @@ class Watch {
     void write_note(Game& game, const std::string& text);
     void erase_note(Game& game);
 
+    PausePoints* points_;
     KeyFrames moments_;
     PaceSteps pace_steps_;
     std::optional<Key> held_;

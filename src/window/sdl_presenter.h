@@ -14,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace vx {
 
@@ -45,6 +46,7 @@ class SdlPresenter : public Display {
     bool create_window(bool visible);
     void take_events(bool closing_ends_run);
     void present();
+    bool fill_texture(const SDL_Rect& target);
     void save_screenshot();
 
     KeyQueue& keys_;
@@ -56,6 +58,9 @@ class SdlPresenter : public Display {
     SDL_Texture* texture_ = nullptr;
     std::vector<std::uint32_t> colors_;  // the palette as texture pixels
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> shrunk_;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
     Stopwatch& time_;
     FramePacer pacer_;
     long presents_ = 0;
