@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "driver/check.h"
 #include "driver/match_loop.h"
 #include "driver/results.h"
 #include "driver/run_files.h"
@@ -78,9 +77,6 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         return report_unwritable(errors, *options.trace_file, trace_file->error());
     };
     try {
-        if (options.check && options.config_file) {
-            return check_configuration(game, *options.config_file, errors);
-        }
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
