@@ -10,6 +10,7 @@
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
+#include "league/command.h"
 #include "lang/random.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (vx::wants_league(options)) return vx::run_league_command(options);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
