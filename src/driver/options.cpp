@@ -85,7 +85,8 @@ void parse_margin(const std::string& text, RunOptions& o) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
-        throw CLI::ValidationError("--margin", "'" + text + "' is not a number of points above 0 and below 100");
+        throw CLI::ValidationError(
+            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
     o.margin = value;
 }
 
@@ -102,13 +103,16 @@ void add_league_options(CLI::App& app, RunOptions& o) {
             ->excludes(league)
             ->excludes("--batch");
     league->excludes("--batch");
-    app.add_option("--pool", o.pool, "a robot file or a folder of them for --league or --compare; repeatable")
+    app.add_option("--pool", o.pool,
+                   "a robot file or a folder of them for --league or --compare; repeatable")
         ->type_name("PATH")
         ->allow_extra_args(false);
-    add_number<int>(app, "--field", o.field, 2, max_robots, "robots in a melee of a league (default: 6 or the pool)");
+    add_number<int>(app, "--field", o.field, 2, max_robots,
+                    "robots in a melee of a league (default: 6 or the pool)");
     constexpr std::uint64_t most_rounds = 100000;
-    add_number<std::uint64_t>(app, "--rounds", o.rounds, 1, most_rounds,
-                              "rounds of a league's melees and duels (default: the configuration's -R)");
+    add_number<std::uint64_t>(
+        app, "--rounds", o.rounds, 1, most_rounds,
+        "rounds of a league's melees and duels (default: the configuration's -R)");
     add_number<std::uint64_t>(app, "--melee-rounds", o.melee_rounds, 0, most_rounds,
                               "rounds of melees only (0: none)");
     add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
@@ -179,11 +183,16 @@ void add_options(CLI::App& app, RunOptions& o) {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
         const bool unseen = o.batch || o.league || !o.compare_files.empty();
         const bool ranked = o.league || !o.compare_files.empty();
-        if (o.jobs && !unseen) throw CLI::ValidationError("--jobs", "needs --batch, --league or --compare");
-        if (o.results && !(o.batch || o.league)) throw CLI::ValidationError("--results", "needs --batch or --league");
-        if (o.shard_index && !(o.batch || o.league)) throw CLI::ValidationError("--shard", "needs --batch or --league");
-        for (const auto& [name, given] : {std::pair{"--pool", !o.pool.empty()}, {"--field", o.field.has_value()},
-                                          {"--rounds", o.rounds.has_value()}, {"--melee-rounds", o.melee_rounds.has_value()},
+        if (o.jobs && !unseen)
+            throw CLI::ValidationError("--jobs", "needs --batch, --league or --compare");
+        if (o.results && !(o.batch || o.league))
+            throw CLI::ValidationError("--results", "needs --batch or --league");
+        if (o.shard_index && !(o.batch || o.league))
+            throw CLI::ValidationError("--shard", "needs --batch or --league");
+        for (const auto& [name, given] : {std::pair{"--pool", !o.pool.empty()},
+                                          {"--field", o.field.has_value()},
+                                          {"--rounds", o.rounds.has_value()},
+                                          {"--melee-rounds", o.melee_rounds.has_value()},
                                           {"--duel-rounds", o.duel_rounds.has_value()}}) {
             if (given && !ranked) throw CLI::ValidationError(name, "needs --league or --compare");
         }

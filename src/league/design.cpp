@@ -21,14 +21,16 @@ class PairBalance {
     }
     std::uint64_t step(std::size_t kind) const { return 2 * kind == std::size_t(n_) ? 2 : 1; }
 
-    // What the meetings would come to with offset d added to `chosen`.
+    // How much adding offset d to `chosen` raises the sum over pairs of squared meetings: the
+    // pairs that met least are served first. A kind of half the pool holds half as many pairs.
     std::uint64_t cost(const std::vector<int>& chosen, int d) const {
         std::vector<std::uint64_t> met = met_;
         std::uint64_t total = 0;
         for (const int c : chosen) {
             const std::size_t k = kind(d, c);
+            const std::uint64_t before = met[k] * met[k];
             met[k] += step(k);
-            total += met[k];
+            total += (3 - step(k)) * (met[k] * met[k] - before);
         }
         return total;
     }
@@ -40,12 +42,26 @@ class PairBalance {
         }
     }
 
+    // The spread of the meetings (most less least), then the sum of their squares.
+    std::pair<std::uint64_t, std::uint64_t> evenness() const {
+        std::uint64_t least = UINT64_MAX;
+        std::uint64_t most = 0;
+        std::uint64_t squares = 0;
+        for (std::size_t k = 1; k < met_.size(); ++k) {
+            least = std::min(least, met_[k]);
+            most = std::max(most, met_[k]);
+            squares += met_[k] * met_[k];
+        }
+        return {most - least, squares};
+    }
+
   private:
     int n_;
     std::vector<std::uint64_t> met_;
 };
 
-std::vector<int> round_offsets(PairBalance& balance, int n, int f, SeededRandom& random) {
+// Offsets chosen one by one, each where it adds to the pairs that met least.
+std::vector<int> greedy_offsets(PairBalance& balance, int n, int f, SeededRandom& random) {
     std::vector<int> chosen{0};
     std::vector<int> best;
     while (static_cast<int>(chosen.size()) < f) {
@@ -64,6 +80,24 @@ std::vector<int> round_offsets(PairBalance& balance, int n, int f, SeededRandom&
         balance.add(chosen, d);
         chosen.push_back(d);
     }
+    return chosen;
+}
+
+// Greedy choices differ by their draws among equals: the most even of a few is kept.
+constexpr int offset_tries = 16;
+
+std::vector<int> round_offsets(PairBalance& balance, int n, int f, SeededRandom& random) {
+    std::vector<int> chosen;
+    PairBalance kept = balance;
+    for (int t = 0; t < offset_tries; ++t) {
+        PairBalance trial = balance;
+        std::vector<int> offsets = greedy_offsets(trial, n, f, random);
+        if (chosen.empty() || trial.evenness() < kept.evenness()) {
+            chosen = std::move(offsets);
+            kept = trial;
+        }
+    }
+    balance = kept;
     for (int i = f - 1; i > 0; --i)
         std::swap(chosen[static_cast<std::size_t>(i)],
                   chosen[static_cast<std::size_t>(random.next(i + 1))]);

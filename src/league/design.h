@@ -25,7 +25,8 @@ constexpr std::uint64_t design_stream = 0x8000000000000001ULL;
 // after round of `pool_size` fields of `field_size` robots, where field j of a round seats in
 // seat s the robot at place j + offset[s] (mod the pool's size) of an order of the pool drawn
 // once. So every robot plays in field_size fields of each round, once in each seat; the offsets
-// of each round are chosen so that pairs of robots meet as evenly as they can. Then the duels:
+// of each round are chosen so that pairs of robots meet as evenly as they can (no pair twice
+// more often than another; the fields of a round cannot always do better). Then the duels:
 // round after round of every pair in both seat orders.
 class LeagueDesign {
   public:

@@ -56,8 +56,8 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
     const int n = static_cast<int>(pool.size());
     const Formats f = formats_of(options, battle, n);
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
-    LeagueHeading heading{{}, options.seed, battle.max_ticks, f.field, f.melee_rounds,
-                          f.duel_rounds};
+    LeagueHeading heading{{},      options.seed,   battle.max_ticks,
+                          f.field, f.melee_rounds, f.duel_rounds};
     for (const PoolRobot& robot : pool)
         heading.names.push_back(robot.robot.name);
     Standings standings(n);
@@ -66,7 +66,8 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         const Field field = design.field(number);
         game.robot_count = static_cast<std::int16_t>(field.count);
         for (int s = 1; s <= field.count; ++s)
-            game.robot(s) = pool[static_cast<std::size_t>(field.seats[static_cast<std::size_t>(s - 1)])].robot;
+            game.robot(s) =
+                pool[static_cast<std::size_t>(field.seats[static_cast<std::size_t>(s - 1)])].robot;
         return number;
     };
     std::uint64_t done = 0;

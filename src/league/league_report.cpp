@@ -83,19 +83,20 @@ class Report {
     void line(const std::string& text) { write_line(console_, plain_color, text); }
 
     void write_title() {
-        const std::string limit = heading_.max_ticks == 0
-                                      ? std::string("no tick limit")
-                                      : "at most " + count_text(heading_.max_ticks) + " ticks a match";
+        const std::string limit =
+            heading_.max_ticks == 0
+                ? std::string("no tick limit")
+                : "at most " + count_text(heading_.max_ticks) + " ticks a match";
         line("League of " + std::to_string(n_) + " robots, seed " + count_text(heading_.seed) +
              ", " + limit + ":");
         const auto n = static_cast<std::uint64_t>(n_);
         if (heading_.melee_rounds > 0) {
             const auto f = static_cast<std::uint64_t>(heading_.field_size);
             line("  melees of " + std::to_string(heading_.field_size) + ": " +
-                 count_text(heading_.melee_rounds) + " rounds of " + count_text(n) +
-                 " fields (" + count_text(heading_.melee_rounds * n) +
-                 " matches), each robot in " + count_text(heading_.melee_rounds * f) +
-                 " fields, " + count_text(heading_.melee_rounds) + " times in each seat");
+                 count_text(heading_.melee_rounds) + " rounds of " + count_text(n) + " fields (" +
+                 count_text(heading_.melee_rounds * n) + " matches), each robot in " +
+                 count_text(heading_.melee_rounds * f) + " fields, " +
+                 count_text(heading_.melee_rounds) + " times in each seat");
         }
         if (heading_.duel_rounds > 0) {
             line("  duels: every pair in both seat orders, " + count_text(heading_.duel_rounds) +
@@ -104,21 +105,21 @@ class Report {
     }
 
     void write_leaderboard() {
-        Table table({"robot", "melee win share", "95% interval", "duel score",
-                     "95% interval", "mean place", "kills", "damage dealt", "damage taken"});
+        Table table({"robot", "melee win share", "95% interval", "duel score", "95% interval",
+                     "mean place", "kills", "damage dealt", "damage taken"});
         int rank = 0;
         for (const int a : ranked_) {
             const RobotScores& s = scores(a);
             const LeagueTotals& t = standings_.totals(a);
             const bool melees = t.melees > 0;
             const bool duels = heading_.duel_rounds > 0;
-            table.add(plain_color,
-                      {std::to_string(++rank) + " " + name(a), melees ? percent(s.melee_share) : "-",
-                       melees ? interval_text(s.melee_interval) : "-",
-                       duels ? percent(s.duel_score) : "-",
-                       duels ? interval_text(s.duel_interval) : "-",
-                       per(t.place_sum, t.melees, 2), per(t.kills, t.matches, 2),
-                       per(t.damage_dealt, t.matches, 1), per(t.damage_taken, t.matches, 1)});
+            table.add(
+                plain_color,
+                {std::to_string(++rank) + " " + name(a), melees ? percent(s.melee_share) : "-",
+                 melees ? interval_text(s.melee_interval) : "-",
+                 duels ? percent(s.duel_score) : "-", duels ? interval_text(s.duel_interval) : "-",
+                 per(t.place_sum, t.melees, 2), per(t.kills, t.matches, 2),
+                 per(t.damage_dealt, t.matches, 1), per(t.damage_taken, t.matches, 1)});
         }
         line("Leaderboard (kills and damage per match):");
         table.write(console_);
@@ -126,8 +127,9 @@ class Report {
 
     void write_duel_table() {
         const int shown = std::min(n_, duel_table_robots);
-        std::string title = "Duels: the row's win rate against the column, % (95% interval; a "
-                            "draw counts half)";
+        std::string title =
+            "Duels: the row's win rate against the column, % (95% interval; a "
+            "draw counts half)";
         if (shown < n_) title += ", the top " + std::to_string(shown) + " of " + std::to_string(n_);
         line(title + ":");
         std::vector<std::string> heading{"robot"};
@@ -147,8 +149,8 @@ class Report {
                 const Interval i = wilson_interval(
                     static_cast<double>(score.wins) + 0.5 * static_cast<double>(score.draws),
                     static_cast<double>(score.played));
-                cells.push_back(fixed(100 * score.rate(), 0) + " (" + fixed(100 * i.low, 0) +
-                                "-" + fixed(100 * i.high, 0) + ")");
+                cells.push_back(fixed(100 * score.rate(), 0) + " (" + fixed(100 * i.low, 0) + "-" +
+                                fixed(100 * i.high, 0) + ")");
             }
             table.add(plain_color, cells);
         }
@@ -168,8 +170,8 @@ class Report {
                     for (const auto& [x, y, z] : {std::array{a, b, c}, std::array{a, c, b}}) {
                         if (beats(standings_, x, y) && beats(standings_, y, z) &&
                             beats(standings_, z, x)) {
-                            cycles.push_back({{x, y, z},
-                                              std::min({rate(x, y), rate(y, z), rate(z, x)})});
+                            cycles.push_back(
+                                {{x, y, z}, std::min({rate(x, y), rate(y, z), rate(z, x)})});
                         }
                     }
                 }
@@ -235,8 +237,8 @@ class Report {
             std::string text = "  " + name(a) + ":";
             if (drops.empty()) text += " none";
             for (std::size_t i = 0; i < drops.size() && i < problems_shown; ++i)
-                text += (i == 0 ? " " : ", ") + name(drops[i].second) + " -" +
-                        fixed(drops[i].first, 1);
+                text +=
+                    (i == 0 ? " " : ", ") + name(drops[i].second) + " -" + fixed(drops[i].first, 1);
             line(text);
         }
     }
@@ -247,14 +249,12 @@ class Report {
         RatingFit duel_fit;
         RatingFit melee_fit;
         if (duels) {
-            duel_fit = fit_ratings(n_, [&](int a, int b) -> const Score& {
-                return standings_.duel(a, b);
-            });
+            duel_fit = fit_ratings(
+                n_, [&](int a, int b) -> const Score& { return standings_.duel(a, b); });
         }
         if (melees) {
-            melee_fit = fit_ratings(n_, [&](int a, int b) -> const Score& {
-                return standings_.order(a, b);
-            });
+            melee_fit = fit_ratings(
+                n_, [&](int a, int b) -> const Score& { return standings_.order(a, b); });
         }
         line("Ratings, a summary only (400 points more: odds of 10 to 1 of coming out ahead):");
         std::vector<std::string> heading{"robot"};
@@ -269,8 +269,8 @@ class Report {
         }
         table.write(console_);
         if (duels) write_misfit("duel", "duel rates", duel_fit);
-        if (melees) write_misfit("melee", "rates of finishing before each other in melees",
-                                 melee_fit);
+        if (melees)
+            write_misfit("melee", "rates of finishing before each other in melees", melee_fit);
     }
 
     void write_misfit(const std::string& kind, const std::string& what, const RatingFit& fit) {
@@ -278,11 +278,16 @@ class Report {
         const std::string p = fit.p_value < 0.001 ? "p < 0.001" : "p = " + fixed(fit.p_value, 3);
         line("The " + kind + " ratings miss the " + what + " by " + fixed(fit.misfit_points, 1) +
              " points (root mean square over pairs; chi-square " + fixed(fit.chi_square, 1) +
-             " on " + std::to_string(fit.degrees) + " degrees of freedom, " + p + ").");
+             " on " + std::to_string(fit.degrees) + (fit.degrees == 1 ? " degree" : " degrees") +
+             " of freedom, " + p + ").");
         if (!fit.one_dimensional()) {
-            line("Warning: this pool is not one-dimensional: no single number per robot "
-                 "describes its " + kind + "s. Read the scores, the duel table and the cycles, "
-                 "not the " + kind + " ratings.");
+            line(
+                "Warning: this pool is not one-dimensional: no single number per robot "
+                "describes its " +
+                kind +
+                "s. Read the scores, the duel table and the cycles, "
+                "not the " +
+                kind + " ratings.");
         }
     }
 

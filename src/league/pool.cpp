@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 bool is_robot_file(const fs::directory_entry& entry) {
     std::error_code ignored;
-    return entry.is_regular_file(ignored) &&
-           upper_case(entry.path().extension().string()) == ".VX";
+    return entry.is_regular_file(ignored) && upper_case(entry.path().extension().string()) == ".VX";
 }
 
 std::vector<std::string> robot_files_of(const std::string& path) {

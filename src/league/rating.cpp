@@ -74,9 +74,12 @@ RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score)
             double denominator = 0.0;
             for (int b = 0; b < n; ++b) {
                 const double g = games[static_cast<std::size_t>(a * n + b)];
-                if (g > 0) denominator += g / (s[static_cast<std::size_t>(a)] + s[static_cast<std::size_t>(b)]);
+                if (g > 0)
+                    denominator +=
+                        g / (s[static_cast<std::size_t>(a)] + s[static_cast<std::size_t>(b)]);
             }
-            if (denominator > 0) next[static_cast<std::size_t>(a)] = won[static_cast<std::size_t>(a)] / denominator;
+            if (denominator > 0)
+                next[static_cast<std::size_t>(a)] = won[static_cast<std::size_t>(a)] / denominator;
         }
         double log_mean = 0.0;
         for (const double v : next)
