@@ -79,12 +79,33 @@ void parse_shard(const std::string& text, RunOptions& o) {
     o.shard_count = count;
 }
 
+// A number of points such as 1 or 0.5, above 0 and below 100.
+void parse_margin(const std::string& text, RunOptions& o) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
+        throw CLI::ValidationError(
+            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
+    o.margin = value;
+}
+
 void add_league_options(CLI::App& app, RunOptions& o) {
     CLI::Option* league = app.add_flag("--league", o.league,
                                        "rank the configuration's robots and the pool by melees "
                                        "and duels in a balanced design");
+    CLI::Option* compare =
+        app.add_option("--compare", o.compare_files,
+                       "tell whether robot NEW is better than OLD, by paired matches against "
+                       "the pool")
+            ->type_name("OLD NEW")
+            ->expected(2)
+            ->allow_extra_args(false)
+            ->excludes(league)
+            ->excludes("--batch");
     league->excludes("--batch");
-    app.add_option("--pool", o.pool, "a robot file or a folder of them for --league; repeatable")
+    app.add_option("--pool", o.pool,
+                   "a robot file or a folder of them for --league or --compare; repeatable")
         ->type_name("PATH")
         ->allow_extra_args(false);
     add_number<int>(app, "--field", o.field, 2, max_robots,
@@ -97,8 +118,18 @@ void add_league_options(CLI::App& app, RunOptions& o) {
                               "rounds of melees only (0: none)");
     add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
                               "rounds of duels only (0: none)");
+    app.add_option_function<std::string>(
+           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
+           "a difference --compare counts as none, in points (default: 1)")
+        ->type_name("P")
+        ->needs(compare);
+    add_number<std::uint64_t>(app, "--max-matches", o.max_matches, 1,
+                              std::numeric_limits<std::int64_t>::max(),
+                              "the most matches --compare plays before it stops undecided")
+        ->needs(compare);
     for (const char* option : {"--matches", "--match", "--check", "--gif", "--merge", "--trace"}) {
         app.get_option(option)->excludes(league);
+        app.get_option(option)->excludes(compare);
     }
 }
 
@@ -161,7 +192,7 @@ void add_options(CLI::App& app, RunOptions& o) {
                                           {"--rounds", o.rounds.has_value()},
                                           {"--melee-rounds", o.melee_rounds.has_value()},
                                           {"--duel-rounds", o.duel_rounds.has_value()}}) {
-            if (given && !ranked) throw CLI::ValidationError(name, "needs --league");
+            if (given && !ranked) throw CLI::ValidationError(name, "needs --league or --compare");
         }
     });
     add_tournament_options(app, o);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
 
@@ -34,12 +35,31 @@ LeagueOptions league_options(const RunOptions& o) {
     return l;
 }
 
+CompareOptions compare_options(const RunOptions& o) {
+    CompareOptions c;
+    c.config_file = o.config_file.value_or("");
+    c.old_file = o.compare_files.at(0);
+    c.new_file = o.compare_files.at(1);
+    c.seed = o.seed.value_or(0);
+    c.pool = o.pool;
+    c.field = o.field;
+    const std::uint64_t rounds = o.rounds.value_or(1);
+    c.melees = o.melee_rounds.value_or(rounds) > 0;
+    c.duels = o.duel_rounds.value_or(rounds) > 0;
+    if (o.margin) c.margin = *o.margin / 100;
+    if (o.max_matches) c.max_matches = *o.max_matches;
+    c.jobs = o.jobs.value_or(default_jobs());
+    c.max_ticks = o.max_ticks.value_or(batch_max_ticks);
+    return c;
+}
+
 int run_on_standard_streams(const RunOptions& options) {
     const bool results_on_stdout = options.results && *options.results == "-";
     std::FILE* report = results_on_stdout ? stderr : stdout;
     StreamConsole console(report, isatty(fileno(report)) == 1);
     const bool progress = isatty(STDERR_FILENO) == 1;
     const BatchOutput output{console, std::cout, progress ? &std::cerr : nullptr, std::cerr};
+    if (!options.compare_files.empty()) return run_compare(compare_options(options), output);
     return run_league(league_options(options), output);
 }
 

@@ -2,26 +2,17 @@
 
 #include <algorithm>
 
-#include "driver/options.h"
-#include "driver/startup.h"
+#include "league/battle_run.h"
 #include "league/design.h"
 #include "league/league_report.h"
 #include "league/pool.h"
 #include "league/standings.h"
-#include "platform/run_end.h"
-#include "platform/text_file.h"
-#include "support/fatal.h"
-#include "support/io_failure.h"
 #include "tournament/progress.h"
-#include "tournament/roster.h"
 #include "tournament/runner.h"
-#include "tournament/silent.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int write_failure_status = 1;
 
 struct Formats {
     int field = 0;
@@ -80,41 +71,14 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         });
     }
     write_league_report(output.console, heading, standings);
-    print_banner(output.console);
-    output.console.flush();
     return 0;
 }
 
 }  // namespace
 
 int run_league(const LeagueOptions& options, const BatchOutput& output) {
-    print_banner(output.console);
-    SilentServices services(options.seed);
-    Game battle(services.services());
-    try {
-        if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
-        battle.diagnostics = &output.errors;
-        load_battle(battle, options.config_file, 0);
-        battle.max_ticks = options.max_ticks;
-        return play_league(options, output, battle);
-    } catch (const PoolError& error) {
-        output.console.flush();
-        report_usage_error(output.errors, error.what());
-        return usage_error_status;
-    } catch (const FatalError& error) {
-        write_fatal_report(output.console, fatal_message(error.code(), error.text()));
-        return error.status();
-    } catch (const RunEnd& end) {
-        output.console.flush();
-        return end.status();
-    } catch (const FileError& failure) {
-        output.console.flush();
-        return report_unreadable(output.errors, failure);
-    } catch (const std::system_error& failure) {
-        output.console.flush();
-        output.errors << "varkonix: cannot write " << failure.what() << '\n';
-        return write_failure_status;
-    }
+    return run_on_battle(options.config_file, options.seed, options.max_ticks, output,
+                         [&](const Game& battle) { return play_league(options, output, battle); });
 }
 
 }  // namespace vx
