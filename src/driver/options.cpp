@@ -204,7 +204,7 @@ void add_options(CLI::App& app, RunOptions& o) {
         app.get_option(watched)->excludes("--batch");
     // The language server and the check play nothing: no option of a run goes with them.
     for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
-                               "--batch", "--merge", "--check"})
+                               "--batch", "--merge", "--check", "--league", "--compare"})
         app.get_option("--lsp")->excludes(played);
     for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
         app.get_option("--check")->excludes(played);
