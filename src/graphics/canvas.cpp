@@ -47,12 +47,9 @@ void Canvas::fill(int x1, int y1, int x2, int y2, std::uint8_t color) {
     const long long right = std::min<long long>(std::max(x1, x2) + origin_x_, clip_.right);
     const long long top = std::max<long long>(std::min(y1, y2) + origin_y_, clip_.top);
     const long long bottom = std::min<long long>(std::max(y1, y2) + origin_y_, clip_.bottom);
-    if (left > right) return;
-    const auto width = static_cast<std::size_t>(screen_.width);
     for (long long y = top; y <= bottom; ++y) {
-        auto row = screen_.pixels.begin() +
-                   static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
-        std::fill(row + left, row + right + 1, color);
+        screen_.fill_row(static_cast<int>(left), static_cast<int>(right), static_cast<int>(y),
+                         color);
     }
 }
 

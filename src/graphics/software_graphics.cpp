@@ -110,7 +110,7 @@ ScreenState SoftwareGraphics::save_screen() const {
 
 void SoftwareGraphics::restore_screen(const ScreenState& state) {
     if (state.pixels.size() != screen_.pixels.size()) return;
-    screen_.pixels = state.pixels;
+    screen_.replace(state.pixels);
     viewport_ = {{state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]},
                  state.clip};
     color_ = state.color;
@@ -177,7 +177,7 @@ Canvas SoftwareGraphics::canvas() {
 
 void SoftwareGraphics::cleardevice() {
     if (!active_) return;
-    std::fill(screen_.pixels.begin(), screen_.pixels.end(), std::uint8_t{0});
+    screen_.clear();
     changed();
 }
 
