@@ -81,33 +81,90 @@ void parse_shard(const std::string& text, RunOptions& o) {
 }
 
 void add_tournament_options(CLI::App& app, RunOptions& o) {
-    CLI::Option* batch = app.add_flag("--batch", o.batch,
-                                      "play the matches on every core with nothing shown, then "
-                                      "print statistics");
+    app.add_flag("--batch", o.batch,
+                 "play the matches on every core with nothing shown, then "
+                 "print statistics");
     add_number<std::uint64_t>(app, "--matches", o.matches, 0,
                               std::numeric_limits<std::int64_t>::max(),
                               "number of matches of the run (over the configuration's -R)");
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
-                         "threads of a batch (default: one per core)")
-        ->needs(batch);
+                         "threads of a batch (default: one per core)");
     app.add_option("--results", o.results,
                    "write a batch's results as JSON Lines to FILE (- for "
                    "standard output)")
-        ->type_name("FILE")
-        ->needs(batch);
+        ->type_name("FILE");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
-        ->type_name("K/N")
-        ->needs(batch);
+        ->type_name("K/N");
     app.add_option("--merge", o.merge_files,
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
-        ->expected(1, -1)
-        ->excludes(batch);
+        ->expected(1, -1);
 }
 
-// Every option of the program: one line here, one field in RunOptions.
+// The commands of the program: the game itself, and those an option of their own picks.
+enum Command : unsigned { play = 1, batch = 2, check = 4, merge = 8, lsp = 16 };
+
+struct CommandOption {
+    const char* option;
+    Command command;
+};
+constexpr CommandOption command_options[] = {
+    {"--batch", batch}, {"--check", check}, {"--merge", merge}, {"--lsp", lsp}};
+
+// Which options go with which command. An option given to a command that would ignore it is a
+// usage error, never silently dropped; a new command adds its row above and its column here.
+// (--check and --lsp play nothing: no option of a run goes with them.)
+struct OptionUse {
+    const char* option;
+    unsigned commands;
+};
+constexpr OptionUse option_uses[] = {
+    {"--seed", play | batch},
+    {"--max-ticks", play | batch},
+    {"--matches", play | batch},
+    {"--trace", play | batch},
+    {"--trace-file", play | batch},
+    {"--match", play},
+    {"--gif", play},
+    {"--gif-every", play},
+    {"--jobs", batch},
+    {"--results", batch},
+    {"--shard", batch},
+};
+
+// "--batch or --merge": the command options that take an option of `commands`.
+std::string command_names(unsigned commands) {
+    std::string names;
+    for (const CommandOption& c : command_options) {
+        if ((commands & c.command) == 0) continue;
+        names += (names.empty() ? "" : " or ") + std::string(c.option);
+    }
+    return names;
+}
+
+void check_commands(const CLI::App& app) {
+    const CommandOption* given = nullptr;
+    for (const CommandOption& c : command_options) {
+        if (app.count(c.option) == 0) continue;
+        if (given != nullptr) {
+            throw CLI::ValidationError(std::string(given->option) + " and " + c.option +
+                                       " are two commands; give one of them");
+        }
+        given = &c;
+    }
+    const Command command = given != nullptr ? given->command : play;
+    for (const OptionUse& use : option_uses) {
+        if (app.count(use.option) == 0 || (use.commands & command) != 0) continue;
+        if (given == nullptr) {
+            throw CLI::ValidationError(use.option, "needs " + command_names(use.commands));
+        }
+        throw CLI::ValidationError(use.option, std::string("does not go with ") + given->option);
+    }
+}
+
+// Every option of the program: one line here, one field in RunOptions, a row in option_uses.
 void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
@@ -131,20 +188,11 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->check(not_empty);
     add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
-    app.parse_complete_callback([&o] {
+    add_tournament_options(app, o);
+    app.parse_complete_callback([&app, &o] {
+        check_commands(app);
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
     });
-    add_tournament_options(app, o);
-    // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
-    // check of the robots are asked of an ordinary run. A trace can follow a batch.
-    for (const char* watched : {"--match", "--check", "--gif"})
-        app.get_option(watched)->excludes("--batch");
-    // The language server and the check play nothing: no option of a run goes with them.
-    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
-                               "--batch", "--merge", "--check"})
-        app.get_option("--lsp")->excludes(played);
-    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
-        app.get_option("--check")->excludes(played);
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
