@@ -78,6 +78,9 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--batch", "--gif", "x.gif", "duel.cfg"}, "--gif: does not go with --batch"},
         {{"--check", "--seed", "1", "duel.cfg"}, "--seed: does not go with --check"},
         {{"--lsp", "--jobs", "2"}, "--jobs: does not go with --lsp"},
+        {{"--pool", "p", "duel.cfg"}, "--pool: needs --league or --compare"},
+        {{"--league", "--results", "r", "duel.cfg"}, "--results: does not go with --league"},
+        {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

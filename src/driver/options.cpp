@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "driver/startup.h"
+#include "lang/robot.h"
 #include "support/io_failure.h"
 
 namespace vx {
@@ -80,6 +81,50 @@ void parse_shard(const std::string& text, RunOptions& o) {
     o.shard_count = count;
 }
 
+// A number of points such as 1 or 0.5, above 0 and below 100.
+void parse_margin(const std::string& text, RunOptions& o) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
+        throw CLI::ValidationError(
+            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
+    o.margin = value;
+}
+
+void add_league_options(CLI::App& app, RunOptions& o) {
+    app.add_flag("--league", o.league,
+                 "rank the configuration's robots and the pool by melees "
+                 "and duels in a balanced design");
+    app.add_option("--compare", o.compare_files,
+                   "tell whether robot NEW is better than OLD, by paired matches against "
+                   "the pool")
+        ->type_name("OLD NEW")
+        ->expected(2)
+        ->allow_extra_args(false);
+    app.add_option("--pool", o.pool,
+                   "a robot file or a folder of them for --league or --compare; repeatable")
+        ->type_name("PATH")
+        ->allow_extra_args(false);
+    add_number<int>(app, "--field", o.field, 2, max_robots,
+                    "robots in a melee of a league (default: 6 or the pool)");
+    constexpr std::uint64_t most_rounds = 100000;
+    add_number<std::uint64_t>(
+        app, "--rounds", o.rounds, 1, most_rounds,
+        "rounds of a league's melees and duels (default: the configuration's -R)");
+    add_number<std::uint64_t>(app, "--melee-rounds", o.melee_rounds, 0, most_rounds,
+                              "rounds of melees only (0: none)");
+    add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
+                              "rounds of duels only (0: none)");
+    app.add_option_function<std::string>(
+           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
+           "a difference --compare counts as none, in points (default: 1)")
+        ->type_name("P");
+    add_number<std::uint64_t>(app, "--max-matches", o.max_matches, 1,
+                              std::numeric_limits<std::int64_t>::max(),
+                              "the most matches --compare plays before it stops undecided");
+}
+
 void add_tournament_options(CLI::App& app, RunOptions& o) {
     app.add_flag("--batch", o.batch,
                  "play the matches on every core with nothing shown, then "
@@ -101,17 +146,27 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
         ->expected(1, -1);
+    add_league_options(app, o);
 }
 
 // The commands of the program: the game itself, and those an option of their own picks.
-enum Command : unsigned { play = 1, batch = 2, check = 4, merge = 8, lsp = 16 };
+enum Command : unsigned {
+    play = 1,
+    batch = 2,
+    check = 4,
+    merge = 8,
+    lsp = 16,
+    league = 32,
+    compare = 64,
+};
 
 struct CommandOption {
     const char* option;
     Command command;
 };
-constexpr CommandOption command_options[] = {
-    {"--batch", batch}, {"--check", check}, {"--merge", merge}, {"--lsp", lsp}};
+constexpr CommandOption command_options[] = {{"--batch", batch},   {"--check", check},
+                                             {"--merge", merge},   {"--lsp", lsp},
+                                             {"--league", league}, {"--compare", compare}};
 
 // Which options go with which command. An option given to a command that would ignore it is a
 // usage error, never silently dropped; a new command adds its row above and its column here.
@@ -120,18 +175,26 @@ struct OptionUse {
     const char* option;
     unsigned commands;
 };
+constexpr unsigned ranking = league | compare;
 constexpr OptionUse option_uses[] = {
-    {"--seed", play | batch},
-    {"--max-ticks", play | batch},
+    {"--seed", play | batch | ranking},
+    {"--max-ticks", play | batch | ranking},
     {"--matches", play | batch},
     {"--trace", play | batch},
     {"--trace-file", play | batch},
     {"--match", play},
     {"--gif", play},
     {"--gif-every", play},
-    {"--jobs", batch},
+    {"--jobs", batch | ranking},
     {"--results", batch},
     {"--shard", batch},
+    {"--pool", ranking},
+    {"--field", ranking},
+    {"--rounds", ranking},
+    {"--melee-rounds", ranking},
+    {"--duel-rounds", ranking},
+    {"--margin", compare},
+    {"--max-matches", compare},
 };
 
 // "--batch or --merge": the command options that take an option of `commands`.
