@@ -2,6 +2,9 @@
 // read what --check really prints.
 #include <gtest/gtest.h>
 
+// g++ 12 with the sanitizers falsely reports std::regex's own states as maybe uninitialized.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
