@@ -189,8 +189,10 @@ void add_options(CLI::App& app, RunOptions& o) {
         const bool unseen = o.batch || o.league || !o.compare_files.empty();
         const bool ranked = o.league || !o.compare_files.empty();
         if (o.jobs && !unseen) throw CLI::ValidationError("--jobs", "needs --batch or --league");
-        if (o.results && !o.batch) throw CLI::ValidationError("--results", "needs --batch");
-        if (o.shard_index && !o.batch) throw CLI::ValidationError("--shard", "needs --batch");
+        if (o.results && !(o.batch || o.league))
+            throw CLI::ValidationError("--results", "needs --batch or --league");
+        if (o.shard_index && !(o.batch || o.league))
+            throw CLI::ValidationError("--shard", "needs --batch or --league");
         for (const auto& [name, given] : {std::pair{"--pool", !o.pool.empty()},
                                           {"--field", o.field.has_value()},
                                           {"--rounds", o.rounds.has_value()},
