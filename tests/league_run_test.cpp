@@ -12,8 +12,8 @@ namespace {
 const std::string binary = VARKONIX_BINARY;
 const std::string fixtures = std::string(VARKONIX_FIXTURES) + "/league";
 
-fake::CommandResult in_cycle(const std::string& arguments) {
-    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " --seed 5 " +
+fake::CommandResult in_cycle(const std::string& arguments, const std::string& seed = "--seed 5 ") {
+    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " " + seed +
                              arguments + " 2>&1");
 }
 
@@ -60,13 +60,13 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
         EXPECT_TRUE(has(shard, std::string("Shard ") + k + "/3 of the league")) << shard.output;
         files = " " + dir.path() + "/" + k + ".jsonl" + files;
     }
-    const fake::CommandResult merged = in_cycle("--merge" + files);
+    const fake::CommandResult merged = in_cycle("--merge" + files, "");
     ASSERT_EQ(merged.status, 0) << merged.output;
     // The whole run also names the programs it ranked once.
     const std::string report = whole.output.substr(whole.output.find("\nVarkonix v2.00"));
     EXPECT_EQ(merged.output, report);
     const fake::CommandResult missing =
-        in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl");
+        in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing, "shard 3/3 of this run is missing")) << missing.output;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -52,6 +53,9 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
 }
 
 bool holds_league(const std::string& file) {
+    // A pipe read here would be read no more: only a regular file is looked into.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return false;
     std::ifstream in(file);
     std::string line;
     if (!std::getline(in, line)) return false;

@@ -35,7 +35,8 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
                        const std::function<void(const MatchRecord&)>& on_match);
 
 // Whether the results file `file` is a league's (its first line says so); false for a file
-// that cannot be read, whose fault the merge reports.
+// that cannot be read, whose fault the merge reports, and for anything but a regular file (a
+// pipe cannot be read twice).
 bool holds_league(const std::string& file);
 
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
