@@ -7,6 +7,7 @@
 
 #include "driver/gif_export.h"
 #include "driver/options.h"
+#include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
+    vx::ReplayExport replay(options);
+    game.observer = replay.observer();
     if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    if (!replay.start(std::cerr)) return vx::replay_failure_status;
+    const int status = gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    return replay.finish(status, std::cerr);
 }

@@ -127,13 +127,21 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->check(not_empty);
     add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
+    app.add_option("--replay", o.replay_file,
+                   "record the first match played as a replay file (gzip JSON Lines)")
+        ->type_name("FILE")
+        ->check(not_empty);
+    app.add_option("--html", o.html_file,
+                   "write the first match played as a web page that plays it")
+        ->type_name("FILE")
+        ->check(not_empty);
     app.parse_complete_callback([&o] {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
     });
     add_tournament_options(app, o);
     // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
     // check of the robots are asked of an ordinary run. A trace can follow a batch.
-    for (const char* watched : {"--match", "--check", "--gif"})
+    for (const char* watched : {"--match", "--check", "--gif", "--replay", "--html"})
         app.get_option(watched)->excludes("--batch");
 }
 

@@ -12,6 +12,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "lang/observer_list.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/io_failure.h"
@@ -60,14 +61,14 @@ void report_seed(const Game& game, std::ostream& errors) {
 
 // Follows the robots --trace names, once the configuration has named them all.
 bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
-                  std::ostream& errors) {
+                  ObserverList& observers, std::ostream& errors) {
     if (options.trace.empty()) return true;
     if (const auto unknown = follow_robots(game, options.trace, trace)) {
         game.console.flush();
         report_usage_error(errors, no_such_robot(game, *unknown));
         return false;
     }
-    game.observer = &trace;
+    observers.add(trace);
     return true;
 }
 
@@ -85,6 +86,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         }
     }
     StatementTrace trace(options.trace_file ? trace_file : errors);
+    // A recording attached before the run watches beside the trace.
+    ObserverList observers;
+    if (game.observer != nullptr) observers.add(*game.observer);
     try {
         if (options.check && options.config_file) {
             return check_configuration(game, *options.config_file, errors);
@@ -96,7 +100,8 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         load_battle(game, args);
         if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
-        if (!attach_trace(game, options, trace, errors)) return usage_error_status;
+        if (!attach_trace(game, options, trace, observers, errors)) return usage_error_status;
+        game.observer = observers.attached();
         prepare_matches(game);
         play(game, options);
         game.observer = nullptr;
