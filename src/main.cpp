@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
 #include "driver/replay_export.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
@@ -45,8 +48,12 @@ int main(int argc, char** argv) {
     game.recorder = gif.recorder();
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
-    if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    if (!replay.start(std::cerr)) return vx::replay_failure_status;
-    const int status = gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return vx::gif_failure_status;
+        if (!replay.start(errors)) return vx::replay_failure_status;
+        return std::nullopt;
+    };
+    const int status =
+        gif.finish(vx::run_program(game, options, std::cerr, start_recordings), std::cerr);
     return replay.finish(status, std::cerr);
 }

@@ -1,11 +1,12 @@
 #include "platform/aside_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_target.h"
 
 namespace vx {
 
@@ -33,14 +34,22 @@ bool AsideFile::fail(int error) {
     return false;
 }
 
+bool AsideFile::refuse(const std::string& reason) {
+    error_ = reason;
+    failed_ = true;
+    return false;
+}
+
 bool AsideFile::open() {
     if (failed_ || file_ != nullptr) return false;
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail(EISDIR);
+    // A link is followed to its target, and a device or a folder is never replaced.
+    const AsideTarget target = aside_target(path_);
+    if (!target.refusal.empty()) return refuse(target.refusal);
+    target_ = target.path;
     // Beside the target, so that the rename stays on one file system and is atomic.
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        temporary_ = path_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        temporary_ = target_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
         fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || n >= attempts)) {
             const int error = errno;
@@ -70,7 +79,7 @@ bool AsideFile::commit() {
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0) return fail(errno);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return fail(errno);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
     temporary_.clear();
     return true;
 }
