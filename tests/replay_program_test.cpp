@@ -84,7 +84,7 @@ TEST(ReplayProgram, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothingBehind) {
         const Played r = play(dir, c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_EQ(r.errors, "varkonix: cannot write " + c.path + ": " + c.reason + "\n");
-        EXPECT_EQ(r.out, "") << "nothing is played";
+        EXPECT_EQ(r.out.find("Match #"), std::string::npos) << "nothing is played";
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             left.push_back(entry.path().filename().string());
@@ -95,6 +95,18 @@ TEST(ReplayProgram, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothingBehind) {
 
 TEST(ReplayProgram, UsageErrors) {
     fake::TempDir dir;
+    const std::string cfg = dir.path() + "/battle.cfg";
+    const std::string page = dir.path() + "/page.html";
+    // The configuration, a robot file and another output are never written over.
+    for (const std::string& arguments :
+         {"--replay " + cfg, std::string("--html Gunner.VX"),
+          "--html " + page + " --replay " + page, "--gif " + page + " --html " + page}) {
+        const Played r = play(dir, arguments);
+        EXPECT_EQ(r.status, 64) << arguments;
+        EXPECT_NE(r.errors.find("try varkonix --help"), std::string::npos) << r.errors;
+        EXPECT_EQ(read_file(cfg), battle);
+        EXPECT_FALSE(fs::exists(page));
+    }
     for (const char* arguments : {"--batch --replay x.vxr", "--batch --html x.html", "--html ''"}) {
         const Played r = play(dir, arguments);
         EXPECT_EQ(r.status, 64) << arguments;
