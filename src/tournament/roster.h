@@ -11,8 +11,9 @@ namespace vx {
 
 // Reads the configuration file and compiles its robots into `game`, as start-up does but with
 // nothing to show: no listing (the game's console is silent), no graphics, title or sound.
-// Fatal errors and unreadable files end the run as they do at start-up.
-void load_battle(Game& game, const std::string& config_file);
+// Fatal errors and unreadable files end the run as they do at start-up, and so do fewer than
+// `least_robots` robots (a league may take all its robots from elsewhere).
+void load_battle(Game& game, const std::string& config_file, int least_robots = 2);
 
 // What identifies a run of `game`'s robots and settings.
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard);
