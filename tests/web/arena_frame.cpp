@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
             vx::play_turns(game);
         vx::draw_whole_arena(game);
         const std::string path = std::string(argv[4]) + "/tick-" + std::to_string(tick) + ".png";
-        if (!vx::save_png(services.graphics.screen(), services.graphics.palette(), path)) {
-            std::cerr << "varkonix_arena_frame: cannot write " << path << '\n';
+        const std::string failure =
+            vx::save_png(services.graphics.screen(), services.graphics.palette(), path);
+        if (!failure.empty()) {
+            std::cerr << "varkonix_arena_frame: cannot write " << path << ": " << failure << '\n';
             return 1;
         }
     }
