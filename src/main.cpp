@@ -14,6 +14,7 @@
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
 #include "league/command.h"
+#include "league/league_match.h"
 #include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -55,5 +56,12 @@ int main(int argc, char** argv) {
         if (gif.start(errors)) return std::nullopt;
         return vx::gif_failure_status;
     };
-    return gif.finish(vx::run_program(game, options, std::cerr, start_gif), std::cerr);
+    vx::RobotChoice league_match;
+    if (options.league) {
+        league_match = [&options](vx::Game& g) {
+            return vx::choose_league_match(g, options, std::cerr);
+        };
+    }
+    return gif.finish(vx::run_program(game, options, std::cerr, start_gif, league_match),
+                      std::cerr);
 }
