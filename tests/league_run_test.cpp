@@ -97,7 +97,7 @@ TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {
 
 TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {
     fake::TempDir dir;
-    const std::string league = "--league --pool . --rounds 2 --max-ticks 100000 ";
+    const std::string league = "--league --pool . --rounds 2 ";
     ASSERT_EQ(in_cycle(league + "--results " + dir.path() + "/r.jsonl zero.cfg").status, 0);
     std::ifstream in(dir.path() + "/r.jsonl");
     std::vector<MatchRecord> records;

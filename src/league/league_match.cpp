@@ -29,6 +29,7 @@ std::optional<std::string> choose_league_match(Game& game, const RunOptions& opt
             game.robot(s) =
                 pool[static_cast<std::size_t>(field.seats[static_cast<std::size_t>(s - 1)])].robot;
         game.settings.match_count = static_cast<std::uint16_t>(k);
+        game.max_ticks = league.max_ticks;  // the league's limit, so that K ends as it did there
         return std::nullopt;
     } catch (const PoolError& error) {
         return error.what();
