@@ -9,6 +9,7 @@
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
+#include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
@@ -52,9 +53,12 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
-    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
-        if (gif.start(errors)) return std::nullopt;
-        return vx::gif_failure_status;
+    vx::ReplayExport replay(options);
+    game.observer = replay.observer();
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return vx::gif_failure_status;
+        if (!replay.start(errors)) return vx::replay_failure_status;
+        return std::nullopt;
     };
     vx::RobotChoice league_match;
     if (options.league) {
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
             return vx::choose_league_match(g, options, std::cerr);
         };
     }
-    return gif.finish(vx::run_program(game, options, std::cerr, start_gif, league_match),
-                      std::cerr);
+    const int status = gif.finish(
+        vx::run_program(game, options, std::cerr, start_recordings, league_match), std::cerr);
+    return replay.finish(status, std::cerr);
 }
