@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
+    vx::RobotLabels labels(game);
+    window.set_overlay(&labels);
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
     const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
