@@ -193,9 +193,9 @@ void play_matches(Game& game, PausePoints* points) {
     }
 }
 
-void play_one_match(Game& game, int number, PausePoints* points) {
+void play_one_match(Game& game, int number, bool follow_earlier, PausePoints* points) {
     start_pacing(game);
-    follow_earlier_matches(game, number);
+    if (follow_earlier) follow_earlier_matches(game, number);
     game.settings.match_count = 1;
     Watch watch(points);
     play_match(game, number, watch);

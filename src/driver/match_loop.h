@@ -13,8 +13,11 @@ void play_matches(Game& game, PausePoints* points = nullptr);
 
 // Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
 // reports it as a run of that one match. The status rows and the pace go on in the rhythm the
-// earlier matches leave, found by playing those unseen.
-void play_one_match(Game& game, int number, PausePoints* points = nullptr);
+// earlier matches leave, found by playing those unseen, unless `follow_earlier` is false (a
+// match of a league, whose earlier matches no run shows).
+// `points`, when given, are moments to play to at full speed and pause at.
+void play_one_match(Game& game, int number, bool follow_earlier = true,
+                    PausePoints* points = nullptr);
 
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.

@@ -50,7 +50,7 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
 
 void play(Game& game, const RunOptions& options, PausePoints* points) {
     if (options.match) {
-        play_one_match(game, *options.match, points);
+        play_one_match(game, *options.match, true, points);
     } else {
         play_matches(game, points);
     }
@@ -98,7 +98,7 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
 }
 
 int play_run(Game& game, const RunOptions& options, std::ostream& errors,
-             const OutputStart& start_outputs) {
+             const OutputStart& start_outputs, const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     MatchObserver* const recording = game.observer;
@@ -116,7 +116,14 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
         game.max_ticks = options.max_ticks.value_or(0);
-        load_battle(game, args);
+        load_battle(game, args, choose_robots ? 0 : 2);
+        if (choose_robots) {
+            if (const auto usage = choose_robots(game)) {
+                game.console.flush();
+                report_usage_error(errors, *usage);
+                return usage_error_status;
+            }
+        }
         if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
         std::vector<int> traced;
@@ -160,7 +167,12 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             }
         }
         prepare_matches(game);
-        play(game, options, pausing ? &points : nullptr);
+        PausePoints* const pause_points = pausing ? &points : nullptr;
+        if (choose_robots) {
+            play_one_match(game, *options.match, false, pause_points);
+        } else {
+            play(game, options, pause_points);
+        }
         game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
@@ -184,9 +196,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs) {
+                const OutputStart& start_outputs, const RobotChoice& choose_robots) {
     try {
-        const int status = play_run(game, options, errors, start_outputs);
+        const int status = play_run(game, options, errors, start_outputs, choose_robots);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {
