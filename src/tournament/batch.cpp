@@ -81,7 +81,7 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
     Game battle(services.services());
     try {
         if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
-        load_battle(battle, options.config_file);
+        load_batch_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         if (options.trace.empty()) return play_batch(options, output, battle, nullptr);
         const OutputTarget target(options.trace_file, &output.errors);

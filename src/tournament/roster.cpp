@@ -4,7 +4,6 @@
 
 #include "driver/config.h"
 #include "driver/startup.h"
-#include "support/fatal.h"
 
 namespace vx {
 
@@ -23,11 +22,8 @@ void hash_word(std::uint64_t& hash, std::int16_t word) {
 
 }  // namespace
 
-void load_battle(Game& game, const std::string& config_file) {
-    game.settings = MatchSettings{};
-    game.config_file_name = config_file.substr(0, 255);
-    read_configuration(game, game.config_file_name);
-    if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
+void load_batch_battle(Game& game, const std::string& config_file) {
+    read_battle(game, config_file);
     normalise_settings(game);
     game.settings.graphics_on = false;
     game.settings.title_on = false;

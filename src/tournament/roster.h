@@ -8,10 +8,11 @@
 
 namespace vx {
 
-// Reads the configuration file and compiles its robots into `game`, as start-up does but with
-// nothing to show: no listing (the game's console is silent), no graphics, title or sound.
-// Fatal errors and unreadable files end the run as they do at start-up.
-void load_battle(Game& game, const std::string& config_file);
+// The battle as a batch plays it: the configuration file read and its robots compiled into
+// `game` as at start-up, then the settings normalised with nothing to show (no graphics, title
+// or sound; the game's console is silent, so no listing either). Fatal errors and unreadable
+// files end the run as they do at start-up.
+void load_batch_battle(Game& game, const std::string& config_file);
 
 // A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
 // hexadecimal digits: shards of one run must have compiled the same programs.
