@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
-    if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
+        if (gif.start(errors)) return std::nullopt;
+        return vx::gif_failure_status;
+    };
+    return gif.finish(vx::run_program(game, options, std::cerr, start_gif), std::cerr);
 }
