@@ -15,11 +15,11 @@ void print_banner(Console& console) {
     console.line_end();
 }
 
-void read_battle(Game& game, const std::string& config_file) {
+void read_battle(Game& game, const std::string& config_file, int least_robots) {
     game.settings = MatchSettings{};
     game.config_file_name = config_file.substr(0, 255);
     read_configuration(game, game.config_file_name);
-    if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
+    if (game.robot_count < least_robots) fatal_error(game.console, FatalCode::too_few_robots);
 }
 
 void load_battle(Game& game, const std::vector<std::string>& args) {

@@ -22,8 +22,8 @@ void hash_word(std::uint64_t& hash, std::int16_t word) {
 
 }  // namespace
 
-void load_batch_battle(Game& game, const std::string& config_file) {
-    read_battle(game, config_file);
+void load_batch_battle(Game& game, const std::string& config_file, int least_robots) {
+    read_battle(game, config_file, least_robots);
     normalise_settings(game);
     game.settings.graphics_on = false;
     game.settings.title_on = false;

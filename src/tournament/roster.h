@@ -11,8 +11,9 @@ namespace vx {
 // The battle as a batch plays it: the configuration file read and its robots compiled into
 // `game` as at start-up, then the settings normalised with nothing to show (no graphics, title
 // or sound; the game's console is silent, so no listing either). Fatal errors and unreadable
-// files end the run as they do at start-up.
-void load_batch_battle(Game& game, const std::string& config_file);
+// files end the run as they do at start-up, and so do fewer than `least_robots` robots (a league
+// may take all its robots from elsewhere).
+void load_batch_battle(Game& game, const std::string& config_file, int least_robots = 2);
 
 // A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
 // hexadecimal digits: shards of one run must have compiled the same programs.
