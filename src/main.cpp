@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
@@ -15,6 +16,7 @@
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
 #include "league/command.h"
+#include "league/league_match.h"
 #include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
+    vx::RobotLabels labels(game);
+    window.set_overlay(&labels);
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
     const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
@@ -59,7 +63,13 @@ int main(int argc, char** argv) {
         if (!replay.start(errors)) return vx::replay_failure_status;
         return std::nullopt;
     };
-    const int status =
-        gif.finish(vx::run_program(game, options, std::cerr, start_recordings), std::cerr);
+    vx::RobotChoice league_match;
+    if (options.league) {
+        league_match = [&options](vx::Game& g) {
+            return vx::choose_league_match(g, options, std::cerr);
+        };
+    }
+    const int status = gif.finish(
+        vx::run_program(game, options, std::cerr, start_recordings, league_match), std::cerr);
     return replay.finish(status, std::cerr);
 }

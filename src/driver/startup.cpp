@@ -22,11 +22,11 @@ void read_battle(Game& game, const std::string& config_file, int least_robots) {
     if (game.robot_count < least_robots) fatal_error(game.console, FatalCode::too_few_robots);
 }
 
-void load_battle(Game& game, const std::vector<std::string>& args) {
+void load_battle(Game& game, const std::vector<std::string>& args, int least_robots) {
     game.saved_text_mode = game.console.text_mode();
     print_banner(game.console);
     if (args.empty()) fatal_error(game.console, FatalCode::no_config_file);
-    read_battle(game, args.front());
+    read_battle(game, args.front(), least_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();
 }
