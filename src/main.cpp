@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -15,9 +16,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "sound/sdl_speaker.h"
 #include "tournament/command.h"
-#include "window/sdl_presenter.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -33,14 +32,13 @@ int main(int argc, char** argv) {
     vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
-    vx::SdlPresenter window(window_keys, vx::product_name);
-    vx::GifExport gif(options, window);
+    vx::Desktop desktop(window_keys);
+    vx::GifExport gif(options, desktop.window());
     vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
-    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
+    clock.set_idle_hook([&desktop](const vx::IdleTime& wait) { desktop.idle(wait); });
     vx::SeededRandom random(*options.seed);
-    vx::SdlSpeaker speaker;
-    vx::Game game({console, keyboard, clock, random, speaker, graphics});
+    vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
     if (!gif.start(std::cerr)) return vx::gif_failure_status;
     return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
