@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "tournament/command.h"
+#include "tournament/earlier.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
     vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
     if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    return gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks),
+                      std::cerr);
 }

@@ -45,9 +45,9 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options) {
+void play(Game& game, const RunOptions& options, const EarlierTicks& earlier) {
     if (options.match) {
-        play_one_match(game, *options.match);
+        play_one_match(game, *options.match, earlier);
     } else {
         play_matches(game);
     }
@@ -71,7 +71,8 @@ bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
     return true;
 }
 
-int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
+int play_run(Game& game, const RunOptions& options, std::ostream& errors,
+             const EarlierTicks& earlier) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     std::ofstream trace_file;
@@ -98,7 +99,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         if (!match_in_run(game, options, errors)) return usage_error_status;
         if (!attach_trace(game, options, trace, errors)) return usage_error_status;
         prepare_matches(game);
-        play(game, options);
+        play(game, options, earlier);
         game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
@@ -118,9 +119,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
 
 }  // namespace
 
-int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+                const EarlierTicks& earlier) {
     try {
-        const int status = play_run(game, options, errors);
+        const int status = play_run(game, options, errors, earlier);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "driver/match_loop.h"
 #include "driver/options.h"
 #include "lang/game.h"
 
@@ -10,7 +11,8 @@ namespace vx {
 // The whole run from start-up to the closing banner, on a game whose generator was seeded with
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
-// match, on `errors`.
-int run_program(Game& game, const RunOptions& options, std::ostream& errors);
+// match, on `errors`. `earlier` measures the matches before the one that --match plays alone.
+int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+                const EarlierTicks& earlier);
 
 }  // namespace vx
