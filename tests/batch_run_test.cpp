@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakes/temp_dir.h"
+#include "tournament/fingerprint.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -53,6 +54,9 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     ASSERT_EQ(b.status, 0);
     const std::vector<MatchRecord> records = read_file(results);
     ASSERT_EQ(records.size(), 8u);
+    std::ifstream header_in(results);
+    EXPECT_EQ(read_results(header_in, results, [](const MatchRecord&) {}).fingerprint,
+              engine_identity().fingerprint);
     const fake::CommandResult ordinary =
         run(binary + " --seed 424242 --max-ticks 100000 " + config + " </dev/null 2>/dev/null");
     ASSERT_EQ(ordinary.status, 0);

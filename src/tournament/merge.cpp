@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "driver/startup.h"
 #include "tournament/results_file.h"
@@ -27,9 +28,30 @@ std::string shard_text(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
 
+// "shards 2, 5-7 and 9 of 9 are missing": every one at once, runs of them as ranges.
+std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_t count) {
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < missing.size();) {
+        std::size_t j = i;
+        while (j + 1 < missing.size() && missing[j + 1] == missing[j] + 1)
+            ++j;
+        runs.push_back(std::to_string(missing[i]) +
+                       (j == i ? "" : (j == i + 1 ? ", " : "-") + std::to_string(missing[j])));
+        i = j + 1;
+    }
+    std::string text = missing.size() == 1 ? "shard " : "shards ";
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r > 0) text += r + 1 == runs.size() ? " and " : ", ";
+        text += runs[r];
+    }
+    return text + " of " + std::to_string(count) + (missing.size() == 1 ? " is" : " are") +
+           " missing";
+}
+
 }  // namespace
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
+    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
     MergedRun run;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
     const auto add = [&run](const MatchRecord& record) { run.tally.add(record); };
@@ -37,6 +59,13 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
         const RunHeader header = read_results(source.in, source.name, add);
         if (seen.empty()) {
             run.header = header;
+        } else if (header.fingerprint != run.header.fingerprint) {
+            throw ResultsError(source.name, 1,
+                               "played by an engine that computes otherwise than the one of " +
+                                   seen.begin()->second + " (fingerprint " + header.fingerprint +
+                                   ", " + header.build + "; against " + run.header.fingerprint +
+                                   ", " + run.header.build +
+                                   "): play every shard with the same build on alike machines");
         } else if (!run.header.same_run(header)) {
             throw ResultsError(source.name, 1,
                                "a shard of another run than " + seen.begin()->second + " (" +
@@ -49,14 +78,12 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
                 "shard " + shard_text(header.shard) + " is already in " + it->second);
         }
     }
-    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
+    std::vector<std::uint64_t> missing;
     for (std::uint64_t k = 1; k <= run.header.shard.count; ++k) {
-        if (!seen.contains(k)) {
-            throw ResultsError(
-                sources.front().name, 1,
-                "shard " + shard_text({k, run.header.shard.count}) + " of this run is missing");
-        }
+        if (!seen.contains(k)) missing.push_back(k);
     }
+    if (!missing.empty())
+        throw ResultsError("--merge", 0, missing_text(missing, run.header.shard.count));
     run.header.shard = Shard{};
     return run;
 }

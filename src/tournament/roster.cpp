@@ -1,10 +1,12 @@
 #include "tournament/roster.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "driver/config.h"
 #include "driver/startup.h"
 #include "support/fatal.h"
+#include "tournament/fingerprint.h"
 
 namespace vx {
 
@@ -49,6 +51,9 @@ std::string program_hash(const Robot& robot) {
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard) {
     RunHeader header;
     header.version = product_version;
+    EngineIdentity engine = engine_identity();
+    header.fingerprint = std::move(engine.fingerprint);
+    header.build = std::move(engine.build);
     header.seed = seed;
     header.matches = matches;
     header.max_ticks = game.max_ticks;

@@ -17,7 +17,7 @@ void load_battle(Game& game, const std::string& config_file);
 // hexadecimal digits: shards of one run must have compiled the same programs.
 std::string program_hash(const Robot& robot);
 
-// What identifies a run of `game`'s robots and settings.
+// What identifies a run of `game`'s robots and settings, played by this engine.
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard);
 
 }  // namespace vx
