@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
     vx::SeededRandom random(*options.seed);
     vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
-    if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    return gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks),
+    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
+        if (gif.start(errors)) return std::nullopt;
+        return vx::gif_failure_status;
+    };
+    return gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks, start_gif),
                       std::cerr);
 }

@@ -83,7 +83,7 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     const std::string all = scratch.path() + "/all";
     const std::string second = scratch.path() + "/second";
     run_in("trace", "--seed 5 --trace 1 --trace-file " + all + " three.cfg");
-    run_in("trace", "--seed 5 --match 2 --trace tracer --trace-file " + second + " three.cfg");
+    run_in("trace", "--seed 5 --match 2 --trace 1 --trace-file " + second + " three.cfg");
     const std::string whole = read_file(all);
     const std::size_t from = whole.find("Match #2\n");
     const std::size_t to = whole.find("Match #3\n");
@@ -122,10 +122,24 @@ TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
               "varkonix --help\n");
 }
 
-TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunFirst) {
+// Both robots of three.cfg are Tracers: the name alone cannot say which to follow.
+TEST(TraceRun, ANameTwoRobotsShareIsAUsageErrorNamingBoth) {
+    for (const char* flags : {"", "--batch "}) {
+        const Outcome r = run_in("trace", std::string(flags) + "--trace tracer three.cfg");
+        EXPECT_EQ(r.status, 64) << flags;
+        EXPECT_EQ(r.err,
+                  "varkonix: --trace tracer: robots #1 and #2 have that name; give the number of "
+                  "the one to trace; try varkonix --help\n")
+            << flags;
+    }
+}
+
+// The robots are read first, so that the trace file is known to overwrite none of them.
+TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunBeforeTheFirstMatch) {
     const Outcome r = run_in("duel", "--trace 1 --trace-file /nonexistent/trace duel.cfg");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.out.find("Robot #2 compiled"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Match #"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "varkonix: cannot write /nonexistent/trace: No such file or directory\n");
 }
 
