@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -83,16 +84,20 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     EXPECT_EQ(seen, expected);
 }
 
-// The whole run's report, and the shards' results merged, the shards played by `play_shards`.
+// The whole run's report, and the shards' results merged, the shards played by `play_shards`
+// into dir/sK.jsonl, or dir/sK.jsonl.gz for the shards K in `compressed`.
 void expect_shards_merge_into_the_whole_run(const std::string& play_shards,
-                                            const fake::TempDir& dir) {
+                                            const fake::TempDir& dir,
+                                            const std::vector<int>& compressed = {}) {
     const fake::CommandResult whole = run(batch + "--matches 30 tournament.cfg");
     ASSERT_EQ(whole.status, 0);
     const fake::CommandResult shards = run(play_shards);
     ASSERT_EQ(shards.status, 0) << shards.output;
     std::string files;
-    for (int k : {3, 1, 4, 2})
-        files += " " + dir.path() + "/s" + std::to_string(k) + ".jsonl";
+    for (int k : {3, 1, 4, 2}) {
+        const bool gz = std::find(compressed.begin(), compressed.end(), k) != compressed.end();
+        files += " " + dir.path() + "/s" + std::to_string(k) + (gz ? ".jsonl.gz" : ".jsonl");
+    }
     const fake::CommandResult merged = run(binary + " --merge" + files);
     EXPECT_EQ(merged.status, 0);
     EXPECT_EQ(merged.output, whole.output);
@@ -106,6 +111,21 @@ TEST(BatchRun, FourShardsMergeIntoTheWholeRun) {
                     dir.path() + "/s" + std::to_string(k) + ".jsonl tournament.cfg >/dev/null";
     }
     expect_shards_merge_into_the_whole_run(commands, dir);
+}
+
+TEST(BatchRun, CompressedShardsMergeWithPlainOnes) {
+    fake::TempDir dir;
+    std::string commands = "true";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = dir.path() + "/s" + std::to_string(k) + ".jsonl";
+        commands += " && " + batch + "--matches 30 --shard " + std::to_string(k) + "/4 --results " +
+                    name + (k % 2 == 1 ? ".gz" : "") + " tournament.cfg >/dev/null";
+    }
+    expect_shards_merge_into_the_whole_run(commands, dir, {1, 3});
+    // Written compressed, and read back by any gzip reader.
+    EXPECT_EQ(run("gzip -t " + dir.path() + "/s1.jsonl.gz").status, 0);
+    const fake::CommandResult unpacked = run("gzip -dc " + dir.path() + "/s3.jsonl.gz | wc -l");
+    EXPECT_EQ(unpacked.output, "9\n");  // header, 7 matches, end
 }
 
 TEST(BatchRun, FourShardsThroughGnuParallel) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
+#include "platform/gzip_stream.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -57,6 +60,17 @@ std::string shard_file(Shard shard, Tally* tally = nullptr, std::uint64_t seed =
     return out.str();
 }
 
+// `text` as a gzip file holds it.
+std::string gzipped(const std::string& text) {
+    fake::TempDir dir;
+    const std::string path = dir.path() + "/f.gz";
+    GzipFile file(path);
+    file.stream() << text;
+    EXPECT_TRUE(file.finish());
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct Shards {
     std::vector<std::istringstream> streams;
     std::vector<ResultsSource> sources;
@@ -80,6 +94,15 @@ TEST(Merge, FourShardsInAnyOrderMakeTheWholeRun) {
     const MergedRun run = merge_results(shards.sources);
     EXPECT_EQ(run.tally, whole);
     EXPECT_EQ(run.header, header_of_run({}));
+}
+
+TEST(Merge, CompressedShardsMergeLikePlainOnes) {
+    Tally whole;
+    shard_file({}, &whole);
+    Shards shards({{"s2.gz", gzipped(shard_file({2, 3}))},
+                   {"s1", shard_file({1, 3})},
+                   {"s3.gz", gzipped(shard_file({3, 3}))}});
+    EXPECT_EQ(merge_results(shards.sources).tally, whole);
 }
 
 TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
@@ -108,6 +131,13 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
          {{"here", shard_file({1, 2})}, {"there", shard_file({2, 2}, nullptr, 5, "ffff")}},
          "there:1: played by an engine that computes otherwise than the one of here (fingerprint "
          "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1)"},
+        {"gzip_without_its_trailer",
+         {{"s1", shard_file({1, 2})},
+          {"s2.gz", gzipped(shard_file({2, 2})).substr(0, gzipped(shard_file({2, 2})).size() - 8)}},
+         "s2.gz: cut short: the compressed data ends before its trailer"},
+        {"gzip_broken",
+         {{"s1", shard_file({1, 2})}, {"s2.gz", "\x1f\x8b broken"}},
+         "s2.gz: broken compressed data"},
         {"truncated",
          {{"s1", shard_file({1, 2})}, {"s2", shard_file({2, 2}).substr(0, 200)}},
          "s2:"},

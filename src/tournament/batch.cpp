@@ -10,6 +10,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "platform/gzip_stream.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
@@ -28,16 +29,26 @@ namespace {
 constexpr int write_failure_status = 1;
 
 // A stream the batch writes besides its report: the file named, opened before any match is
-// played so that a bad name costs nothing; `for_dash` for the name "-" where there is one;
-// `without_name` when none is given.
+// played so that a bad name costs nothing, gzip-compressed when its name ends in .gz and the
+// target takes that; `for_dash` for the name "-" where there is one; `without_name` when none
+// is given.
 class OutputTarget {
   public:
+    enum class Compression { never, by_name };
+
     OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
-                 std::ostream* for_dash = nullptr)
+                 std::ostream* for_dash = nullptr, Compression compression = Compression::never)
         : out_(without_name) {
         if (!name) return;
         if (for_dash != nullptr && *name == "-") {
             out_ = for_dash;
+            return;
+        }
+        if (compression == Compression::by_name && gzip_name(*name)) {
+            gzip_ = std::make_unique<GzipFile>(*name);
+            if (!gzip_->is_open())
+                throw std::system_error(gzip_->error(), std::generic_category(), *name);
+            out_ = &gzip_->stream();
             return;
         }
         file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
@@ -45,9 +56,15 @@ class OutputTarget {
         out_ = file_.get();
     }
     std::ostream* stream() const { return out_; }
+    // Ends a compressed file with its trailer; throws std::system_error when that fails.
+    void finish(const std::string& name) {
+        if (gzip_ && !gzip_->finish())
+            throw std::system_error(gzip_->error(), std::generic_category(), name);
+    }
 
   private:
     std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<GzipFile> gzip_;
     std::ostream* out_;
 };
 
@@ -62,7 +79,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                MatchObserver* observer) {
     const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
     const RunHeader header = run_header(battle, options.seed, matches, options.shard);
-    const OutputTarget target(options.results, nullptr, &output.results_out);
+    OutputTarget target(options.results, nullptr, &output.results_out,
+                        OutputTarget::Compression::by_name);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
@@ -77,7 +95,10 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                              progress.update(tally.matches);
                          });
     }
-    if (writer) writer->end(tally.matches);
+    if (writer) {
+        writer->end(tally.matches);
+        target.finish(*options.results);
+    }
     write_report(output.console, header, tally);
     return 0;
 }

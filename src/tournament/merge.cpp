@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "driver/startup.h"
+#include "platform/gzip_stream.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -48,6 +50,20 @@ std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_
            " missing";
 }
 
+// A fault of the compressed data explains whatever the lines seemed to say.
+RunHeader read_plain_or_gzip(const ResultsSource& source,
+                             const std::function<void(const MatchRecord&)>& on_match) {
+    MaybeGzipReader reader(source.in);
+    try {
+        const RunHeader header = read_results(reader.stream(), source.name, on_match);
+        if (!reader.error().empty()) throw ResultsError(source.name, 0, reader.error());
+        return header;
+    } catch (const ResultsError&) {
+        if (!reader.error().empty()) throw ResultsError(source.name, 0, reader.error());
+        throw;
+    }
+}
+
 }  // namespace
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
@@ -56,7 +72,7 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
     const auto add = [&run](const MatchRecord& record) { run.tally.add(record); };
     for (const ResultsSource& source : sources) {
-        const RunHeader header = read_results(source.in, source.name, add);
+        const RunHeader header = read_plain_or_gzip(source, add);
         if (seen.empty()) {
             run.header = header;
         } else if (header.fingerprint != run.header.fingerprint) {

@@ -23,7 +23,7 @@ struct MergedRun {
     Tally tally;
 };
 
-// Reads the results of every shard of one run, each exactly once. Throws ResultsError naming
+// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed. Throws ResultsError naming
 // the file and line for a broken or cut-short file and for a shard of another run, and for a
 // shard that is missing.
 MergedRun merge_results(const std::vector<ResultsSource>& sources);
