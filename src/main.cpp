@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);

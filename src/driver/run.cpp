@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "driver/check.h"
 #include "driver/match_loop.h"
 #include "driver/results.h"
 #include "driver/run_files.h"
@@ -73,9 +72,6 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     try {
-        if (options.check && options.config_file) {
-            return check_configuration(game, *options.config_file, errors);
-        }
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
