@@ -15,7 +15,7 @@ struct EngineIdentity {
     std::string build;
 };
 
-// Plays the fixed battle (some tens of microseconds) and names the build.
+// Plays the fixed battle (well under a millisecond) and names the build.
 EngineIdentity engine_identity();
 
 }  // namespace vx

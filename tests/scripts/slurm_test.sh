@@ -185,10 +185,15 @@ as_in_readme() {
   commands=${commands//\~\/varkonix\/shards.sh/$script}
   (cd "$run" && bash -eu -c "$commands"$'\n''echo "$JOBID" >.jobid')
 }
-# Waits until the cluster has no job left, at most five minutes.
+# Waits until the cluster has no job left, at most five minutes; a job held by a dependency
+# that can no longer be met would wait for ever.
 wait_for_jobs() {
   for _ in $(seq 1500); do
     [ -z "$(squeue -h -o %A)" ] && return
+    if squeue -h -o %r | grep -q DependencyNeverSatisfied; then
+      squeue
+      fail "a job waits for ever on one that failed"
+    fi
     sleep 0.2
   done
   squeue
