@@ -18,11 +18,13 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/line_file.h"
 #include "platform/terminal.h"
 #include "tournament/command.h"
 #include "tournament/earlier.h"
 
 int main(int argc, char** argv) {
+    vx::fail_writes_beyond_size_limit();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     vx::CommandLine command_line = vx::parse_command_line(args, std::cout, std::cerr);
     if (command_line.exit_status) return *command_line.exit_status;

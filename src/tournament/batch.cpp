@@ -1,7 +1,5 @@
 #include "tournament/batch.h"
 
-#include <cerrno>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -11,6 +9,7 @@
 #include "driver/trace_option.h"
 #include "exec/trace.h"
 #include "platform/gzip_stream.h"
+#include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
@@ -51,11 +50,19 @@ class OutputTarget {
             out_ = &gzip_->stream();
             return;
         }
-        file_ = std::make_unique<std::ofstream>(*name, std::ios::trunc);
-        if (!*file_) throw std::system_error(errno, std::generic_category(), *name);
-        out_ = file_.get();
+        file_ = std::make_unique<LineFile>(*name);
+        if (!file_->is_open())
+            throw std::system_error(file_->error(), std::generic_category(), *name);
+        out_ = &file_->stream();
     }
     std::ostream* stream() const { return out_; }
+    // The first failed write of the named file, after the writer has let go of it.
+    int error() const {
+        if (gzip_) return gzip_->error();
+        if (!file_) return 0;
+        file_->stream().flush();
+        return file_->error();
+    }
     // Ends a compressed file with its trailer; throws std::system_error when that fails.
     void finish(const std::string& name) {
         if (gzip_ && !gzip_->finish())
@@ -63,7 +70,7 @@ class OutputTarget {
     }
 
   private:
-    std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<LineFile> file_;
     std::unique_ptr<GzipFile> gzip_;
     std::ostream* out_;
 };
@@ -126,7 +133,12 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         StatementTrace trace(*target.stream());
         for (const int r : traced)
             trace.follow(r);
-        return play_batch(options, output, battle, &trace);
+        const int status = play_batch(options, output, battle, &trace);
+        if (const int error = target.error()) {
+            report_unwritable(output.errors, *options.trace_file, error);
+            return write_failure_status;
+        }
+        return status;
     } catch (const FatalError& error) {
         write_fatal_report(output.console, fatal_message(error.code(), error.text()));
         return error.status();
