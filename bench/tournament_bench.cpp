@@ -30,7 +30,7 @@ void tournament(benchmark::State& state) {
     std::uint64_t played = 0;
     for (auto _ : state) {
         Tally tally;
-        play_in_parallel(battle, seed, {matches, {}, jobs},
+        play_in_parallel(battle, seed, {matches, {}, jobs, nullptr, {}},
                          [&](const MatchRecord& r) { tally.add(r); });
         played += tally.matches;
         benchmark::DoNotOptimize(tally);

@@ -75,7 +75,7 @@ struct SampleBattle : ::testing::Test {
 
     std::vector<MatchRecord> play(std::uint64_t matches, Shard shard, unsigned jobs) {
         std::vector<MatchRecord> records;
-        play_in_parallel(battle, seed, {matches, shard, jobs},
+        play_in_parallel(battle, seed, {matches, shard, jobs, nullptr, {}},
                          [&](const MatchRecord& r) { records.push_back(r); });
         return records;
     }
@@ -116,7 +116,7 @@ TEST_F(SampleBattle, ShardsPlayTheirShareOfTheWholeRun) {
 
 TEST_F(SampleBattle, ADeliveryThatFailsStopsTheWorkers) {
     int delivered = 0;
-    EXPECT_THROW(play_in_parallel(battle, seed, {1000, {}, 4},
+    EXPECT_THROW(play_in_parallel(battle, seed, {1000, {}, 4, nullptr, {}},
                                   [&](const MatchRecord&) {
                                       if (++delivered == 3) throw std::runtime_error("disk full");
                                   }),

@@ -95,7 +95,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     {
         ProgressLine progress(output.progress, options.shard.size(matches),
                               ProgressLine::steady_clock());
-        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs, observer},
+        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs, observer, {}},
                          [&](const MatchRecord& record) {
                              tally.add(record);
                              if (writer) writer->match(record);

@@ -103,7 +103,14 @@ void work(const Game& prototype, std::uint64_t seed, const RunPlan& plan, Pipeli
         copy_battle(prototype, game);
         game.observer = plan.observer;
         while (const auto index = pipeline.claim()) {
-            pipeline.put(*index, play_match(game, shard.first() + *index * shard.count));
+            const std::uint64_t number = shard.first() + *index * shard.count;
+            if (!plan.arrange) {
+                pipeline.put(*index, play_match(game, number));
+                continue;
+            }
+            MatchRecord record = play_match(game, plan.arrange(game, number));
+            record.number = number;
+            pipeline.put(*index, record);
         }
     } catch (...) {
         pipeline.fail(std::current_exception());
@@ -134,8 +141,8 @@ class Workers {
 
 }  // namespace
 
-void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
-                      const std::function<void(const MatchRecord&)>& deliver) {
+void play_until(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                const std::function<bool(const MatchRecord&)>& deliver) {
     const std::uint64_t total = plan.shard.size(plan.matches);
     const unsigned jobs = plan.jobs == 0 || plan.observer != nullptr ? 1 : plan.jobs;
     Pipeline pipeline(total, jobs);
@@ -146,11 +153,18 @@ void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& 
         }
         for (std::uint64_t i = 0; i < total; ++i) {
             const std::optional<MatchRecord> record = pipeline.take();
-            if (!record) break;
-            deliver(*record);
+            if (!record || !deliver(*record)) break;
         }
     }
     if (std::exception_ptr failure = pipeline.failure()) std::rethrow_exception(failure);
+}
+
+void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                      const std::function<void(const MatchRecord&)>& deliver) {
+    play_until(prototype, seed, plan, [&deliver](const MatchRecord& record) {
+        deliver(record);
+        return true;
+    });
 }
 
 }  // namespace vx

@@ -15,6 +15,9 @@ struct RunPlan {
     unsigned jobs = 1;
     // Watches every match (a trace); the matches are then played on one thread, in order.
     MatchObserver* observer = nullptr;
+    // Puts the robots of match `number` into a worker's game and returns the random stream the
+    // match is played with; without it every match is the prototype's battle on its own stream.
+    std::function<std::uint64_t(Game& game, std::uint64_t number)> arrange;
 };
 
 // Plays the plan's matches on `jobs` threads, each with its own copy of `prototype`'s battle on
@@ -22,5 +25,9 @@ struct RunPlan {
 // match order, as soon as it and all before it are done; only a few records wait at any time.
 void play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                       const std::function<void(const MatchRecord&)>& deliver);
+
+// The same, stopping after the record for which `deliver` returns false.
+void play_until(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                const std::function<bool(const MatchRecord&)>& deliver);
 
 }  // namespace vx
