@@ -15,9 +15,11 @@ std::uint64_t earlier_match_ticks(const Game& game, int before, std::uint32_t ti
     copy_battle(game, capped);
     if (capped.max_ticks == 0 || capped.max_ticks > tick_cap) capped.max_ticks = tick_cap;
     const unsigned cores = std::thread::hardware_concurrency();
+    RunPlan plan;
+    plan.matches = static_cast<std::uint64_t>(before - 1);
+    plan.jobs = cores == 0 ? 1 : cores;
     std::uint64_t ticks = 0;
-    play_in_parallel(capped, game.seed,
-                     {static_cast<std::uint64_t>(before - 1), Shard{}, cores == 0 ? 1 : cores},
+    play_in_parallel(capped, game.seed, plan,
                      [&ticks](const MatchRecord& record) { ticks += record.ticks; });
     return ticks;
 }
