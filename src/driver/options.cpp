@@ -177,7 +177,7 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->type_name("FILE")
         ->needs(trace);
     app.add_flag("--check", o.check,
-                 "check robot files (.VX) and configurations FILE ...: errors, warnings, no match");
+                 "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
     app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
@@ -221,7 +221,9 @@ void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     add_options(app, o);
     app.add_option("CONFIG", o.config_file, "the configuration file (robots and game settings)")
         ->type_name("");
-    app.footer("Options come before CONFIG; what follows CONFIG is ignored. -- ends the options.");
+    app.footer(
+        "Options come before CONFIG; what follows CONFIG is ignored (--check checks it too). -- "
+        "ends the options.");
     // Whatever follows the configuration name is ignored, options included.
     app.add_option("ignored", ignored)->group("");
     app.positionals_at_end();
