@@ -43,9 +43,13 @@ class ResultsError : public std::runtime_error {
     std::uint64_t line_;
 };
 
+// Far longer than any line a results file holds (six robots' figures take about 2,000 bytes).
+constexpr std::size_t longest_results_line = 1 << 16;
+
 // Reads a whole results file named `name`: returns its header and hands every match to
-// `on_match`. Throws ResultsError for a line that is not what a results file holds there, and
-// for a file that lacks matches of its shard or its end line.
+// `on_match`. Throws ResultsError for a line that is not what a results file holds there (or
+// longer than longest_results_line), and for a file that lacks matches of its shard or its end
+// line.
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match);
 
