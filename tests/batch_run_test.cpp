@@ -122,6 +122,12 @@ TEST(BatchRun, CompressedShardsMergeWithPlainOnes) {
                     name + (k % 2 == 1 ? ".gz" : "") + " tournament.cfg >/dev/null";
     }
     expect_shards_merge_into_the_whole_run(commands, dir, {1, 3});
+    // Told apart by its first bytes, from standard input too.
+    const std::string s = dir.path() + "/s";
+    const fake::CommandResult piped = run(binary + " --merge - " + s + "2.jsonl " + s +
+                                          "3.jsonl.gz " + s + "4.jsonl < " + s + "1.jsonl.gz");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.output, run(batch + "--matches 30 tournament.cfg").output);
     // Written compressed, and read back by any gzip reader.
     EXPECT_EQ(run("gzip -t " + dir.path() + "/s1.jsonl.gz").status, 0);
     const fake::CommandResult unpacked = run("gzip -dc " + dir.path() + "/s3.jsonl.gz | wc -l");
