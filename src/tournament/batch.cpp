@@ -9,12 +9,12 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
-#include "platform/gzip_stream.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
 #include "support/io_failure.h"
+#include "tournament/output_target.h"
 #include "tournament/progress.h"
 #include "tournament/results_file.h"
 #include "tournament/roster.h"
@@ -28,54 +28,6 @@ namespace {
 
 constexpr int write_failure_status = 1;
 
-// A stream the batch writes besides its report: the file named, opened before any match is
-// played so that a bad name costs nothing, gzip-compressed when its name ends in .gz and the
-// target takes that; `for_dash` for the name "-" where there is one; `without_name` when none
-// is given.
-class OutputTarget {
-  public:
-    enum class Compression { never, by_name };
-
-    OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
-                 std::ostream* for_dash = nullptr, Compression compression = Compression::never)
-        : out_(without_name) {
-        if (!name) return;
-        if (for_dash != nullptr && *name == "-") {
-            out_ = for_dash;
-            return;
-        }
-        if (compression == Compression::by_name && gzip_name(*name)) {
-            gzip_ = std::make_unique<GzipFile>(*name);
-            if (!gzip_->is_open())
-                throw std::system_error(gzip_->error(), std::generic_category(), *name);
-            out_ = &gzip_->stream();
-            return;
-        }
-        file_ = std::make_unique<LineFile>(*name);
-        if (!file_->is_open())
-            throw std::system_error(file_->error(), std::generic_category(), *name);
-        out_ = &file_->stream();
-    }
-    std::ostream* stream() const { return out_; }
-    // The first failed write of the named file, after the writer has let go of it.
-    int error() const {
-        if (gzip_) return gzip_->error();
-        if (!file_) return 0;
-        file_->stream().flush();
-        return file_->error();
-    }
-    // Ends a compressed file with its trailer; throws std::system_error when that fails.
-    void finish(const std::string& name) {
-        if (gzip_ && !gzip_->finish())
-            throw std::system_error(gzip_->error(), std::generic_category(), name);
-    }
-
-  private:
-    std::unique_ptr<LineFile> file_;
-    std::unique_ptr<GzipFile> gzip_;
-    std::ostream* out_;
-};
-
 std::vector<NamedOutput> named_outputs(const BatchOptions& options) {
     std::vector<NamedOutput> outputs;
     if (options.results) outputs.push_back({"--results", *options.results, true});
@@ -87,8 +39,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                MatchObserver* observer) {
     const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
     const RunHeader header = run_header(battle, options.seed, matches, options.shard);
-    OutputTarget target(options.results, nullptr, &output.results_out,
-                        OutputTarget::Compression::by_name);
+    const OutputTarget target(options.results, nullptr, &output.results_out,
+                              OutputTarget::Compression::by_name);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
@@ -103,10 +55,9 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                              progress.update(tally.matches);
                          });
     }
-    if (writer) {
-        writer->end(tally.matches);
-        target.finish(*options.results);
-    }
+    if (writer) writer->end(tally.matches);
+    if (const int error = target.error())
+        throw std::system_error(error, std::generic_category(), *options.results);
     write_report(output.console, header, tally);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct MatchRecord {
     bool tick_limit = false;  // the tick limit ended it with robots standing
     int robot_count = 0;
     std::array<RobotResult, max_robots + 1> robots{};  // 1..robot_count
+    // In a league, the pool's robot (0-based) in each seat 1..robot_count.
+    std::array<std::int16_t, max_robots + 1> entrants{};
 
     bool operator==(const MatchRecord&) const = default;
 };
@@ -58,6 +61,15 @@ struct RobotEntry {
 // K of N holds K, K + N ...); files without a format number are of format 1.
 constexpr std::uint32_t results_format = 2;
 
+// What decides the fields of a league besides its seed and pool.
+struct LeaguePlan {
+    int field = 0;  // robots in a melee
+    std::uint64_t melee_rounds = 0;
+    std::uint64_t duel_rounds = 0;
+
+    bool operator==(const LeaguePlan&) const = default;
+};
+
 // What identifies a run: every shard of it carries the same header but for the shard index.
 struct RunHeader {
     std::string version;
@@ -71,7 +83,8 @@ struct RunHeader {
     std::uint16_t lines_per_tick = 0;
     std::int16_t max_missiles = 0;
     Shard shard;
-    std::vector<RobotEntry> robots;
+    std::vector<RobotEntry> robots;  // a league's: its whole pool
+    std::optional<LeaguePlan> league;
 
     bool operator==(const RunHeader&) const = default;
     // Another shard of the same run, or this one again, whatever build played it.

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "driver/startup.h"
@@ -26,6 +28,7 @@ std::string difference(const RunHeader& a, const RunHeader& b) {
     if (a.seed != b.seed) return "the seed differs";
     if (a.shard.count != b.shard.count) return "the number of shards differs";
     if (a.robots != b.robots) return "the robots or their programs differ";
+    if (a.league != b.league) return "the league's fields differ";
     return "the settings differ";
 }
 
@@ -80,25 +83,44 @@ int refusal(const std::string& file) {
 }  // namespace
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
-    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
     MergedRun run;
+    run.header =
+        merge_shards(sources, [&run](const MatchRecord& record) { run.tally.add(record); });
+    return run;
+}
+
+bool holds_league(const std::string& file) {
+    // A pipe read here would be read no more: only a regular file is looked into.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return false;
+    std::ifstream in(file);
+    MaybeGzipReader reader(in);
+    std::string line;
+    if (!std::getline(reader.stream(), line)) return false;
+    const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
+    return header.is_object() && header.value("type", "") == "league";
+}
+
+RunHeader merge_shards(const std::vector<ResultsSource>& sources,
+                       const std::function<void(const MatchRecord&)>& on_match) {
+    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
+    RunHeader whole;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
-    const auto add = [&run](const MatchRecord& record) { run.tally.add(record); };
     for (const ResultsSource& source : sources) {
-        const RunHeader header = read_plain_or_gzip(source, add);
+        const RunHeader header = read_plain_or_gzip(source, on_match);
         if (seen.empty()) {
-            run.header = header;
-        } else if (header.fingerprint != run.header.fingerprint) {
+            whole = header;
+        } else if (header.fingerprint != whole.fingerprint) {
             throw ResultsError(source.name, 1,
                                "played by an engine that computes otherwise than the one of " +
                                    seen.begin()->second + " (fingerprint " + header.fingerprint +
-                                   ", " + header.build + "; against " + run.header.fingerprint +
-                                   ", " + run.header.build +
+                                   ", " + header.build + "; against " + whole.fingerprint + ", " +
+                                   whole.build +
                                    "): play every shard with the same build on alike machines");
-        } else if (!run.header.same_run(header)) {
+        } else if (!whole.same_run(header)) {
             throw ResultsError(source.name, 1,
                                "a shard of another run than " + seen.begin()->second + " (" +
-                                   difference(run.header, header) + ")");
+                                   difference(whole, header) + ")");
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {
@@ -108,13 +130,13 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
         }
     }
     std::vector<std::uint64_t> missing;
-    for (std::uint64_t k = 1; k <= run.header.shard.count; ++k) {
+    for (std::uint64_t k = 1; k <= whole.shard.count; ++k) {
         if (!seen.contains(k)) missing.push_back(k);
     }
     if (!missing.empty())
-        throw ResultsError("--merge", 0, missing_text(missing, run.header.shard.count));
-    run.header.shard = Shard{};
-    return run;
+        throw ResultsError("--merge", 0, missing_text(missing, whole.shard.count));
+    whole.shard = Shard{};
+    return whole;
 }
 
 int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
