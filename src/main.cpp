@@ -10,6 +10,7 @@
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
+#include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
@@ -50,10 +51,15 @@ int main(int argc, char** argv) {
     vx::SeededRandom random(*options.seed);
     vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
-    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
-        if (gif.start(errors)) return std::nullopt;
-        return vx::gif_failure_status;
+    vx::ReplayExport replay(options);
+    game.observer = replay.observer();
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return vx::gif_failure_status;
+        if (!replay.start(errors)) return vx::replay_failure_status;
+        return std::nullopt;
     };
-    return gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks, start_gif),
-                      std::cerr);
+    const int status = gif.finish(
+        vx::run_program(game, options, std::cerr, vx::earlier_match_ticks, start_recordings),
+        std::cerr);
+    return replay.finish(status, std::cerr);
 }

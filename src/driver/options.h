@@ -58,6 +58,9 @@ struct RunOptions {
     // when not given).
     std::optional<std::string> gif_file;
     std::optional<int> gif_every;
+    // The first match played recorded as a replay file, and as a page that plays it.
+    std::optional<std::string> replay_file;
+    std::optional<std::string> html_file;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at
