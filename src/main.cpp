@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     vx::SeededRandom random(*options.seed);
     vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
+    vx::RobotLabels labels(game);
+    desktop.set_overlay(&labels);
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
     const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {

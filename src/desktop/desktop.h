@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "sound/speaker.h"
+#include "window/screen_overlay.h"
 
 namespace vx {
 
@@ -24,6 +25,8 @@ class Desktop {
     Speaker& speaker();
     // For every wait of the clock: the window's events and pictures.
     void idle(const IdleTime& wait);
+    // What the window can show over the screen (L); nothing where there is no window.
+    void set_overlay(const ScreenOverlay* overlay);
 
   private:
     struct Parts;

@@ -21,4 +21,6 @@ Speaker& Desktop::speaker() {
 
 void Desktop::idle(const IdleTime&) {}
 
+void Desktop::set_overlay(const ScreenOverlay*) {}
+
 }  // namespace vx

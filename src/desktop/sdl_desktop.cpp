@@ -26,4 +26,8 @@ void Desktop::idle(const IdleTime& wait) {
     parts_->window.idle(wait);
 }
 
+void Desktop::set_overlay(const ScreenOverlay* overlay) {
+    parts_->window.set_overlay(overlay);
+}
+
 }  // namespace vx
