@@ -207,7 +207,7 @@ void play_matches(Game& game) {
 
 void play_one_match(Game& game, int number, const EarlierTicks& earlier) {
     start_pacing(game);
-    follow_earlier_matches(game, number, earlier);
+    if (earlier) follow_earlier_matches(game, number, earlier);
     game.settings.match_count = 1;
     Watch watch;
     play_match(game, number, watch);

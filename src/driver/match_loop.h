@@ -20,7 +20,8 @@ using EarlierTicks =
 
 // Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
 // reports it as a run of that one match. The status rows and the pace go on in the rhythm the
-// earlier matches leave, found from how long those last (`earlier`).
+// earlier matches leave, found from how long those last (`earlier`); none for a match of a league,
+// whose earlier matches no run shows.
 void play_one_match(Game& game, int number, const EarlierTicks& earlier);
 
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
