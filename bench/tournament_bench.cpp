@@ -24,7 +24,7 @@ void tournament(benchmark::State& state) {
     }
     SilentServices services(seed);
     Game battle(services.services());
-    load_battle(battle, "tournament.cfg");
+    load_batch_battle(battle, "tournament.cfg");
     battle.max_ticks = 100000;
     const auto jobs = static_cast<unsigned>(state.range(0));
     std::uint64_t played = 0;
