@@ -48,9 +48,9 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options, PausePoints* points) {
+void play(Game& game, const RunOptions& options, const EarlierTicks& earlier, PausePoints* points) {
     if (options.match) {
-        play_one_match(game, *options.match, true, points);
+        play_one_match(game, *options.match, earlier, points);
     } else {
         play_matches(game, points);
     }
@@ -98,7 +98,8 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
 }
 
 int play_run(Game& game, const RunOptions& options, std::ostream& errors,
-             const OutputStart& start_outputs, const RobotChoice& choose_robots) {
+             const EarlierTicks& earlier, const OutputStart& start_outputs,
+             const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     MatchObserver* const recording = game.observer;
@@ -169,9 +170,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         prepare_matches(game);
         PausePoints* const pause_points = pausing ? &points : nullptr;
         if (choose_robots) {
-            play_one_match(game, *options.match, false, pause_points);
+            play_one_match(game, *options.match, {}, pause_points);
         } else {
-            play(game, options, pause_points);
+            play(game, options, earlier, pause_points);
         }
         game.observer = nullptr;
         report_final(game);
@@ -196,9 +197,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs, const RobotChoice& choose_robots) {
+                const EarlierTicks& earlier, const OutputStart& start_outputs,
+                const RobotChoice& choose_robots) {
     try {
-        const int status = play_run(game, options, errors, start_outputs, choose_robots);
+        const int status = play_run(game, options, errors, earlier, start_outputs, choose_robots);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {

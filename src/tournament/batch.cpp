@@ -39,7 +39,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                MatchObserver* observer) {
     const std::uint64_t matches = options.matches.value_or(battle.settings.match_count);
     const RunHeader header = run_header(battle, options.seed, matches, options.shard);
-    const OutputTarget target(options.results, nullptr, &output.results_out);
+    const OutputTarget target(options.results, nullptr, &output.results_out,
+                              OutputTarget::Compression::by_name);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
@@ -55,6 +56,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                          });
     }
     if (writer) writer->end(tally.matches);
+    if (const int error = target.error())
+        throw std::system_error(error, std::generic_category(), *options.results);
     write_report(output.console, header, tally);
     return 0;
 }

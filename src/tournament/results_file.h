@@ -34,7 +34,7 @@ class ResultsWriter {
     bool league_ = false;
 };
 
-// A results file that cannot be used, with the place of the fault.
+// A results file that cannot be used, with the place of the fault (line 0: the file as a whole).
 class ResultsError : public std::runtime_error {
   public:
     ResultsError(const std::string& file, std::uint64_t line, const std::string& what);
