@@ -107,6 +107,23 @@ TEST(CheckRun, RobotFilesAreFoundBesideTheConfigurationAndAMissingOneNamesBothFo
                          std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
+// --check looks for robot files where the game does.
+TEST(CheckRun, FindsRobotFilesBesideTheConfigurationAndNamesBothFoldersOfAMissingOne) {
+    const Outcome found = run_in(".", "--check seeded/seeded.cfg");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.err.find("not found"), std::string::npos) << found.err;
+
+    fake::TempDir dir;
+    dir.write("lost.cfg", "Nowhere\nNowhere\n");
+    const Outcome r = run_in("check", "--check " + dir.path() + "/lost.cfg");
+    EXPECT_EQ(r.status, 1);
+    const std::string missing =
+        "robot file Nowhere.VX not found: no such file in " VARKONIX_FIXTURES "/check nor in " +
+        std::filesystem::absolute(dir.path()).lexically_normal().string();
+    EXPECT_EQ(r.err, dir.path() + "/lost.cfg:1:1: error: " + missing + "\n" + dir.path() +
+                         "/lost.cfg:2:1: error: " + missing + "\n");
+}
+
 TEST(TraceRun, TracesOneRobotAndChangesNothingElse) {
     fake::TempDir scratch;
     const std::string file = scratch.path() + "/trace";
