@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -34,6 +35,34 @@ TEST(BatchRun, EveryNumberOfJobsPrintsTheSame) {
     EXPECT_NE(one.output.find("Statistics of 60 matches, seed 424242"), std::string::npos);
     EXPECT_EQ(one.output.find("Robot #1"), std::string::npos);  // no listing
     EXPECT_EQ(one.output.find("Match #"), std::string::npos);   // no status rows
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Matches of ten ticks hand over a record every few microseconds: the order of the results
+// must not depend on which thread finished first.
+TEST(BatchRun, ShortMatchesGiveTheSameResultsOnEveryNumberOfJobs) {
+    fake::TempDir dir;
+    std::string first_report;
+    std::string first_results;
+    for (const char* jobs : {"1", "8", "3"}) {
+        const std::string results = dir.path() + "/r" + jobs + ".jsonl";
+        const fake::CommandResult r = run(batch + "--matches 5000 --max-ticks 10 --jobs " + jobs +
+                                          " --results " + results + " tournament.cfg");
+        ASSERT_EQ(r.status, 0) << jobs;
+        if (first_report.empty()) {
+            first_report = r.output;
+            first_results = file_text(results);
+            EXPECT_NE(first_results.find("{\"matches\":5000,\"type\":\"end\"}\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.output, first_report) << jobs;
+            EXPECT_TRUE(file_text(results) == first_results) << jobs;
+        }
+    }
 }
 
 std::vector<MatchRecord> read_file(const std::string& path) {

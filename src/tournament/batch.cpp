@@ -61,10 +61,17 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     {
         ProgressLine progress(output.progress, options.shard.size(matches),
                               ProgressLine::steady_clock());
-        play_in_parallel(battle, options.seed, {matches, options.shard, options.jobs, observer},
-                         [&](const MatchRecord& record) {
+        RunPlan plan;
+        plan.matches = matches;
+        plan.shard = options.shard;
+        plan.jobs = options.jobs;
+        plan.observer = observer;
+        // The workers make the results lines: on short matches that is most of the work.
+        const PrepareRecord line_of = writer ? PrepareRecord(match_line) : nullptr;
+        play_in_parallel(battle, options.seed, plan, line_of,
+                         [&](const MatchRecord& record, const std::string& line) {
                              tally.add(record);
-                             if (writer) writer->match(record);
+                             if (writer) writer->match(line);
                              progress.update(tally.matches);
                          });
     }

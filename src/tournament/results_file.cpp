@@ -173,7 +173,7 @@ void ResultsWriter::put(const std::string& line) {
     if (!out_) throw std::system_error(errno == 0 ? EIO : errno, std::generic_category(), name_);
 }
 
-void ResultsWriter::header(const RunHeader& header) {
+std::string header_line(const RunHeader& header) {
     json robots = json::array();
     for (const RobotEntry& robot : header.robots)
         robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
@@ -188,17 +188,29 @@ void ResultsWriter::header(const RunHeader& header) {
                        {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
                        {"robots", robots}};
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
-    put(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void ResultsWriter::match(const MatchRecord& record) {
+std::string match_line(const MatchRecord& record) {
     json robots = json::array();
     for (int r = 1; r <= record.robot_count; ++r)
         robots.push_back(robot_json(record.robots[static_cast<std::size_t>(r)]));
     const json line = {
         {"type", "match"},         {"match", record.number},          {"ticks", record.ticks},
         {"winner", record.winner}, {"tick_limit", record.tick_limit}, {"robots", robots}};
-    put(line.dump());
+    return line.dump();
+}
+
+void ResultsWriter::header(const RunHeader& header) {
+    put(header_line(header));
+}
+
+void ResultsWriter::match(const MatchRecord& record) {
+    put(match_line(record));
+}
+
+void ResultsWriter::match(const std::string& line) {
+    put(line);
 }
 
 void ResultsWriter::end(std::uint64_t matches) {

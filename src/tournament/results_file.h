@@ -22,6 +22,8 @@ class ResultsWriter {
     ResultsWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
     void header(const RunHeader& header);
     void match(const MatchRecord& record);
+    // A match line made by match_line.
+    void match(const std::string& line);
     void end(std::uint64_t matches);
 
   private:
@@ -29,6 +31,10 @@ class ResultsWriter {
     std::ostream& out_;
     std::string name_;
 };
+
+// The lines of a results file, without their line end.
+std::string header_line(const RunHeader& header);
+std::string match_line(const MatchRecord& record);
 
 // A results file that cannot be used, with the place of the fault.
 class ResultsError : public std::runtime_error {
