@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
-    if (!gif.start(std::cerr)) return vx::gif_failure_status;
-    return gif.finish(vx::run_program(game, options, std::cerr), std::cerr);
+    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
+        if (gif.start(errors)) return std::nullopt;
+        return vx::gif_failure_status;
+    };
+    return gif.finish(vx::run_program(game, options, std::cerr, start_gif), std::cerr);
 }

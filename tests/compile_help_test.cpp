@@ -77,6 +77,19 @@ const Case cases[] = {
     {"unknown_word", "JUMP 5\n",
      "R.VX:1: error: \"JUMP\" is no action, no condition after IF or AND, and no assignment "
      "(A=5)\n"},
+    // A word of the wrong kind where the compiler met it: an action where a condition goes, a
+    // condition where the action goes, a condition without its sign.
+    {"action_after_and", "IF ENEMY AND MOVE 5\n",
+     "R.VX:1: error: \"MOVE\" is an action, not a condition: the action comes after the last "
+     "condition, without AND (\"IF ENEMY MOVE 5\")\n"},
+    {"action_after_if", "IF FIRE\n",
+     "R.VX:1: error: \"FIRE\" is an action, not a condition: IF needs a condition after it (\"IF "
+     "ENEMY FIRE\"), and the action alone runs every time\n"},
+    {"condition_as_action", "IF X<5 ENEMY FIRE\n",
+     "R.VX:1: error: \"ENEMY\" is a condition: a condition follows IF or AND (\"IF X<5 AND ENEMY "
+     "FIRE\")\n"},
+    {"condition_without_sign", "IF RANGE 500 FIRE\n",
+     "R.VX:1: error: \"RANGE\" needs its sign and number in the same word: RANGE< or RANGE>\n"},
     {"system_variable", "X=5\n",
      "R.VX:1: error: \"X\" cannot be assigned: D, S, H, X and Y always hold the robot's "
      "heading, speed, heat and position\n"},
@@ -104,6 +117,17 @@ const Case cases[] = {
      ":1\nGOSUB 5\nIF ENEMY GOTO 1\nFIRE\nGOTO 1\n:5\nMOVE 5\nRETURN\n", ""},
     {"unreachable_after_reset", "MOVE 5\nRESET\nFIRE\n",
      "R.VX:3: warning: no path of the program reaches this line\n"},
+    {"return_without_gosub", "MOVE 5\nIF ENEMY RETURN\nFIRE\n",
+     "R.VX:2: warning: RETURN: no GOSUB leads here, so it does nothing and the program goes on "
+     "with the next line\n"},
+    {"return_after_gosub", ":1\nGOSUB 2\nGOTO 1\n:2\nIF ENEMY RETURN\nFIRE\nRETURN\n", ""},
+    // A path from a subroutine's label ends at its RETURN: what follows belongs to no call.
+    {"code_after_a_return", ":1\nGOSUB 2\nGOTO 1\n:2\nRETURN\nFIRE\nRETURN\n",
+     "R.VX:7: warning: RETURN: no GOSUB leads here, so it does nothing and the program goes on "
+     "with the next line\n"},
+    {"return_called_by_variable", "A=2\nGOSUB A\nRESET\n:2\nRETURN\n", ""},
+    {"unused_label", ":1\nMOVE 5\n:2\nFIRE\nGOTO 1\n",
+     "R.VX:3: warning: label 2 is never used: no GOTO or GOSUB names it\n"},
     {"variable_jump_reaches_labels", ":1\nGOTO A\nFIRE\n:2\nMOVE 5\nGOTO 1\n", ""},
 };
 

@@ -41,20 +41,53 @@ TEST(CheckRun, WarnsWithoutPlayingAndExitsZeroWhenEverythingCompiles) {
     EXPECT_EQ(r.out, "");
     // The program two robots share is checked once.
     EXPECT_EQ(r.err,
-              "check.cfg:3: warning: \"-R3 \" has a space after its value, so it reads as 0\n"
-              "check.cfg:4: warning: \"-X\" matches no option and is ignored\n"
-              "Sloppy.VX:2: warning: MOVE 200: a speed is 0..100\n"
-              "Sloppy.VX:4: warning: no path of the program reaches this line\n");
+              "check.cfg:3:1: warning: \"-R3 \" has a space after its value, so it reads as 0\n"
+              "check.cfg:4:1: warning: \"-X\" matches no option and is ignored\n"
+              "Sloppy.VX:2:1: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:4:1: warning: no path of the program reaches this line\n");
 }
 
-TEST(CheckRun, AnErrorGivesTheGamesMessageItsPlaceAndStatusOne) {
+TEST(CheckRun, AnErrorIsPlacedInItsFileAndGivesStatusOne) {
     const Outcome r = run_in("check", "--check broken.cfg");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nDuplicate spacing between identifiers.\n\n");
+    EXPECT_EQ(r.out, "");
+    // Every robot is checked, also those after the one the game would stop at.
     EXPECT_EQ(r.err,
-              "Broken.VX:2: error: \"IF X<5\" has conditions but no action after them\n"
-              "Sloppy.VX:2: warning: MOVE 200: a speed is 0..100\n"
-              "Sloppy.VX:4: warning: no path of the program reaches this line\n");
+              "Sloppy.VX:2:1: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:4:1: warning: no path of the program reaches this line\n"
+              "Broken.VX:2:8: error: \"IF X<5\" has conditions but no action after them\n");
+}
+
+// Robot files are told from configurations by their extension, .VX in any case; each file named
+// is checked once, and a file that cannot be read is an error in its place.
+TEST(CheckRun, TakesRobotFilesAndConfigurationsTogether) {
+    fake::TempDir dir;
+    dir.write("a.vx", "MOVE 50;\nMOVE  5\nFIRE IF ENEMY\n");
+    dir.write("b.cfg", "a\nGone\n");
+    const fake::CommandResult r = fake::run_command(
+        "cd " + dir.path() + " && " VARKONIX_BINARY " --check a.vx b.cfg missing.vx 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output,
+              "a.vx:1:6: warning: \"50;\" is not a number and reads as 0: the game runs MOVE 0\n"
+              "a.vx:2:6: error: two spaces in a row after \"MOVE\": words are separated by "
+              "exactly one space\n"
+              "a.vx:3:6: warning: \"IF ENEMY\" after the action is never read, so FIRE runs "
+              "every time: conditions go before the action (IF ENEMY FIRE)\n"
+              "b.cfg:2:1: error: robot file Gone.VX not found: no such file in " +
+                  dir.path() +
+                  "\n"
+                  "missing.vx:1:1: error: cannot read: No such file or directory\n");
+    const fake::CommandResult warned_only =
+        fake::run_command("cd " VARKONIX_EXAMPLES " && " VARKONIX_BINARY " --check Sniper.VX");
+    EXPECT_EQ(warned_only.status, 0);
+}
+
+TEST(CheckRun, NeedsAFileAndTakesNoOptionOfAMatch) {
+    for (const char* arguments : {"--check", "--check --seed 5 x.cfg", "--check --match 1 x.cfg"}) {
+        const fake::CommandResult r =
+            fake::run_command(std::string(VARKONIX_BINARY " ") + arguments + " 2>/dev/null");
+        EXPECT_EQ(r.status, 64) << arguments;
+    }
 }
 
 TEST(CheckRun, ARobotFileNotFoundNamesTheFolderLookedIn) {
@@ -83,7 +116,7 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     const std::string all = scratch.path() + "/all";
     const std::string second = scratch.path() + "/second";
     run_in("trace", "--seed 5 --trace 1 --trace-file " + all + " three.cfg");
-    run_in("trace", "--seed 5 --match 2 --trace tracer --trace-file " + second + " three.cfg");
+    run_in("trace", "--seed 5 --match 2 --trace 1 --trace-file " + second + " three.cfg");
     const std::string whole = read_file(all);
     const std::size_t from = whole.find("Match #2\n");
     const std::size_t to = whole.find("Match #3\n");
@@ -122,10 +155,24 @@ TEST(TraceRun, ARobotNoneAnswersToIsAUsageError) {
               "varkonix --help\n");
 }
 
-TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunFirst) {
+// Both robots of three.cfg are Tracers: the name alone cannot say which to follow.
+TEST(TraceRun, ANameTwoRobotsShareIsAUsageErrorNamingBoth) {
+    for (const char* flags : {"", "--batch "}) {
+        const Outcome r = run_in("trace", std::string(flags) + "--trace tracer three.cfg");
+        EXPECT_EQ(r.status, 64) << flags;
+        EXPECT_EQ(r.err,
+                  "varkonix: --trace tracer: robots #1 and #2 have that name; give the number of "
+                  "the one to trace; try varkonix --help\n")
+            << flags;
+    }
+}
+
+// The robots are read first, so that the trace file is known to overwrite none of them.
+TEST(TraceRun, ATraceFileThatCannotBeWrittenEndsTheRunBeforeTheFirstMatch) {
     const Outcome r = run_in("duel", "--trace 1 --trace-file /nonexistent/trace duel.cfg");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.out.find("Robot #2 compiled"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Match #"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "varkonix: cannot write /nonexistent/trace: No such file or directory\n");
 }
 

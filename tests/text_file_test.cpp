@@ -60,6 +60,8 @@ TEST(TextFile, LineEnds) {
     };
     for (const auto& [bytes, expected] : cases) {
         EXPECT_EQ(lines_of(dir.write("f.txt", bytes)), expected) << testing::PrintToString(bytes);
+        // An editor's text in memory is split as the file would be read.
+        EXPECT_EQ(split_text_lines(bytes), expected) << testing::PrintToString(bytes);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "driver/check.h"
 
+#include <cstring>
+#include <filesystem>
 #include <set>
-#include <string_view>
 
 #include "driver/config.h"
+#include "lang/robot.h"
+#include "lang/source_check.h"
 #include "platform/text_file.h"
 #include "support/concat.h"
 #include "support/fatal.h"
@@ -15,27 +18,49 @@ namespace {
 
 // The option texts as the configuration reader matches them: the line's first 2 characters
 // (3 for -GN and -TN), after upper-casing.
-constexpr std::string_view value_options[] = {"-M", "-S", "-N", "-P", "-D", "-R", "-F"};
 constexpr std::string_view flag_options[] = {"-GN", "-TN", "-Q", "-A"};
+// Options kept in a signed word; the others in an unsigned one.
+constexpr std::string_view signed_options[] = {"-M", "-F"};
+constexpr std::string_view unsigned_options[] = {"-S", "-N", "-P", "-D", "-R"};
+constexpr std::string_view missiles_option = "-F";
 
 bool is_one_of(std::string_view line, std::string_view option) {
     return line.substr(0, option.size()) == option;
 }
 
-// Why a value reads as 0 when it should not, or nothing.
-std::string value_problem(std::string_view value) {
-    if (is_integer_text(value)) return {};
-    if (trim(value).empty()) return "has no value, so it reads as 0";
-    if (is_integer_text(trim_right(value))) {
-        return "has a space after its value, so it reads as 0";
+// Why a value reads otherwise than written, or nothing.
+std::string value_problem(std::string_view option, std::string_view value, bool is_signed) {
+    if (!is_integer_text(value)) {
+        if (trim(value).empty()) return "has no value, so it reads as 0";
+        if (is_integer_text(trim_right(value))) {
+            return "has a space after its value, so it reads as 0";
+        }
+        return concat({"value \"", value, "\" is no number, so it reads as 0"});
     }
-    return concat({"value \"", value, "\" is no number, so it reads as 0"});
+    const std::int32_t read = text_to_int(value);
+    const std::int32_t kept =
+        is_signed ? std::int32_t{low_word(read)} : std::int32_t{static_cast<std::uint16_t>(read)};
+    if (read == 0 && written_magnitude(value, 1) != 0) return "has a value too large, read as 0";
+    if (kept != read) {
+        return concat(
+            {"value ", std::to_string(read), " wraps to ", std::to_string(kept),
+             is_signed ? " (it is kept within -32768..32767)" : " (it is kept within 0..65535)"});
+    }
+    if (option == missiles_option && normalised_missiles(low_word(kept)) != kept) {
+        return concat({"asks for ", std::to_string(kept), " missiles, read as ",
+                       std::to_string(normalised_missiles(low_word(kept))),
+                       " (0..10; above 10 means 4)"});
+    }
+    return {};
 }
 
 std::string option_problem(std::string_view raw) {
     const std::string line = upper_case(raw);
-    for (std::string_view option : value_options) {
-        if (is_one_of(line, option)) return value_problem(std::string_view(raw).substr(2));
+    for (std::string_view option : signed_options) {
+        if (is_one_of(line, option)) return value_problem(option, raw.substr(2), true);
+    }
+    for (std::string_view option : unsigned_options) {
+        if (is_one_of(line, option)) return value_problem(option, raw.substr(2), false);
     }
     for (std::string_view option : flag_options) {
         if (is_one_of(line, option)) return {};
@@ -43,57 +68,139 @@ std::string option_problem(std::string_view raw) {
     return "matches no option and is ignored";
 }
 
-void warn(std::ostream& errors, std::string_view file, const Diagnostic& d) {
-    errors << file << ':' << d.line << ": warning: " << d.text << '\n';
+Diagnostic config_error(int line, std::string text) {
+    return {line, std::move(text), "configuration", 1, 0, Severity::error};
 }
 
-// The robots whose programs were read in full: all of them, unless one of them failed.
-int robots_loaded(const Game& game, FatalCode failure) {
-    const bool robot_failed =
-        failure != FatalCode::too_many_robots && failure != FatalCode::too_few_robots;
-    return robot_failed ? game.robot_count - 1 : game.robot_count;
+// Why a robot file cannot be read, as the run would say on standard error.
+std::string unreadable(const std::string& file_name, const std::string& path, int error) {
+    if (error == ENOENT) {
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+        return concat({"robot file ", file_name, " not found: no such file in ",
+                       absolute.lexically_normal().parent_path().string()});
+    }
+    return concat({"robot file ", file_name, " cannot be read: ", std::strerror(error)});
 }
+
+const char* severity_text(Severity s) {
+    return s == Severity::error ? "error" : "warning";
+}
+
+class CheckCommand {
+  public:
+    explicit CheckCommand(std::ostream& out) : out_(out) {}
+
+    void file(const std::string& name) {
+        std::vector<std::string> lines;
+        if (!read(name, lines)) return;
+        if (is_robot_file(name)) {
+            robot(name, lines);
+            return;
+        }
+        const ConfigurationCheck config = check_configuration(lines, "");
+        print(name, config.diagnostics);
+        for (const std::string& robot_file : config.robot_files) {
+            std::vector<std::string> robot_lines;
+            if (read(robot_file, robot_lines)) robot(robot_file, robot_lines);
+        }
+    }
+    int status() const { return failed_ ? 1 : 0; }
+
+  private:
+    bool read(const std::string& name, std::vector<std::string>& lines) {
+        try {
+            lines = read_text_lines(name);
+            return true;
+        } catch (const FileError& failure) {
+            print(name,
+                  {config_error(1, concat({"cannot read: ", std::strerror(failure.error())}))});
+            return false;
+        }
+    }
+    // A program that several robots run, or that is named again, is checked once.
+    void robot(const std::string& name, const std::vector<std::string>& lines) {
+        std::error_code ignored;
+        if (!checked_.insert(std::filesystem::weakly_canonical(name, ignored).string()).second) {
+            return;
+        }
+        print(name, check_source(lines).diagnostics);
+    }
+    void print(const std::string& name, const std::vector<Diagnostic>& found) {
+        for (const Diagnostic& d : found) {
+            out_ << name << ':' << d.line << ':' << std::max(d.column, 1) << ": "
+                 << severity_text(d.severity) << ": " << d.text << '\n';
+            if (d.severity == Severity::error) failed_ = true;
+        }
+    }
+
+    std::ostream& out_;
+    std::set<std::string> checked_;
+    bool failed_ = false;
+};
 
 }  // namespace
 
-std::vector<Diagnostic> check_option_lines(const std::string& config_path) {
+std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines) {
     std::vector<Diagnostic> found;
-    TextFile file(config_path);
-    for (int line = 1; !file.at_end(); ++line) {
-        const std::string text = file.read_line();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i];
         if (!text.starts_with('-')) continue;
         const std::string problem = option_problem(text);
-        if (!problem.empty()) found.push_back({line, concat({"\"", text, "\" ", problem})});
+        if (!problem.empty()) {
+            found.push_back(
+                {static_cast<int>(i) + 1, concat({"\"", text, "\" ", problem}), "option", 1});
+        }
     }
     return found;
 }
 
-int check_configuration(Game& game, const std::string& config_path, std::ostream& errors) {
-    game.listings_on = false;
-    game.diagnostics = &errors;
-    for (const Diagnostic& d : check_option_lines(config_path))
-        warn(errors, config_path, d);
-    int status = 0;
-    int loaded = 0;
-    try {
-        read_configuration(game, config_path);
-        if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
-        loaded = game.robot_count;
-    } catch (const FatalError& error) {
-        status = error.status();
-        loaded = robots_loaded(game, error.code());
+ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
+                                       const std::string& folder) {
+    ConfigurationCheck check;
+    check.diagnostics = check_option_lines(lines);
+    int robots = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // As the configuration reader sorts its lines: anything but an option, a comment or a
+        // blank line names a robot.
+        if (line.empty() || line.starts_with('-') || line.starts_with(';')) continue;
+        const int at = static_cast<int>(i) + 1;
+        if (++robots > max_robots) {
+            check.diagnostics.push_back(
+                config_error(at, fatal_message(FatalCode::too_many_robots, {})));
+            continue;
+        }
+        const std::string file_name = left_part(left_part(line, max_name) + ".VX", max_name);
+        const std::string path = folder.empty() ? file_name : folder + "/" + file_name;
+        const std::string found = find_ignoring_case(path);
+        try {
+            TextFile probe(found);
+            check.robot_files.push_back(found);
+        } catch (const FileError& failure) {
+            check.diagnostics.push_back(
+                config_error(at, unreadable(file_name, found, failure.error())));
+        }
     }
-    // A program that several robots run is checked once.
-    std::set<std::string> checked;
-    for (int r = 1; r <= loaded; ++r) {
-        const Robot& robot = game.robot(r);
-        if (!checked.insert(robot.file_name).second) continue;
-        for (const Diagnostic& d : check_program(robot))
-            warn(errors, robot.file_name, d);
+    if (robots < 2) {
+        check.diagnostics.push_back(config_error(std::max<int>(1, static_cast<int>(lines.size())),
+                                                 fatal_message(FatalCode::too_few_robots, {})));
     }
-    game.console.flush();
-    errors.flush();
-    return status;
+    std::stable_sort(check.diagnostics.begin(), check.diagnostics.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return check;
+}
+
+bool is_robot_file(std::string_view name) {
+    return name.size() >= 3 && upper_case(name.substr(name.size() - 3)) == ".VX";
+}
+
+int run_check_command(const std::vector<std::string>& files, std::ostream& out) {
+    CheckCommand command(out);
+    for (const std::string& file : files)
+        command.file(file);
+    out.flush();
+    return command.status();
 }
 
 }  // namespace vx

@@ -2,22 +2,36 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lang/game.h"
 #include "lang/program_check.h"
 
 namespace vx {
 
-// What is surely a mistake in the option lines of a configuration file, by line: an option line
-// that matches no option, a value that reads as 0 only because of a trailing space or a stray
-// character.
-std::vector<Diagnostic> check_option_lines(const std::string& config_path);
+// What is surely a mistake in the option lines of a configuration, by line: an option line that
+// matches no option, a value that reads as 0 only because of a trailing space or a stray
+// character, a value that wraps or that the game replaces.
+std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines);
 
-// Compiles the configuration's robots without playing: no banner and no listings, the game's
-// message for an error (and on `errors`, where it lies and what is really wrong), and on
-// `errors` the warnings "FILE:LINE: warning: ...". Returns 0 when everything compiles, warnings
-// or not, and 1 on an error. Throws FileError when the configuration cannot be read.
-int check_configuration(Game& game, const std::string& config_path, std::ostream& errors);
+// A configuration's own diagnostics (its option lines, robots beyond the sixth, too few robots,
+// a robot whose file cannot be read) and the robot files it names, as found. Robot files are
+// looked up in `folder` as the game looks them up in the current folder ("" is the current one).
+struct ConfigurationCheck {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<std::string> robot_files;
+};
+ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
+                                       const std::string& folder);
+
+// Whether --check reads a file as a robot's source: its name ends in .VX, in any case. Anything
+// else is a configuration.
+bool is_robot_file(std::string_view name);
+
+// --check FILE...: every error and warning of each robot file and configuration (and of the
+// robot files a configuration names, each once) as "FILE:LINE:COLUMN: error|warning: TEXT" on
+// `out`. Returns 1 when there was any error, a file that cannot be read included, and 0
+// otherwise.
+int run_check_command(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace vx

@@ -29,11 +29,12 @@ void GifExport::report(std::ostream& errors, const std::string& reason) const {
 bool GifExport::start(std::ostream& errors) {
     if (!gif_ || gif_->open_file()) return true;
     report(errors, gif_->error());
+    refused_ = true;
     return false;
 }
 
 int GifExport::finish(int status, std::ostream& errors) const {
-    if (!gif_ || gif_->written()) return status;
+    if (!gif_ || gif_->written() || refused_) return status;
     if (gif_->failed()) {
         report(errors, gif_->error());
     } else if (status == 0) {

@@ -23,7 +23,7 @@ class GifExport {
     Display& display();
     // For the game; none without --gif.
     ScreenRecorder* recorder();
-    // Makes sure the file can be written before the run starts; false after saying why.
+    // Makes sure the file can be written before the first match; false after saying why.
     bool start(std::ostream& errors);
     // The run's exit status, made a failure when its GIF could not be written (said on
     // `errors`).
@@ -34,6 +34,7 @@ class GifExport {
 
     Display& window_;
     std::optional<GifRecorder> gif_;
+    bool refused_ = false;  // start() has said why there is no file
 };
 
 }  // namespace vx

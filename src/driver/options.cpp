@@ -121,7 +121,9 @@ void add_options(CLI::App& app, RunOptions& o) {
     app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
         ->type_name("FILE")
         ->needs(trace);
-    app.add_flag("--check", o.check, "compile the robots, report errors and warnings, no match");
+    app.add_flag("--check", o.check,
+                 "check robot files (.VX) and configurations FILE ...: errors, warnings, no match");
+    app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
     app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
         ->check(not_empty);
@@ -135,6 +137,12 @@ void add_options(CLI::App& app, RunOptions& o) {
     // check of the robots are asked of an ordinary run. A trace can follow a batch.
     for (const char* watched : {"--match", "--check", "--gif"})
         app.get_option(watched)->excludes("--batch");
+    // The language server and the check play nothing: no option of a run goes with them.
+    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
+                               "--batch", "--merge", "--check"})
+        app.get_option("--lsp")->excludes(played);
+    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
+        app.get_option("--check")->excludes(played);
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
@@ -178,6 +186,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
+        RunOptions& o = line.options;
+        if (o.lsp && o.config_file) throw CLI::ValidationError("--lsp", "takes no CONFIG");
+        if (o.check) {
+            if (!o.config_file) throw CLI::ValidationError("--check", "needs a FILE to check");
+            o.check_files.push_back(*o.config_file);
+            o.check_files.insert(o.check_files.end(), ignored.begin(), ignored.end());
+        }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         line.exit_status = 0;

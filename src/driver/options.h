@@ -37,8 +37,12 @@ struct RunOptions {
     // (standard error when none).
     std::vector<std::string> trace;
     std::optional<std::string> trace_file;
-    // Compile the robots and report what is wrong, without playing.
+    // Check robot files and configurations and report what is wrong, without playing: the
+    // configuration and every argument after it.
     bool check = false;
+    std::vector<std::string> check_files;
+    // Serve the language server protocol on standard input and output.
+    bool lsp = false;
     // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
     // when not given).
     std::optional<std::string> gif_file;

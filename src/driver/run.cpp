@@ -4,11 +4,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
-#include "driver/check.h"
 #include "driver/match_loop.h"
 #include "driver/results.h"
+#include "driver/run_files.h"
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
@@ -58,37 +59,19 @@ void report_seed(const Game& game, std::ostream& errors) {
     if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
 }
 
-// Follows the robots --trace names, once the configuration has named them all.
-bool attach_trace(Game& game, const RunOptions& options, StatementTrace& trace,
-                  std::ostream& errors) {
-    if (options.trace.empty()) return true;
-    if (const auto unknown = follow_robots(game, options.trace, trace)) {
-        game.console.flush();
-        report_usage_error(errors, no_such_robot(game, *unknown));
-        return false;
-    }
-    game.observer = &trace;
-    return true;
+// The outputs of the run, each opened only once the inputs are known and none collides.
+std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& options) {
+    std::vector<NamedOutput> outputs;
+    if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
+    if (options.gif_file) outputs.push_back({"--gif", *options.gif_file});
+    return output_clash(game, outputs);
 }
 
-int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
+int play_run(Game& game, const RunOptions& options, std::ostream& errors,
+             const OutputStart& start_outputs) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
-    std::ofstream trace_file;
-    if (options.trace_file) {
-        trace_file.open(*options.trace_file);
-        if (!trace_file) {
-            const int error = errno;
-            errors << "varkonix: cannot write " << *options.trace_file << ": "
-                   << std::strerror(error) << '\n';
-            return error;
-        }
-    }
-    StatementTrace trace(options.trace_file ? trace_file : errors);
     try {
-        if (options.check && options.config_file) {
-            return check_configuration(game, *options.config_file, errors);
-        }
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
@@ -96,7 +79,39 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         load_battle(game, args);
         if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
-        if (!attach_trace(game, options, trace, errors)) return usage_error_status;
+        std::vector<int> traced;
+        std::optional<std::string> usage = traced_robots(game, options.trace, traced);
+        if (!usage) usage = clash_of_outputs(game, options);
+        if (usage) {
+            game.console.flush();
+            report_usage_error(errors, *usage);
+            return usage_error_status;
+        }
+        std::ofstream trace_file;
+        if (options.trace_file) {
+            trace_file.open(*options.trace_file);
+            if (!trace_file) {
+                const int error = errno;
+                game.console.flush();
+                errors << "varkonix: cannot write " << *options.trace_file << ": "
+                       << std::strerror(error) << '\n';
+                return error;
+            }
+        }
+        StatementTrace trace(options.trace_file ? trace_file : errors);
+        for (const int r : traced)
+            trace.follow(r);
+        if (!traced.empty()) game.observer = &trace;
+        if (start_outputs) {
+            // Said after what the console holds, which is written out only then.
+            std::ostringstream refusal;
+            if (const auto status = start_outputs(refusal)) {
+                game.observer = nullptr;
+                game.console.flush();
+                errors << refusal.str();
+                return *status;
+            }
+        }
         prepare_matches(game);
         play(game, options);
         game.observer = nullptr;
@@ -104,6 +119,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
         report_seed(game, errors);
         return 0;
     } catch (const WindowClosed&) {
+        game.observer = nullptr;
         report_window_closed(game);
         return 0;
     } catch (const RunEnd& end) {
@@ -118,9 +134,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors) {
 
 }  // namespace
 
-int run_program(Game& game, const RunOptions& options, std::ostream& errors) {
+int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+                const OutputStart& start_outputs) {
     try {
-        const int status = play_run(game, options, errors);
+        const int status = play_run(game, options, errors, start_outputs);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {

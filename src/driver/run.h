@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <ostream>
 
 #include "driver/options.h"
@@ -7,10 +9,16 @@
 
 namespace vx {
 
+// Opens the outputs that the program's entry owns (a recording), once the inputs are read and
+// no output collides with one; returns the exit status of a failure after saying why on the
+// stream, none when the run may go on.
+using OutputStart = std::function<std::optional<int>(std::ostream&)>;
+
 // The whole run from start-up to the closing banner, on a game whose generator was seeded with
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
 // match, on `errors`.
-int run_program(Game& game, const RunOptions& options, std::ostream& errors);
+int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+                const OutputStart& start_outputs = {});
 
 }  // namespace vx

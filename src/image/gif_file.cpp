@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/file_target.h"
 
 namespace vx {
 
@@ -107,14 +108,14 @@ int GifFile::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) 
 
 bool GifFile::open() {
     if (failed_ || gif_ != nullptr) return false;
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return fail(std::strerror(EISDIR));
-    }
+    // A link is followed to its target, and a device or a folder is never replaced.
+    const AsideTarget target = aside_target(path_);
+    if (!target.refusal.empty()) return fail(target.refusal);
+    target_ = target.path;
     // Beside the target, so that the rename stays on one file system and is atomic.
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        temporary_ = path_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        temporary_ = target_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
         fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || n >= attempts)) {
             temporary_.clear();
@@ -235,7 +236,7 @@ bool GifFile::commit() {
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0) return fail(std::strerror(errno));
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return fail(std::strerror(errno));
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
     temporary_.clear();
     committed_ = true;
     return true;

@@ -10,9 +10,10 @@ struct GifFileType;
 namespace vx {
 
 // An animated GIF that loops for ever, written picture by picture into a temporary file beside
-// `path`; the file takes the name `path` only once it is complete, so that a failed or
-// unfinished write never leaves a broken file under that name. After the first failure every
-// call does nothing and returns false, and error() says what went wrong.
+// `path` (or beside the file a link of that name leads to); the file takes the name only once it
+// is complete, so that a failed or unfinished write never leaves a broken file under that name.
+// A folder, a device or a FIFO of that name is refused, never replaced. After the first failure
+// every call does nothing and returns false, and error() says what went wrong.
 class GifFile {
   public:
     explicit GifFile(std::string path);
@@ -49,6 +50,7 @@ class GifFile {
     void discard();
 
     std::string path_;
+    std::string target_;  // path_ with its links followed
     std::string temporary_;
     std::FILE* file_ = nullptr;
     GifFileType* gif_ = nullptr;

@@ -119,6 +119,29 @@ std::string explain_empty_word(const std::vector<std::string>& words) {
     }
 }
 
+// The statement with `word` put in at position c: what the writer most likely meant.
+std::string with_word_at(const std::vector<std::string>& words, std::size_t c,
+                         std::string_view word, std::size_t drop) {
+    std::string text;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k == c && !word.empty()) text += concat({text.empty() ? "" : " ", std::string(word)});
+        if (k >= c && k < c + drop) continue;
+        text += (text.empty() ? "" : " ") + words[k];
+    }
+    return trim(text);
+}
+
+// The keywords of the conditions that begin with `token` (RANGE: RANGE< and RANGE>).
+std::string conditions_beginning(std::string_view token) {
+    std::string found;
+    for (const char sign : {'<', '>', '='}) {
+        const std::string keyword = std::string(token) + sign;
+        const ConditionKeyword* c = find_condition(keyword);
+        if (c != nullptr && c->text == keyword) found += (found.empty() ? "" : " or ") + keyword;
+    }
+    return found;
+}
+
 std::string explain_unknown(const std::vector<std::string>& words, const std::string& token) {
     if (token == "AND" && word_at(words, 0) == "AND") {
         return "a statement cannot begin with AND: the first condition comes after IF";
@@ -132,6 +155,37 @@ std::string explain_unknown(const std::vector<std::string>& words, const std::st
             return quoted(token + " " + next) + " must be written as one word, " +
                    quoted(token + next);
         }
+    }
+    // Where the compiler met the word: after IF or AND a condition goes, elsewhere the action.
+    std::size_t c = 0;
+    while (word_at(words, c) == "IF" || (c > 0 && word_at(words, c) == "AND")) {
+        if (word_at(words, c + 1) != token) {
+            c += 2;
+            continue;
+        }
+        const std::string signs = conditions_beginning(token);
+        if (!signs.empty()) {
+            return concat({quoted(token), " needs its sign and number in the same word: ", signs});
+        }
+        if (find_action(token) != nullptr) {
+            // IF ENEMY AND MOVE 5 meant IF ENEMY MOVE 5; IF FIRE meant FIRE on some condition.
+            if (c == 0) {
+                return concat({quoted(token),
+                               " is an action, not a condition: IF needs a condition "
+                               "after it (",
+                               quoted(with_word_at(words, 0, "IF ENEMY", 1)),
+                               "), and the action alone runs every time"});
+            }
+            return concat({quoted(token),
+                           " is an action, not a condition: the action comes after "
+                           "the last condition, without ",
+                           words[c], " (", quoted(with_word_at(words, c, "", 1)), ")"});
+        }
+        break;
+    }
+    if (word_at(words, c) == token && find_condition(token) != nullptr) {
+        return concat({quoted(token), " is a condition: a condition follows IF or AND (",
+                       quoted(with_word_at(words, c, c == 0 ? "IF" : "AND", 0)), ")"});
     }
     return quoted(token) + " is no action, no condition after IF or AND, and no assignment (A=5)";
 }

@@ -83,7 +83,7 @@ struct Game {
     // (standard error in a run). None in tests that do not ask for them.
     MatchObserver* observer = nullptr;
     std::ostream* diagnostics = nullptr;
-    bool listings_on = true;  // off when the robots are only checked
+    bool listings_on = true;  // off where nobody reads them
 
     // The graphics mode, known after graphics start-up.
     int max_x = 0;

@@ -21,17 +21,6 @@ namespace {
 
 constexpr std::string_view source_extension = ".VX";
 
-enum class SourceLine { comment, label, ignored, statement };
-
-// Decided on the upper-cased, trimmed line.
-SourceLine classify(std::string_view text) {
-    if (text.starts_with(';')) return SourceLine::comment;
-    if (text.starts_with(':')) return SourceLine::label;
-    if (text.starts_with('-')) return SourceLine::ignored;
-    if (text.size() < 2) return SourceLine::ignored;
-    return SourceLine::statement;
-}
-
 void clear_program(Robot& robot) {
     for (CodeLine& line : robot.code)
         line.words.fill(0);
@@ -99,10 +88,8 @@ void print_listing_line(Game& game, int source_line, std::string_view raw) {
     console.line_end();
 }
 
-// A label line's word 1 is its number plus the marker offset, kept to 16 bits.
 void compile_label(Robot& robot, int line, std::string_view text) {
-    const std::int64_t marker = std::int64_t{text_to_int(text.substr(1))} + label_marker_offset;
-    robot.code[static_cast<std::size_t>(line)][1] = low_word(static_cast<std::int32_t>(marker));
+    robot.code[static_cast<std::size_t>(line)][1] = label_word(text);
 }
 
 // Compiles one statement; when the compiler refuses it, says where and what is really wrong.
@@ -138,7 +125,7 @@ void compile_source(Game& game, int r, TextFile& file) {
         const std::string raw = file.read_line();
         print_listing_line(game, source_line, raw);
         const std::string text = trim(upper_case(raw));
-        const SourceLine kind = classify(text);
+        const SourceLine kind = classify_source_line(text);
         if (kind == SourceLine::statement || kind == SourceLine::label) {
             robot.source.add(compiled_lines + 1, source_line, trim(raw));
         }
@@ -171,6 +158,19 @@ void print_success(Game& game, int r) {
 
 }  // namespace
 
+SourceLine classify_source_line(std::string_view text) {
+    if (text.starts_with(';')) return SourceLine::comment;
+    if (text.starts_with(':')) return SourceLine::label;
+    if (text.starts_with('-')) return SourceLine::ignored;
+    if (text.size() < 2) return SourceLine::ignored;
+    return SourceLine::statement;
+}
+
+std::int16_t label_word(std::string_view text) {
+    const std::int64_t marker = std::int64_t{text_to_int(text.substr(1))} + label_marker_offset;
+    return low_word(static_cast<std::int32_t>(marker));
+}
+
 void load_robot(Game& game, int r) {
     Robot& robot = game.robot(r);
     clear_program(robot);
@@ -185,10 +185,13 @@ void load_robot(Game& game, int r) {
 }
 
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {
-    const std::string trimmed = trim(text);
+    compile_statement(game, r, line, 1, 1, split_statement(trim(text)));
+}
+
+Tokens split_statement(std::string_view text) {
     Tokens tokens{};
     int k = 1;
-    for (char ch : trimmed) {
+    for (char ch : text) {
         if (ch == ' ') {
             ++k;  // two spaces in a row leave an empty token between them
         } else if (tokens[static_cast<std::size_t>(k)].size() < max_token) {
@@ -196,7 +199,7 @@ void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {
         }
         if (k > token_slots) break;
     }
-    compile_statement(game, r, line, 1, 1, tokens);
+    return tokens;
 }
 
 }  // namespace vx

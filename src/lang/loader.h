@@ -1,10 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "lang/compiler.h"
 #include "lang/game.h"
 
 namespace vx {
+
+enum class SourceLine { comment, label, ignored, statement };
+
+// What a line of a robot's file is, decided on the line upper-cased and trimmed.
+SourceLine classify_source_line(std::string_view text);
+
+// Word 1 of a label line (upper-cased and trimmed): its number plus the marker offset, kept to
+// 16 bits.
+std::int16_t label_word(std::string_view text);
 
 // Loads robot r, whose name is set: prints the listing of its source file in the robot's colour
 // while compiling every line. Any error in the file ends the run with a fatal error; a file
@@ -13,5 +24,9 @@ void load_robot(Game& game, int r);
 
 // Splits a statement into its words and compiles it into robot r's code line `line`.
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text);
+
+// The words of a statement as the compiler gets them, from its trimmed text: split at every
+// space (two in a row leave an empty word), each cut to 15 characters, at most 15 of them.
+Tokens split_statement(std::string_view text);
 
 }  // namespace vx

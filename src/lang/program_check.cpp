@@ -13,6 +13,7 @@ namespace {
 
 constexpr int goto_opcode = 11;
 constexpr int gosub_opcode = 18;
+constexpr int return_opcode = 19;
 constexpr int reset_opcode = 22;
 
 // The numbers a statement can make use of; beyond them it clamps, wraps or never holds.
@@ -138,16 +139,19 @@ void check_labels(const Robot& robot, std::vector<Diagnostic>& found) {
         const std::string text = upper_case(robot.source.text(line));
         const std::string_view number = std::string_view(text).substr(1);
         if (!number.empty() && !is_integer_text(number)) {
-            found.push_back({at, concat({"\"", text,
-                                         "\" is label 0: a label is a number with nothing "
-                                         "after it"})});
+            found.push_back(
+                {at,
+                 concat({"\"", text, "\" is label 0: a label is a number with nothing after it"}),
+                 "label-text"});
         }
         const auto label = static_cast<std::int16_t>(code(robot, line)[1] - label_marker_offset);
         const int first = labels.find(label);
         if (first != line) {
-            found.push_back({at, concat({"label ", std::to_string(label),
-                                         " is defined again; jumps go to the first, on line ",
-                                         std::to_string(robot.source.source_line(first))})});
+            found.push_back({at,
+                             concat({"label ", std::to_string(label),
+                                     " is defined again; jumps go to the first, on line ",
+                                     std::to_string(robot.source.source_line(first))}),
+                             "label-twice"});
         }
     }
 }
@@ -159,9 +163,11 @@ void check_number(const Statement::Part& part, int at, std::vector<Diagnostic>& 
         if (part.operand >= u.lowest && part.operand <= u.highest) return;
         // A condition's number is attached to it, an action's follows a space.
         const std::string_view space = part.opcode >= 101 ? "" : " ";
-        found.push_back({at, concat({std::string(keyword(part.opcode)), space,
-                                     std::to_string(part.operand), ": ", u.what, " is ",
-                                     std::to_string(u.lowest), "..", std::to_string(u.highest)})});
+        found.push_back(
+            {at,
+             concat({std::string(keyword(part.opcode)), space, std::to_string(part.operand), ": ",
+                     u.what, " is ", std::to_string(u.lowest), "..", std::to_string(u.highest)}),
+             "number-range"});
         return;
     }
 }
@@ -180,9 +186,10 @@ void check_statements(const Robot& robot, std::vector<Diagnostic>& found) {
         const bool jumps = opcode == goto_opcode || opcode == gosub_opcode;
         if (jumps && !is_variable(s.action.operand) && labels.find(s.action.operand) == 0) {
             const std::string label = std::to_string(s.action.operand);
-            found.push_back(
-                {at, concat({std::string(keyword(opcode)), " ", label, ": no line defines label ",
-                             label, ", so it does nothing"})});
+            found.push_back({at,
+                             concat({std::string(keyword(opcode)), " ", label,
+                                     ": no line defines label ", label, ", so it does nothing"}),
+                             "missing-label"});
         }
     }
 }
@@ -219,21 +226,33 @@ std::vector<int> successors(const Robot& robot, const Labels& labels, int line) 
     return {next};
 }
 
-void check_reachable(const Robot& robot, std::vector<Diagnostic>& found) {
-    if (robot.line_count == 0) return;
-    const Labels labels(robot);
+// Every line some path of the program reaches from `starts`; a RETURN ends the path when
+// `stop_at_return` (the return goes back to where the call came from).
+std::vector<bool> reachable(const Robot& robot, const Labels& labels, std::vector<int> pending,
+                            bool stop_at_return) {
     std::vector<bool> reached(static_cast<std::size_t>(robot.line_count) + 1, false);
-    std::vector<int> pending{1};
-    reached[1] = true;
+    for (int line : pending)
+        reached[static_cast<std::size_t>(line)] = true;
     while (!pending.empty()) {
         const int line = pending.back();
         pending.pop_back();
+        if (stop_at_return && !is_label_line(code(robot, line))) {
+            const Statement s = parse(code(robot, line));
+            if (s.has_action && s.action.opcode == return_opcode && s.conditions.empty()) {
+                continue;
+            }
+        }
         for (int to : successors(robot, labels, line)) {
             if (reached[static_cast<std::size_t>(to)]) continue;
             reached[static_cast<std::size_t>(to)] = true;
             pending.push_back(to);
         }
     }
+    return reached;
+}
+
+void check_reachable(const Robot& robot, const std::vector<bool>& reached,
+                     std::vector<Diagnostic>& found) {
     // One warning for each run of statements that cannot be reached, on its first line.
     for (int line = 1; line <= robot.line_count; ++line) {
         if (reached[static_cast<std::size_t>(line)] || is_label_line(code(robot, line))) continue;
@@ -246,8 +265,81 @@ void check_reachable(const Robot& robot, std::vector<Diagnostic>& found) {
         }
         std::string text = "no path of the program reaches this line";
         if (more > 0) text += concat({" nor the ", std::to_string(more), " after it"});
-        found.push_back({robot.source.source_line(line), text});
+        found.push_back({robot.source.source_line(line), text, "unreachable"});
         line = last;
+    }
+}
+
+// The jumps of a program: the labels named by number, and whether any jump names a variable
+// (which may hold any label).
+struct Jumps {
+    std::vector<std::int16_t> labels;
+    std::vector<int> call_targets;  // label lines a GOSUB goes to
+    bool by_variable = false;
+    bool calls_by_variable = false;
+};
+
+Jumps jumps_of(const Robot& robot, const Labels& labels) {
+    Jumps jumps;
+    for (int line = 1; line <= robot.line_count; ++line) {
+        if (is_label_line(code(robot, line))) continue;
+        const Statement s = parse(code(robot, line));
+        const int opcode = s.action.opcode;
+        if (!s.has_action || (opcode != goto_opcode && opcode != gosub_opcode)) continue;
+        const bool call = opcode == gosub_opcode;
+        if (is_variable(s.action.operand)) {
+            jumps.by_variable = true;
+            jumps.calls_by_variable = jumps.calls_by_variable || call;
+            continue;
+        }
+        jumps.labels.push_back(s.action.operand);
+        const int target = labels.find(s.action.operand);
+        if (call && target != 0) jumps.call_targets.push_back(target);
+    }
+    if (jumps.calls_by_variable) {
+        for (int line = 1; line <= robot.line_count; ++line) {
+            if (is_label_line(code(robot, line))) jumps.call_targets.push_back(line);
+        }
+    }
+    return jumps;
+}
+
+// A label line that the program passes but no jump names: a typing mistake in a GOTO, or a
+// jump that was removed. Labels already reported (text after the number, defined twice) and
+// labels in code no path reaches are left to those warnings.
+void check_unused_labels(const Robot& robot, const Labels& labels, const Jumps& jumps,
+                         const std::vector<bool>& reached, std::vector<Diagnostic>& found) {
+    if (jumps.by_variable) return;
+    for (int line = 1; line <= robot.line_count; ++line) {
+        if (!is_label_line(code(robot, line)) || !reached[static_cast<std::size_t>(line)]) continue;
+        const std::string text = upper_case(robot.source.text(line));
+        const std::string_view number = std::string_view(text).substr(1);
+        if (!number.empty() && !is_integer_text(number)) continue;
+        const auto label = static_cast<std::int16_t>(code(robot, line)[1] - label_marker_offset);
+        if (labels.find(label) != line) continue;
+        if (std::find(jumps.labels.begin(), jumps.labels.end(), label) != jumps.labels.end()) {
+            continue;
+        }
+        found.push_back(
+            {robot.source.source_line(line),
+             concat({"label ", std::to_string(label), " is never used: no GOTO or GOSUB names it"}),
+             "unused-label"});
+    }
+}
+
+// A RETURN that no path from a GOSUB's label comes to finds the return stack empty every time.
+void check_returns(const Robot& robot, const Labels& labels, const Jumps& jumps,
+                   const std::vector<bool>& reached, std::vector<Diagnostic>& found) {
+    const std::vector<bool> called = reachable(robot, labels, jumps.call_targets, true);
+    for (int line = 1; line <= robot.line_count; ++line) {
+        const auto at = static_cast<std::size_t>(line);
+        if (!reached[at] || called[at] || is_label_line(code(robot, line))) continue;
+        const Statement s = parse(code(robot, line));
+        if (!s.has_action || s.action.opcode != return_opcode) continue;
+        found.push_back({robot.source.source_line(line),
+                         "RETURN: no GOSUB leads here, so it does nothing and the program goes "
+                         "on with the next line",
+                         "return-without-gosub"});
     }
 }
 
@@ -257,7 +349,14 @@ std::vector<Diagnostic> check_program(const Robot& robot) {
     std::vector<Diagnostic> found;
     check_labels(robot, found);
     check_statements(robot, found);
-    check_reachable(robot, found);
+    if (robot.line_count > 0) {
+        const Labels labels(robot);
+        const std::vector<bool> reached = reachable(robot, labels, {1}, false);
+        const Jumps jumps = jumps_of(robot, labels);
+        check_reachable(robot, reached, found);
+        check_unused_labels(robot, labels, jumps, reached, found);
+        check_returns(robot, labels, jumps, reached, found);
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     return found;

@@ -103,6 +103,38 @@ std::string TextFile::read_line() {
     return line;
 }
 
+std::vector<std::string> read_text_lines(const std::string& path) {
+    TextFile file(path);
+    std::vector<std::string> lines;
+    while (!file.at_end())
+        lines.push_back(file.read_line());
+    return lines;
+}
+
+std::vector<std::string> split_text_lines(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != ctrl_z) {
+        std::string line;
+        while (i < bytes.size()) {
+            const char c = bytes[i++];
+            if (c == ctrl_z) {
+                i = bytes.size();
+                break;
+            }
+            if (c == '\n') break;
+            if (c == '\r') {
+                if (i < bytes.size() && bytes[i] == '\n') ++i;
+                break;
+            }
+            if (line.size() < TextFile::max_line) line.push_back(c);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 std::string find_ignoring_case(const std::string& path) {
     if (access(path.c_str(), F_OK) == 0) return path;
     std::size_t slash = path.rfind('/');

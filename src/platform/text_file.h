@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -41,6 +43,13 @@ class TextFile {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     bool ended_ = false;
 };
+
+// Every line of a text file, read as TextFile reads them.
+std::vector<std::string> read_text_lines(const std::string& path);
+
+// The lines of a text already in memory, split as TextFile splits a file's: a byte-order mark
+// skipped, CR LF, CR or LF ending a line, Ctrl-Z ending the text, lines cut to 255 characters.
+std::vector<std::string> split_text_lines(std::string_view bytes);
 
 // `path` itself when it exists; otherwise a file in the same directory whose name matches it
 // ignoring case; otherwise `path`.

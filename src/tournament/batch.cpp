@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "driver/options.h"
+#include "driver/run_files.h"
 #include "driver/startup.h"
 #include "driver/trace_option.h"
+#include "exec/trace.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
@@ -48,6 +50,13 @@ class OutputTarget {
     std::unique_ptr<std::ofstream> file_;
     std::ostream* out_;
 };
+
+std::vector<NamedOutput> named_outputs(const BatchOptions& options) {
+    std::vector<NamedOutput> outputs;
+    if (options.results) outputs.push_back({"--results", *options.results, true});
+    if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
+    return outputs;
+}
 
 int play_batch(const BatchOptions& options, const BatchOutput& output, Game& battle,
                MatchObserver* observer) {
@@ -90,14 +99,19 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
-        if (options.trace.empty()) return play_batch(options, output, battle, nullptr);
-        const OutputTarget target(options.trace_file, &output.errors);
-        StatementTrace trace(*target.stream());
-        if (const auto unknown = follow_robots(battle, options.trace, trace)) {
+        std::vector<int> traced;
+        std::optional<std::string> usage = traced_robots(battle, options.trace, traced);
+        if (!usage) usage = output_clash(battle, named_outputs(options));
+        if (usage) {
             output.console.flush();
-            report_usage_error(output.errors, no_such_robot(battle, *unknown));
+            report_usage_error(output.errors, *usage);
             return usage_error_status;
         }
+        if (traced.empty()) return play_batch(options, output, battle, nullptr);
+        const OutputTarget target(options.trace_file, &output.errors);
+        StatementTrace trace(*target.stream());
+        for (const int r : traced)
+            trace.follow(r);
         return play_batch(options, output, battle, &trace);
     } catch (const FatalError& error) {
         write_fatal_report(output.console, fatal_message(error.code(), error.text()));

@@ -1,0 +1,28 @@
+#include "driver/run_files.h"
+
+#include <unistd.h>
+
+#include "platform/file_target.h"
+#include "platform/text_file.h"
+
+namespace vx {
+
+std::optional<std::string> output_clash(const Game& game, const std::vector<NamedOutput>& outputs) {
+    RunFiles files;
+    files.input("the configuration file " + game.config_file_name, game.config_file_name);
+    for (int r = 1; r <= game.robot_count; ++r) {
+        const std::string& file = game.robot(r).file_name;
+        files.input("the robot file " + file, find_ignoring_case(file));
+    }
+    for (const NamedOutput& out : outputs) {
+        const std::string label = out.option + " " + out.path;
+        if (out.dash_is_standard_output && out.path == "-") {
+            files.output(label, STDOUT_FILENO);
+        } else {
+            files.output(label, out.path);
+        }
+    }
+    return files.clash();
+}
+
+}  // namespace vx

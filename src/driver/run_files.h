@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lang/game.h"
+
+namespace vx {
+
+// An output a command line names: the option and its file.
+struct NamedOutput {
+    std::string option;
+    std::string path;
+    bool dash_is_standard_output = false;  // "-" means standard output for this option
+};
+
+// The usage error of an output that would overwrite the configuration, a robot file of the
+// run or another of `outputs`; none when each has a place of its own. Asked once the
+// configuration is read, before any output is opened.
+std::optional<std::string> output_clash(const Game& game, const std::vector<NamedOutput>& outputs);
+
+}  // namespace vx

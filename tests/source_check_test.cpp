@@ -1,0 +1,171 @@
+#include "lang/source_check.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/check.h"
+#include "driver/config.h"
+#include "fakes/fakes.h"
+#include "lang/loader.h"
+#include "support/text.h"
+
+namespace vx {
+namespace {
+
+std::string said(const Diagnostic& d) {
+    return std::to_string(d.line) + ":" + std::to_string(d.column) + ": " +
+           (d.severity == Severity::error ? "error: " : "warning: ") + d.text;
+}
+
+std::vector<std::string> said_of(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : check_source(lines).diagnostics)
+        out.push_back(said(d));
+    return out;
+}
+
+// A line the game reads otherwise than it looks, the one warning it gets, and the word the game
+// really compiles for the operand the warning is about (word `word` of the line, from 1).
+struct Silent {
+    const char* line;
+    const char* warning;
+    int word;
+    std::int16_t value;
+};
+
+const Silent silent_mistakes[] = {
+    {"MOVE 50;", "1:6: warning: \"50;\" is not a number and reads as 0: the game runs MOVE 0", 2,
+     0},
+    {"A=B+1", "1:3: warning: \"B+1\" is not a number and reads as 0: the game runs A=0", 2, 0},
+    {"IF A<>B C=1",
+     "1:6: warning: \">B\" is not a number and reads as 0: the game tests A<0 (there is no \"<>\" "
+     "test)",
+     2, 0},
+    {"SHIFT 10.5", "1:7: warning: \"10.5\" is not a number and reads as 0: the game runs SHIFT 0",
+     2, 0},
+    {"TURN $ZZ", "1:6: warning: \"$ZZ\" is not a number and reads as 0: the game runs TURN 0", 2,
+     0},
+    {"ADD A B",
+     "1:9: warning: the second number of ADD is missing and reads as 0: the game runs ADD A B 0", 4,
+     0},
+    // Two spaces where the first number goes: the only place the compiler lets that through.
+    {"SUBTRACT A  5",
+     "1:12: warning: the first number of SUBTRACT is missing and reads as 0: the "
+     "game runs SUBTRACT A 0 5",
+     3, 0},
+    {"IF ARMOR> FIRE",
+     "1:10: warning: the number after \"ARMOR>\" is missing and reads as 0: the game tests ARMOR>0",
+     2, 0},
+    {"MOVE 70000",
+     "1:6: warning: 70000 wraps to 4464 (a number is -32768..32767): the game runs MOVE 4464", 2,
+     4464},
+    {"  TURN -40000",
+     "1:8: warning: -40000 wraps to 25536 (a number is -32768..32767): the game runs TURN 25536", 2,
+     25536},
+    {"MOVE 99999999999",
+     "1:6: warning: 99999999999 is too large and reads as 0: the game runs MOVE 0", 2, 0},
+    {"MOVE 10003",
+     "1:6: warning: 10003 is how a program names variable C, so it reads that variable: the game "
+     "runs MOVE C",
+     2, 10003},
+    {"FIRE IF ENEMY",
+     "1:6: warning: \"IF ENEMY\" after the action is never read, so FIRE runs every time: "
+     "conditions go before the action (IF ENEMY FIRE)",
+     1, 5},
+    {"IF X<5 FIRE AND ENEMY",
+     "1:13: warning: \"AND ENEMY\" after the action is never read: conditions go before the action",
+     4, 0},
+    {"MOVE 5 10", "1:8: warning: \"10\" after MOVE 5 is never read", 3, 0},
+    {"IF X<1 IF X<2 IF X<3 IF X<4 IF X<5 IF X<6 FIRE",
+     "1:43: warning: \"FIRE\" is never read: a line holds at most 12 words of code and 15 words "
+     "of text, so this one has no action",
+     12, 6},
+};
+
+class SilentMistake : public ::testing::TestWithParam<Silent> {};
+
+TEST_P(SilentMistake, IsSaidWithTheValueTheGameUses) {
+    const Silent& c = GetParam();
+    EXPECT_EQ(said_of({c.line}), std::vector<std::string>{c.warning});
+    fake::World w;
+    tokenize_and_compile(w.game, 1, 1, upper_case(c.line));
+    EXPECT_EQ(w.game.robot(1).code[1][c.word], c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SilentMistake, ::testing::ValuesIn(silent_mistakes));
+
+TEST(SourceCheck, WhatTheGameReadsAsWrittenIsNotSaid) {
+    EXPECT_EQ(said_of({"MOVE 100", "A=B", "IF A<-5 TURN $10", "ADD A B 1", "MOVE -0",
+                       "A=", "SHOOT 10026", "IF X<1 IF X<2 IF X<3 IF X<4 IF X<5 MOVE 5"}),
+              (std::vector<std::string>{"6:3: warning: the value of \"A=\" is missing and reads as "
+                                        "0: the game runs A=0",
+                                        "7:7: warning: 10026 is how a program names variable Z, so "
+                                        "it reads that variable: the game runs SHOOT Z"}));
+}
+
+// The game stops at the first error; the check goes on, line by line.
+TEST(SourceCheck, EveryErrorAndWarningOfAFileIsSaid) {
+    EXPECT_EQ(said_of({":1", "MOVE 50;", "IF X<5", "  JUMP 5", "GOTO 2", "FIRE IF ENEMY", "RETURN",
+                       "GOTO 1"}),
+              (std::vector<std::string>{
+                  "2:6: warning: \"50;\" is not a number and reads as 0: the game runs MOVE 0",
+                  "3:8: error: \"IF X<5\" has conditions but no action after them",
+                  "4:3: error: \"JUMP\" is no action, no condition after IF or AND, and no "
+                  "assignment (A=5)",
+                  "5:1: warning: GOTO 2: no line defines label 2, so it does nothing",
+                  "6:6: warning: \"IF ENEMY\" after the action is never read, so FIRE runs every "
+                  "time: conditions go before the action (IF ENEMY FIRE)",
+                  "7:1: warning: RETURN: no GOSUB leads here, so it does nothing and the program "
+                  "goes on with the next line",
+              }));
+}
+
+TEST(SourceCheck, NothingIsReadAfterTheLastLineThatFits) {
+    std::vector<std::string> lines(400, "FIRE");
+    lines.push_back("; too late");
+    lines.push_back("MOVE  5");
+    EXPECT_EQ(said_of(lines), std::vector<std::string>{"401:1: error: nothing may follow the "
+                                                       "400th statement or label line, not "
+                                                       "even a comment or an empty line"});
+}
+
+TEST(SourceCheck, FindsWhereLabelsAreDefinedAndNamed) {
+    const SourceCheck c = check_source({"; loop", " :7", "IF ENEMY GOSUB 7", "GOTO A", "GOTO $7"});
+    ASSERT_EQ(c.definitions.size(), 1u);
+    EXPECT_EQ(c.definitions[0].label, 7);
+    EXPECT_EQ(c.definitions[0].line, 2);
+    EXPECT_EQ(c.definitions[0].column, 2);
+    ASSERT_EQ(c.uses.size(), 2u);
+    EXPECT_EQ(c.uses[0].line, 3);
+    EXPECT_EQ(c.uses[0].column, 16);
+    EXPECT_EQ(c.uses[1].label, 7);
+    EXPECT_EQ(c.uses[1].length, 2);
+}
+
+// An option line's value as the configuration reader keeps it, and what the check says of it.
+TEST(OptionCheck, ValuesThatWrapOrAreReplacedAreSaid) {
+    struct Case {
+        const char* line;
+        const char* said;  // empty: nothing
+        std::uint16_t match_count;
+        std::int16_t missiles;
+    };
+    const Case cases[] = {
+        {"-R70000", "\"-R70000\" value 70000 wraps to 4464 (it is kept within 0..65535)", 4464, 4},
+        {"-R-1", "\"-R-1\" value -1 wraps to 65535 (it is kept within 0..65535)", 65535, 4},
+        {"-R65535", "", 65535, 4},
+        {"-F20", "\"-F20\" asks for 20 missiles, read as 4 (0..10; above 10 means 4)", 1, 4},
+        {"-F-3", "\"-F-3\" asks for -3 missiles, read as 0 (0..10; above 10 means 4)", 1, 0},
+        {"-F10", "", 1, 10},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Diagnostic> found = check_option_lines({c.line});
+        EXPECT_EQ(found.empty() ? std::string{} : found[0].text, c.said) << c.line;
+        MatchSettings settings;
+        apply_option_line(settings, c.line);
+        EXPECT_EQ(settings.match_count, c.match_count) << c.line;
+        EXPECT_EQ(settings.max_missiles, c.missiles) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace vx
