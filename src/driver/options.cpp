@@ -88,11 +88,13 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
                          "threads of a batch (default: one per core)")
         ->needs(batch);
-    app.add_option("--results", o.results,
-                   "write a batch's results as JSON Lines to FILE (- for "
-                   "standard output)")
-        ->type_name("FILE")
-        ->needs(batch);
+    CLI::Option* results = app.add_option("--results", o.results,
+                                          "write a batch's results as JSON Lines to FILE (- for "
+                                          "standard output)")
+                               ->type_name("FILE")
+                               ->needs(batch);
+    app.add_flag("--resume", o.resume, "go on with the interrupted batch that --results FILE holds")
+        ->needs(results);
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
@@ -131,6 +133,8 @@ void add_options(CLI::App& app, RunOptions& o) {
                     "a picture of the GIF every N ticks (default: 2)");
     app.parse_complete_callback([&o] {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.resume && o.results == "-")
+            throw CLI::ValidationError("--resume", "needs a --results FILE, not standard output");
     });
     add_tournament_options(app, o);
     // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
@@ -177,6 +181,7 @@ void report_usage_error(std::ostream& errors, const std::string& what) {
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors) {
     CommandLine line;
+    line.options.arguments = args;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");

@@ -213,14 +213,37 @@ void ResultsWriter::match(const std::string& line) {
     put(line);
 }
 
+std::string end_line(std::uint64_t matches) {
+    return json{{"type", "end"}, {"matches", matches}}.dump();
+}
+
 void ResultsWriter::end(std::uint64_t matches) {
-    put(json{{"type", "end"}, {"matches", matches}}.dump());
+    put(end_line(matches));
 }
 
 ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
     : std::runtime_error(file + ":" + std::to_string(line) + ": " + what),
       file_(file),
       line_(line) {}
+
+RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line) {
+    const LineReader reader(file, line);
+    return header_of(reader, parse_line(reader, text));
+}
+
+MatchRecord parse_match_line(const std::string& text, const std::string& file, std::uint64_t line,
+                             const RunHeader& header, std::uint64_t number) {
+    const LineReader reader(file, line);
+    return match_of(reader, parse_line(reader, text), header, number);
+}
+
+std::string run_difference(const RunHeader& a, const RunHeader& b) {
+    if (a.version != b.version) return "the version differs";
+    if (a.seed != b.seed) return "the seed differs";
+    if (a.shard.count != b.shard.count) return "the number of shards differs";
+    if (a.robots != b.robots) return "the robots or their programs differ";
+    return "the settings differ";
+}
 
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match) {

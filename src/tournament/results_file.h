@@ -35,6 +35,7 @@ class ResultsWriter {
 // The lines of a results file, without their line end.
 std::string header_line(const RunHeader& header);
 std::string match_line(const MatchRecord& record);
+std::string end_line(std::uint64_t matches);
 
 // A results file that cannot be used, with the place of the fault.
 class ResultsError : public std::runtime_error {
@@ -47,6 +48,15 @@ class ResultsError : public std::runtime_error {
     std::string file_;
     std::uint64_t line_;
 };
+
+// One line of the results file `file` read back: a header, or the line of match `number` of the
+// run `header`. Throws ResultsError naming the file and the line for anything else.
+RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line);
+MatchRecord parse_match_line(const std::string& text, const std::string& file, std::uint64_t line,
+                             const RunHeader& header, std::uint64_t number);
+
+// What sets the run of header `b` apart from that of `a` (shards aside), for a message.
+std::string run_difference(const RunHeader& a, const RunHeader& b);
 
 // Reads a whole results file named `name`: returns its header and hands every match to
 // `on_match`. Throws ResultsError for a line that is not what a results file holds there, and
