@@ -13,15 +13,18 @@
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
+#include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/line_file.h"
 #include "platform/terminal.h"
 #include "sound/sdl_speaker.h"
 #include "tournament/command.h"
 #include "window/sdl_presenter.h"
 
 int main(int argc, char** argv) {
+    vx::fail_writes_beyond_size_limit();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     vx::CommandLine command_line = vx::parse_command_line(args, std::cout, std::cerr);
     if (command_line.exit_status) return *command_line.exit_status;
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
+    if (options.lsp) return vx::run_language_server(std::cin, std::cout);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);

@@ -1,10 +1,12 @@
 #include "driver/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 
 #include "driver/startup.h"
+#include "support/io_failure.h"
 
 namespace vx {
 
@@ -207,6 +209,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
     } catch (const CLI::ParseError& error) {
         report_usage_error(errors, error.what());
         line.exit_status = usage_error_status;
+    }
+    // Help and version are the whole of such a run's work: they must have reached their reader.
+    if (line.exit_status == 0 && !out.flush()) {
+        line.exit_status = report_unwritable_output(errors, OutputError(errno == 0 ? EIO : errno));
     }
     return line;
 }

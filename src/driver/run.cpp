@@ -1,8 +1,5 @@
 #include "driver/run.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,6 +10,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/io_failure.h"
@@ -71,6 +69,13 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
              const OutputStart& start_outputs) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
+    std::optional<LineFile> trace_file;
+    // The run's status, unless the trace file has failed: then its error number, said.
+    const auto written = [&](int status) {
+        if (!trace_file || trace_file->stream().flush() || trace_file->error() == 0) return status;
+        game.console.flush();
+        return report_unwritable(errors, *options.trace_file, trace_file->error());
+    };
     try {
         game.seed = options.seed.value_or(0);
         std::vector<std::string> args;
@@ -87,18 +92,14 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             report_usage_error(errors, *usage);
             return usage_error_status;
         }
-        std::ofstream trace_file;
         if (options.trace_file) {
-            trace_file.open(*options.trace_file);
-            if (!trace_file) {
-                const int error = errno;
+            trace_file.emplace(*options.trace_file);
+            if (!trace_file->is_open()) {
                 game.console.flush();
-                errors << "varkonix: cannot write " << *options.trace_file << ": "
-                       << std::strerror(error) << '\n';
-                return error;
+                return report_unwritable(errors, *options.trace_file, trace_file->error());
             }
         }
-        StatementTrace trace(options.trace_file ? trace_file : errors);
+        StatementTrace trace(trace_file ? trace_file->stream() : errors);
         for (const int r : traced)
             trace.follow(r);
         if (!traced.empty()) game.observer = &trace;
@@ -117,11 +118,11 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
-        return 0;
+        return written(0);
     } catch (const WindowClosed&) {
         game.observer = nullptr;
         report_window_closed(game);
-        return 0;
+        return written(0);
     } catch (const RunEnd& end) {
         game.observer = nullptr;
         game.console.flush();

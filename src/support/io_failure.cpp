@@ -10,6 +10,11 @@ int report_unreadable(std::ostream& errors, const FileError& failure) {
     return failure.error();
 }
 
+int report_unwritable(std::ostream& errors, const std::string& path, int error) {
+    errors << "varkonix: cannot write " << path << ": " << std::strerror(error) << '\n';
+    return error;
+}
+
 int report_unwritable_output(std::ostream& errors, const OutputError& failure) {
     errors << "varkonix: cannot write to standard output: " << std::strerror(failure.error())
            << '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -11,6 +12,8 @@ namespace vx {
 // the error number.
 // `varkonix: cannot read NAME: REASON`
 int report_unreadable(std::ostream& errors, const FileError& failure);
+// `varkonix: cannot write NAME: REASON`
+int report_unwritable(std::ostream& errors, const std::string& path, int error);
 // `varkonix: cannot write to standard output: REASON`
 int report_unwritable_output(std::ostream& errors, const OutputError& failure);
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stop_token>
@@ -16,6 +15,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/stop_signals.h"
 #include "platform/text_file.h"
@@ -50,19 +50,22 @@ class OutputTarget {
             out_ = for_dash;
             return;
         }
-        if (keep > 0) {
-            std::error_code error;
-            std::filesystem::resize_file(*name, keep, error);
-            if (error) throw std::system_error(error, *name);
-        }
-        file_ = std::make_unique<std::ofstream>(*name, keep > 0 ? std::ios::app : std::ios::trunc);
-        if (!*file_) throw std::system_error(errno, std::generic_category(), *name);
-        out_ = file_.get();
+        file_ =
+            keep > 0 ? std::make_unique<LineFile>(*name, keep) : std::make_unique<LineFile>(*name);
+        if (!file_->is_open())
+            throw std::system_error(file_->error(), std::generic_category(), *name);
+        out_ = &file_->stream();
     }
     std::ostream* stream() const { return out_; }
+    // The first failed write of the named file, after the writer has let go of it.
+    int error() const {
+        if (!file_) return 0;
+        file_->stream().flush();
+        return file_->error();
+    }
 
   private:
-    std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<LineFile> file_;
     std::ostream* out_;
 };
 
@@ -229,7 +232,12 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         StatementTrace trace(*target.stream());
         for (const int r : traced)
             trace.follow(r);
-        return play_batch(options, output, battle, &trace);
+        const int status = play_batch(options, output, battle, &trace);
+        if (const int error = target.error()) {
+            report_unwritable(output.errors, *options.trace_file, error);
+            return write_failure_status;
+        }
+        return status;
     } catch (const FatalError& error) {
         write_fatal_report(output.console, fatal_message(error.code(), error.text()));
         return error.status();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/line_file.h"
 #include "support/io_failure.h"
 #include "tournament/batch.h"
 #include "tournament/merge.h"
@@ -46,8 +47,10 @@ int run_on_standard_streams(const RunOptions& options) {
     std::FILE* report = results_on_stdout ? stderr : stdout;
     StreamConsole console(report, isatty(fileno(report)) == 1);
     const bool progress = isatty(STDERR_FILENO) == 1;
-    return run_batch(batch_options(options),
-                     {console, std::cout, progress ? &std::cerr : nullptr, std::cerr});
+    // Whole lines in each write, as in a results file.
+    LineFile standard_output(STDOUT_FILENO);
+    return run_batch(batch_options(options), {console, standard_output.stream(),
+                                              progress ? &std::cerr : nullptr, std::cerr});
 }
 
 }  // namespace

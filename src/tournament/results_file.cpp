@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/console.h"
+
 namespace vx {
 
 namespace {
@@ -170,7 +172,11 @@ MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader
 void ResultsWriter::put(const std::string& line) {
     out_ << line << '\n';
     out_.flush();
-    if (!out_) throw std::system_error(errno == 0 ? EIO : errno, std::generic_category(), name_);
+    if (out_) return;
+    const int error = errno == 0 ? EIO : errno;
+    // "-" is standard output, whose failures are reported alike whatever was written there.
+    if (name_ == "-") throw OutputError(error);
+    throw std::system_error(error, std::generic_category(), name_);
 }
 
 std::string header_line(const RunHeader& header) {

@@ -14,8 +14,9 @@ namespace vx {
 
 // Results for scripts, as JSON Lines: a header line for the run ("type": "run"), one line per
 // match in match order ("type": "match"), and an end line with the number of matches
-// ("type": "end"), so that a file cut short is recognised. Each line is flushed when written; a
-// failed write throws std::system_error.
+// ("type": "end"), so that a file cut short is recognised. Each line is flushed when written
+// (on a LineFile, in one write call); a failed write throws std::system_error, or OutputError
+// for standard output ("-").
 class ResultsWriter {
   public:
     // `name` says where the results go, for the report of a failed write.

@@ -1,6 +1,11 @@
 #include "fakes/temp_dir.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -38,6 +43,36 @@ CommandResult run_command(const std::string& command) {
     while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
         result.output.append(chunk.data(), n);
     int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+CommandResult run_command_with_file_limit(const std::string& command, long file_size) {
+    CommandResult result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    const pid_t child = fork();
+    if (child < 0) return result;
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[1]);
+        const rlimit limit{static_cast<rlim_t>(file_size), static_cast<rlim_t>(file_size)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::array<char, 4096> chunk{};
+    ssize_t n;
+    while ((n = read(out[0], chunk.data(), chunk.size())) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) result.output.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

@@ -32,5 +32,9 @@ struct CommandResult {
     std::string output;
 };
 CommandResult run_command(const std::string& command);
+// Runs a shell command line as run_command does, with files limited to `file_size` bytes
+// (setrlimit(RLIMIT_FSIZE)) and SIGXFSZ at its default, so that only a program that lets such a
+// write fail instead of dying can report it.
+CommandResult run_command_with_file_limit(const std::string& command, long file_size);
 
 }  // namespace vx::fake

@@ -1,0 +1,274 @@
+#include "lsp/server.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "lsp/document.h"
+#include "lsp/framing.h"
+
+namespace vx {
+
+namespace {
+
+using lsp::Document;
+using lsp::Place;
+using lsp::Span;
+using nlohmann::json;
+
+// JSON-RPC's and the protocol's error codes.
+constexpr int parse_error = -32700;
+constexpr int invalid_request = -32600;
+constexpr int method_not_found = -32601;
+constexpr int invalid_params = -32602;
+constexpr int server_not_initialized = -32002;
+
+constexpr int full_sync = 1;
+constexpr int severity_error = 1;
+constexpr int severity_warning = 2;
+constexpr int symbol_function = 12;
+
+class RequestError : public std::runtime_error {
+  public:
+    RequestError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+    int code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+// A file URI's path: file:///a%20b/R.VX is /a b/R.VX.
+std::string path_of(const std::string& uri) {
+    std::string path = uri.starts_with("file://") ? uri.substr(7) : uri;
+    std::string decoded;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size()) {
+            decoded.push_back(static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            decoded.push_back(path[i]);
+        }
+    }
+    return decoded;
+}
+
+class Server {
+  public:
+    Server(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+    int run() {
+        while (!exited_) {
+            std::optional<std::string> body = lsp::read_message(in_);
+            if (!body) return 1;  // the client went away without a word
+            handle(*body);
+        }
+        return shut_down_ ? 0 : 1;
+    }
+
+  private:
+    void handle(const std::string& body) {
+        json message;
+        try {
+            message = json::parse(body);
+        } catch (const json::parse_error& e) {
+            reply_error(nullptr, parse_error, e.what());
+            return;
+        }
+        if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
+            if (message.is_object() && message.contains("id")) {
+                reply_error(message["id"], invalid_request, "no method");
+            }
+            return;  // a response to nothing we asked, or nonsense: nothing to answer
+        }
+        const std::string method = message["method"];
+        const json params = message.value("params", json::object());
+        const bool request = message.contains("id");
+        try {
+            if (request) {
+                reply(message["id"], answer(method, params));
+            } else {
+                notice(method, params);
+            }
+        } catch (const RequestError& e) {
+            if (request) reply_error(message["id"], e.code(), e.what());
+        } catch (const json::exception& e) {
+            if (request) reply_error(message["id"], invalid_params, e.what());
+        }
+    }
+
+    json answer(const std::string& method, const json& params) {
+        if (method == "initialize") {
+            initialized_ = true;
+            return initialize(params);
+        }
+        if (!initialized_) throw RequestError(server_not_initialized, "initialize first");
+        if (shut_down_) throw RequestError(invalid_request, "the server is shut down");
+        if (method == "shutdown") {
+            shut_down_ = true;
+            return nullptr;
+        }
+        if (method == "textDocument/hover") return hover(params);
+        if (method == "textDocument/definition") return definition(params);
+        if (method == "textDocument/references") return references(params);
+        if (method == "textDocument/documentSymbol") return symbols(params);
+        throw RequestError(method_not_found, "no such method: " + method);
+    }
+
+    void notice(const std::string& method, const json& params) {
+        if (method == "exit") {
+            exited_ = true;
+            return;
+        }
+        if (!initialized_ || shut_down_) return;
+        if (method == "textDocument/didOpen") {
+            const json& doc = params.at("textDocument");
+            open(doc.at("uri"), doc.at("text"), doc.value("version", 0));
+        } else if (method == "textDocument/didChange") {
+            const json& doc = params.at("textDocument");
+            const json& changes = params.at("contentChanges");
+            // Full sync: the last change holds the whole text.
+            if (!changes.empty())
+                open(doc.at("uri"), changes.back().at("text"), doc.value("version", 0));
+        } else if (method == "textDocument/didClose") {
+            const std::string uri = params.at("textDocument").at("uri");
+            documents_.erase(uri);
+            publish(uri, json::array(), std::nullopt);
+        }
+    }
+
+    json initialize(const json& params) {
+        // Columns in bytes when the client can take them; otherwise in UTF-16 units, the
+        // protocol's default.
+        const json encodings = params.value("capabilities", json::object())
+                                   .value("general", json::object())
+                                   .value("positionEncodings", json::array());
+        utf8_ = std::find(encodings.begin(), encodings.end(), "utf-8") != encodings.end();
+        return {{"capabilities",
+                 {{"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
+                  {"textDocumentSync", {{"openClose", true}, {"change", full_sync}}},
+                  {"hoverProvider", true},
+                  {"definitionProvider", true},
+                  {"referencesProvider", true},
+                  {"documentSymbolProvider", true}}},
+                {"serverInfo", {{"name", "varkonix"}}}};
+    }
+
+    void open(const std::string& uri, const std::string& text, int version) {
+        const auto [at, inserted] = documents_.insert_or_assign(uri, Document(path_of(uri), text));
+        const Document& doc = at->second;
+        json diagnostics = json::array();
+        for (const Diagnostic& d : doc.diagnostics()) {
+            diagnostics.push_back(
+                {{"range", range(doc, doc.span_of(d))},
+                 {"severity", d.severity == Severity::error ? severity_error : severity_warning},
+                 {"source", "varkonix"},
+                 {"code", std::string(d.rule)},
+                 {"message", d.text}});
+        }
+        publish(uri, diagnostics, version);
+    }
+
+    void publish(const std::string& uri, const json& diagnostics, std::optional<int> version) {
+        json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+        if (version) params["version"] = *version;
+        send({{"jsonrpc", "2.0"},
+              {"method", "textDocument/publishDiagnostics"},
+              {"params", params}});
+    }
+
+    const Document& document(const json& params) {
+        const std::string uri = params.at("textDocument").at("uri");
+        const auto at = documents_.find(uri);
+        if (at == documents_.end()) throw RequestError(invalid_params, "not open: " + uri);
+        return at->second;
+    }
+
+    // The client's position as a place in bytes of the line.
+    Place place(const Document& doc, const json& params) {
+        const json& position = params.at("position");
+        const int line = position.at("line");
+        const int character = position.at("character");
+        const auto& lines = doc.lines();
+        if (utf8_ || line < 0 || line >= static_cast<int>(lines.size())) return {line, character};
+        return {line, lsp::utf8_column(lines[static_cast<std::size_t>(line)], character)};
+    }
+
+    json position(const Document& doc, Place p) {
+        const auto& lines = doc.lines();
+        int character = p.column;
+        if (!utf8_ && p.line >= 0 && p.line < static_cast<int>(lines.size())) {
+            character = lsp::utf16_column(lines[static_cast<std::size_t>(p.line)], p.column);
+        }
+        return {{"line", p.line}, {"character", character}};
+    }
+
+    json range(const Document& doc, const Span& s) {
+        return {{"start", position(doc, s.start)}, {"end", position(doc, s.end)}};
+    }
+
+    json hover(const json& params) {
+        const Document& doc = document(params);
+        const std::optional<std::string> text = doc.hover(place(doc, params));
+        if (!text) return nullptr;
+        return {{"contents", {{"kind", "markdown"}, {"value", *text}}}};
+    }
+
+    json definition(const json& params) {
+        const Document& doc = document(params);
+        const std::optional<Span> target = doc.definition(place(doc, params));
+        if (!target) return nullptr;
+        return {{"uri", params["textDocument"]["uri"]}, {"range", range(doc, *target)}};
+    }
+
+    json references(const json& params) {
+        const Document& doc = document(params);
+        const bool declaration =
+            params.value("context", json::object()).value("includeDeclaration", false);
+        json found = json::array();
+        for (const Span& s : doc.references(place(doc, params), declaration)) {
+            found.push_back({{"uri", params["textDocument"]["uri"]}, {"range", range(doc, s)}});
+        }
+        return found;
+    }
+
+    json symbols(const json& params) {
+        const Document& doc = document(params);
+        json found = json::array();
+        for (const LabelPlace& p : doc.labels()) {
+            const Span s{{p.line - 1, p.column - 1}, {p.line - 1, p.column - 1 + p.length}};
+            found.push_back({{"name", "label " + std::to_string(p.label)},
+                             {"kind", symbol_function},
+                             {"range", range(doc, s)},
+                             {"selectionRange", range(doc, s)}});
+        }
+        return found;
+    }
+
+    void reply(const json& id, const json& result) {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+    }
+    void reply_error(const json& id, int code, const std::string& what) {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", what}}}});
+    }
+    void send(const json& message) {
+        // Invalid UTF-8 in a robot file must not stop the server: such bytes are replaced.
+        lsp::write_message(out_, message.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+
+    std::istream& in_;
+    std::ostream& out_;
+    std::map<std::string, Document> documents_;
+    bool initialized_ = false;
+    bool shut_down_ = false;
+    bool exited_ = false;
+    bool utf8_ = false;
+};
+
+}  // namespace
+
+int run_language_server(std::istream& in, std::ostream& out) {
+    return Server(in, out).run();
+}
+
+}  // namespace vx

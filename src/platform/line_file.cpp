@@ -1,0 +1,114 @@
+#include "platform/line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace vx {
+
+namespace {
+
+// Lines gathered beyond this are written out without waiting for a flush.
+constexpr std::size_t gather_limit = 1 << 16;
+
+}  // namespace
+
+LineFile::LineFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)),
+      owned_(true),
+      stream_(&buffer_) {
+    buffer_.fd = fd_;
+    if (fd_ < 0) {
+        buffer_.error = errno;
+        stream_.setstate(std::ios::badbit);
+    }
+}
+
+LineFile::LineFile(const std::string& path, std::uint64_t keep)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)), owned_(true), stream_(&buffer_) {
+    buffer_.fd = fd_;
+    if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep)) == 0 &&
+        ::lseek(fd_, 0, SEEK_END) >= 0) {
+        return;
+    }
+    buffer_.error = errno;
+    stream_.setstate(std::ios::badbit);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.fd = -1;
+}
+
+LineFile::LineFile(int fd) : fd_(fd), owned_(false), stream_(&buffer_) {
+    buffer_.fd = fd_;
+}
+
+LineFile::~LineFile() {
+    buffer_.write_lines();
+    if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+LineFile::Buffer::int_type LineFile::Buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    pending.push_back(traits_type::to_char_type(c));
+    if (c == '\n' && pending.size() >= gather_limit && !write_lines()) return traits_type::eof();
+    return c;
+}
+
+std::streamsize LineFile::Buffer::xsputn(const char* s, std::streamsize n) {
+    pending.append(s, static_cast<std::size_t>(n));
+    if (pending.size() >= gather_limit && !write_lines()) return 0;
+    return n;
+}
+
+int LineFile::Buffer::sync() {
+    return write_lines() ? 0 : -1;
+}
+
+bool LineFile::Buffer::write_lines() {
+    if (error != 0) {
+        pending.clear();
+        errno = error;
+        return false;
+    }
+    const std::size_t end = pending.rfind('\n');
+    if (end == std::string::npos) return true;
+    const std::size_t size = end + 1;
+    // Where the lines start, to take a cut line back off a regular file.
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, pending.data() + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (error == 0) {
+        pending.erase(0, size);
+        return true;
+    }
+    // A cut line is taken back off a regular file: what stays ends at a line's end.
+    struct stat info {};
+    if (done > 0 && start >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const std::size_t last_end = pending.rfind('\n', done - 1);
+        const off_t whole = last_end == std::string::npos ? 0 : static_cast<off_t>(last_end + 1);
+        const int ignored = ::ftruncate(fd, start + whole);
+        static_cast<void>(ignored);  // nothing more can be done for the file
+    }
+    pending.clear();
+    errno = error;
+    return false;
+}
+
+void fail_writes_beyond_size_limit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace vx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace vx {
+
+// An output stream that reaches its file a whole number of lines at a time: every write call
+// carries complete lines, newline included, so that a run killed between two calls never
+// leaves half a line, and a line that a full disk or a file-size limit cuts is taken back off a
+// regular file. Lines wait in memory until the stream is flushed (or many have gathered). The
+// first failure is kept, the stream goes bad, and everything after it is dropped.
+class LineFile {
+  public:
+    // Creates or empties the file; error() says why when it cannot be opened.
+    explicit LineFile(const std::string& path);
+    // Writes on at the end of the file's first `keep` bytes, cutting whatever follows them.
+    LineFile(const std::string& path, std::uint64_t keep);
+    // Writes to a descriptor the caller keeps open (standard output).
+    explicit LineFile(int fd);
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    std::ostream& stream() { return stream_; }
+    bool is_open() const { return fd_ >= 0; }
+    // The error number of the first failure (opening, writing), 0 while there is none.
+    int error() const { return buffer_.error; }
+
+  private:
+    struct Buffer : std::streambuf {
+        int fd = -1;
+        int error = 0;
+        std::string pending;
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+        // Writes out the complete lines waiting; false after a failure.
+        bool write_lines();
+    };
+
+    int fd_;
+    bool owned_;
+    Buffer buffer_;
+    std::ostream stream_;
+};
+
+// Lets a write beyond the file-size limit (ulimit -f) fail with EFBIG, reported like any failed
+// write, instead of killing the program with SIGXFSZ.
+void fail_writes_beyond_size_limit();
+
+}  // namespace vx

@@ -1,0 +1,91 @@
+#include "platform/line_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "fakes/temp_dir.h"
+
+namespace vx {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(LineFile, LinesReachTheFileWholeWhenFlushed) {
+    fake::TempDir dir;
+    const std::string path = dir.write("out.txt", "old contents\n");
+    LineFile file(path);
+    ASSERT_TRUE(file.is_open());
+    EXPECT_EQ(read_file(path), "");  // emptied
+    file.stream() << "first " << 1;
+    file.stream().flush();
+    EXPECT_EQ(read_file(path), "");  // half a line waits
+    file.stream() << " done\nsecond";
+    file.stream().flush();
+    EXPECT_EQ(read_file(path), "first 1 done\n");
+    file.stream() << " line\n";
+    file.stream().flush();
+    EXPECT_EQ(read_file(path), "first 1 done\nsecond line\n");
+    EXPECT_EQ(file.error(), 0);
+}
+
+TEST(LineFile, AFileThatCannotBeCreatedSaysWhy) {
+    LineFile file("/nonexistent/out.txt");
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(file.error(), ENOENT);
+    EXPECT_FALSE(file.stream() << "x\n");
+}
+
+TEST(LineFile, TheFirstFailureIsKeptAndTheRestDropped) {
+    LineFile file("/dev/full");
+    ASSERT_TRUE(file.is_open());
+    file.stream() << "a line\n";
+    EXPECT_FALSE(file.stream().flush());
+    EXPECT_EQ(file.error(), ENOSPC);
+    file.stream() << "another\n";
+    EXPECT_FALSE(file.stream().flush());
+    EXPECT_EQ(file.error(), ENOSPC);
+}
+
+// The limit cuts the file inside a line; the cut line is taken back off, so the file ends at
+// the end of the last line that fitted whole. (Each test runs in a process of its own.)
+TEST(LineFile, ALineCutByTheFileSizeLimitIsTakenBack) {
+    fake::TempDir dir;
+    const std::string path = dir.path() + "/out.txt";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int error = 0;
+    {
+        LineFile file(path);
+        const std::string line(29, 'x');  // 30 bytes with its line end
+        for (int i = 0; i < 3; ++i) {
+            file.stream() << line << '\n';
+            EXPECT_TRUE(file.stream().flush()) << i;
+        }
+        file.stream() << "a line of many words\n" << line << '\n';
+        EXPECT_FALSE(file.stream().flush());
+        error = file.error();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(error, EFBIG);
+    const std::string written = read_file(path);
+    EXPECT_EQ(written.size(), 90u);
+    EXPECT_TRUE(written.ends_with("x\n"));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,243 @@
+// The language server: its documents in-process, then a scripted client that drives
+// build/varkonix --lsp through pipes as an editor does.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/document.h"
+#include "lsp/framing.h"
+
+namespace vx {
+namespace {
+
+using nlohmann::json;
+
+TEST(LspDocument, HoverHelpsOnTheWordWhereItStands) {
+    const lsp::Document doc(
+        "/r/R.VX",
+        ":1\nIF RANGE<50 RANGE 500\n; MOVE\n  ADD A S 1\nGOTO 1\nIF HIT AND RANGE<9 FIRE\n");
+    struct Case {
+        lsp::Place at;
+        const char* starts;  // nullptr: no help
+    };
+    const Case cases[] = {
+        {{1, 0}, "`IF c`"},
+        {{1, 5}, "`RANGE<n`"},    // a condition after IF
+        {{1, 13}, "`RANGE n`"},   // the action
+        {{1, 19}, nullptr},       // a number
+        {{2, 3}, nullptr},        // a comment
+        {{3, 3}, "`ADD A B 3`"},  // after the spaces that indent it
+        {{3, 8}, "`S`"},
+        {{4, 5}, "label 1: on line 1; 1 jump names it"},
+        {{0, 0}, "label 1: on line 1; 1 jump names it"},
+        {{4, 4}, nullptr},       // the space between
+        {{5, 11}, "`RANGE<n`"},  // a condition after AND
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = doc.hover(c.at);
+        if (c.starts == nullptr) {
+            EXPECT_FALSE(text) << c.at.line << ":" << c.at.column << " " << text.value_or("");
+        } else {
+            ASSERT_TRUE(text) << c.at.line << ":" << c.at.column;
+            EXPECT_TRUE(text->starts_with(c.starts)) << *text;
+        }
+    }
+}
+
+// A jump goes to the first line of its label, as the game's does.
+TEST(LspDocument, DefinitionAndReferencesOfLabels) {
+    const lsp::Document doc("/r/R.VX", ":2\nGOSUB 2\n:2\nIF ENEMY GOTO 2\nGOTO 3\n");
+    const std::optional<lsp::Span> target = doc.definition({3, 14});
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->start.line, 0);
+    EXPECT_FALSE(doc.definition({4, 5}));  // no label 3
+    EXPECT_EQ(doc.references({0, 1}, false).size(), 2u);
+    EXPECT_EQ(doc.references({1, 6}, true).size(), 4u);
+    EXPECT_EQ(doc.labels().size(), 2u);
+}
+
+TEST(LspFraming, ColumnsInUtf16UnitsAndBytes) {
+    const std::string line = "A=1 ; \xC3\xA9\xF0\x9F\x98\x80x";  // e-acute, an emoji, x
+    EXPECT_EQ(lsp::utf16_column(line, 6), 6);
+    EXPECT_EQ(lsp::utf16_column(line, 8), 7);
+    EXPECT_EQ(lsp::utf16_column(line, 12), 9);
+    EXPECT_EQ(lsp::utf8_column(line, 9), 12);
+    EXPECT_EQ(lsp::utf8_column(line, 7), 8);
+    EXPECT_EQ(lsp::utf8_column(line, 99), static_cast<int>(line.size()));
+}
+
+// varkonix --lsp on the other end of two pipes.
+class LspClient {
+  public:
+    LspClient() {
+        int to[2];
+        int from[2];
+        if (pipe(to) != 0 || pipe(from) != 0) ADD_FAILURE() << "pipe";
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to[0], STDIN_FILENO);
+            dup2(from[1], STDOUT_FILENO);
+            for (int fd : {to[0], to[1], from[0], from[1]})
+                close(fd);
+            execl(VARKONIX_BINARY, "varkonix", "--lsp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to[0]);
+        close(from[1]);
+        to_server_ = to[1];
+        from_server_ = from[0];
+    }
+    ~LspClient() {
+        if (to_server_ >= 0) close(to_server_);
+        close(from_server_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void send(const json& message) { send_text(message.dump()); }
+    void send_text(const std::string& body) {
+        const std::string frame =
+            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        ASSERT_EQ(write(to_server_, frame.data(), frame.size()),
+                  static_cast<ssize_t>(frame.size()));
+    }
+    void request(int id, const std::string& method, const json& params) {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    }
+    void notify(const std::string& method, const json& params) {
+        send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    }
+
+    // The next message from the server; null when none comes.
+    json receive() {
+        for (;;) {
+            const std::size_t end = buffer_.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                const std::size_t length = std::stoul(buffer_.substr(buffer_.find(':') + 1));
+                if (buffer_.size() >= end + 4 + length) {
+                    const json message = json::parse(buffer_.substr(end + 4, length));
+                    buffer_.erase(0, end + 4 + length);
+                    return message;
+                }
+            }
+            // A safety net against a server that never answers, not a measure of speed.
+            pollfd p{from_server_, POLLIN, 0};
+            if (poll(&p, 1, 30000) <= 0) return nullptr;
+            char chunk[4096];
+            const ssize_t got = read(from_server_, chunk, sizeof chunk);
+            if (got <= 0) return nullptr;
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    // The exit status, once standard input is closed.
+    int finish() {
+        close(to_server_);
+        to_server_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_server_ = -1;
+    int from_server_ = -1;
+    std::string buffer_;
+};
+
+std::vector<std::string> messages_of(const json& published) {
+    std::vector<std::string> found;
+    for (const json& d : published["params"]["diagnostics"]) {
+        found.push_back(std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
+                        std::to_string(d["range"]["start"]["character"].get<int>()) + " " +
+                        std::to_string(d["severity"].get<int>()) + " " +
+                        d["message"].get<std::string>());
+    }
+    return found;
+}
+
+TEST(LspServer, ChecksADocumentOnOpenAndChangeAndAnswersHoverAndDefinition) {
+    LspClient client;
+    client.request(1, "initialize", {{"processId", nullptr}, {"capabilities", json::object()}});
+    const json init = client.receive();
+    EXPECT_EQ(init["id"], 1);
+    EXPECT_EQ(init["result"]["capabilities"]["textDocumentSync"]["change"], 1);
+    EXPECT_EQ(init["result"]["capabilities"]["positionEncoding"], "utf-16");
+    client.notify("initialized", json::object());
+
+    const std::string uri = "file:///tmp/varkonix%20lsp/Bad.VX";
+    client.notify("textDocument/didOpen",
+                  {{"textDocument",
+                    {{"uri", uri},
+                     {"languageId", "varkonix"},
+                     {"version", 1},
+                     {"text", ":1\r\nMOVE 50;\r\nFIRE IF ENEMY\r\nIF X<5\r\nGOTO 1\r\n"}}}});
+    const json opened = client.receive();
+    EXPECT_EQ(opened["method"], "textDocument/publishDiagnostics");
+    EXPECT_EQ(opened["params"]["uri"], uri);
+    EXPECT_EQ(opened["params"]["version"], 1);
+    EXPECT_EQ(messages_of(opened),
+              (std::vector<std::string>{
+                  "1:5 2 \"50;\" is not a number and reads as 0: the game runs MOVE 0",
+                  "2:5 2 \"IF ENEMY\" after the action is never read, so FIRE runs every time: "
+                  "conditions go before the action (IF ENEMY FIRE)",
+                  "3:6 1 \"IF X<5\" has conditions but no action after them"}));
+
+    client.notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                   {"contentChanges", {{{"text", ":1\nMOVE 50\nIF ENEMY FIRE\nGOTO 1\n"}}}}});
+    const json changed = client.receive();
+    EXPECT_EQ(changed["params"]["version"], 2);
+    EXPECT_EQ(messages_of(changed), std::vector<std::string>{});
+
+    client.request(
+        2, "textDocument/hover",
+        {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 4}}}});
+    const json hover = client.receive();
+    EXPECT_EQ(hover["id"], 2);
+    EXPECT_EQ(hover["result"]["contents"]["kind"], "markdown");
+    EXPECT_EQ(hover["result"]["contents"]["value"],
+              "`ENEMY`\n\na live robot is inside the scan arc and within RANGE");
+
+    client.request(
+        3, "textDocument/definition",
+        {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 3}, {"character", 5}}}});
+    const json definition = client.receive();
+    EXPECT_EQ(definition["result"]["uri"], uri);
+    EXPECT_EQ(definition["result"]["range"]["start"], json({{"line", 0}, {"character", 0}}));
+    EXPECT_EQ(definition["result"]["range"]["end"], json({{"line", 0}, {"character", 2}}));
+
+    client.request(4, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
+    const json symbols = client.receive();
+    ASSERT_EQ(symbols["result"].size(), 1u);
+    EXPECT_EQ(symbols["result"][0]["name"], "label 1");
+
+    client.request(5, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(client.receive()["error"]["code"], -32601);
+
+    client.request(6, "shutdown", nullptr);
+    EXPECT_EQ(client.receive(), json({{"jsonrpc", "2.0"}, {"id", 6}, {"result", nullptr}}));
+    client.notify("exit", nullptr);
+    EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(LspServer, RefusesRequestsBeforeInitializeAndEndsOneWithoutShutdown) {
+    LspClient client;
+    client.request(1, "textDocument/hover", json::object());
+    EXPECT_EQ(client.receive()["error"]["code"], -32002);
+    client.send_text("{not json");
+    EXPECT_EQ(client.receive()["error"]["code"], -32700);
+    client.notify("exit", nullptr);
+    EXPECT_EQ(client.finish(), 1);
+}
+
+}  // namespace
+}  // namespace vx
