@@ -13,6 +13,7 @@
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
+#include "league/command.h"
 #include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     vx::reserve_standard_descriptors();
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (options.lsp) return vx::run_language_server(std::cin, std::cout);
+    if (vx::wants_league(options)) return vx::run_league_command(options);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,6 +86,36 @@ TEST(GifProgram, RecordsTheFirstMatchInEveryDisplayAndPlaysItAsWithoutTheOption)
         ASSERT_GT(read.images.size(), 1u) << c.what;
         EXPECT_EQ(read.images.front().delay, 6) << c.what;
         EXPECT_EQ(read.images.back().delay, 200) << c.what;
+    }
+}
+
+// FNV-1a over the file's bytes.
+std::uint64_t file_hash(const std::string& path) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const char c : read_file(path)) {
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return h;
+}
+
+// The recorder compares only what drawing touched; the files must stay those of comparing
+// whole screens, byte for byte (the hashes were taken from the program that did).
+TEST(GifProgram, RecordingsStayByteForByteThoseOfWholeScreenComparison) {
+    struct Case {
+        const char* what;
+        const char* options;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"VGA with bars", "-A\n-GN\n", 0xf7a235231807090eu},
+        {"CGA", "-M1\n-GN\n", 0x3b39875cd34c4b2eu},
+    };
+    for (const Case& c : cases) {
+        fake::TempDir dir;
+        const std::string gif = dir.path() + "/battle.gif";
+        const Played r = play(dir, c.options, "--max-ticks 800 --gif-every 1 --gif " + gif);
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.errors;
+        EXPECT_EQ(file_hash(gif), c.hash) << c.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "driver/startup.h"
+#include "lang/robot.h"
 #include "support/io_failure.h"
 
 namespace vx {
@@ -80,6 +81,60 @@ void parse_shard(const std::string& text, RunOptions& o) {
     o.shard_count = count;
 }
 
+// A number of points such as 1 or 0.5, above 0 and below 100.
+void parse_margin(const std::string& text, RunOptions& o) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
+        throw CLI::ValidationError(
+            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
+    o.margin = value;
+}
+
+void add_league_options(CLI::App& app, RunOptions& o) {
+    CLI::Option* league = app.add_flag("--league", o.league,
+                                       "rank the configuration's robots and the pool by melees "
+                                       "and duels in a balanced design");
+    CLI::Option* compare =
+        app.add_option("--compare", o.compare_files,
+                       "tell whether robot NEW is better than OLD, by paired matches against "
+                       "the pool")
+            ->type_name("OLD NEW")
+            ->expected(2)
+            ->allow_extra_args(false)
+            ->excludes(league)
+            ->excludes("--batch");
+    league->excludes("--batch");
+    app.add_option("--pool", o.pool,
+                   "a robot file or a folder of them for --league or --compare; repeatable")
+        ->type_name("PATH")
+        ->allow_extra_args(false);
+    add_number<int>(app, "--field", o.field, 2, max_robots,
+                    "robots in a melee of a league (default: 6 or the pool)");
+    constexpr std::uint64_t most_rounds = 100000;
+    add_number<std::uint64_t>(
+        app, "--rounds", o.rounds, 1, most_rounds,
+        "rounds of a league's melees and duels (default: the configuration's -R)");
+    add_number<std::uint64_t>(app, "--melee-rounds", o.melee_rounds, 0, most_rounds,
+                              "rounds of melees only (0: none)");
+    add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
+                              "rounds of duels only (0: none)");
+    app.add_option_function<std::string>(
+           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
+           "a difference --compare counts as none, in points (default: 1)")
+        ->type_name("P")
+        ->needs(compare);
+    add_number<std::uint64_t>(app, "--max-matches", o.max_matches, 1,
+                              std::numeric_limits<std::int64_t>::max(),
+                              "the most matches --compare plays before it stops undecided")
+        ->needs(compare);
+    for (const char* option : {"--matches", "--match", "--check", "--gif", "--merge", "--trace"}) {
+        app.get_option(option)->excludes(league);
+        app.get_option(option)->excludes(compare);
+    }
+}
+
 void add_tournament_options(CLI::App& app, RunOptions& o) {
     CLI::Option* batch = app.add_flag("--batch", o.batch,
                                       "play the matches on every core with nothing shown, then "
@@ -88,25 +143,23 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                               std::numeric_limits<std::int64_t>::max(),
                               "number of matches of the run (over the configuration's -R)");
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
-                         "threads of a batch (default: one per core)")
-        ->needs(batch);
-    CLI::Option* results = app.add_option("--results", o.results,
-                                          "write a batch's results as JSON Lines to FILE (- for "
-                                          "standard output)")
-                               ->type_name("FILE")
-                               ->needs(batch);
-    app.add_flag("--resume", o.resume, "go on with the interrupted batch that --results FILE holds")
-        ->needs(results);
+                         "threads of a batch (default: one per core)");
+    app.add_option("--results", o.results,
+                   "write a batch's results as JSON Lines to FILE (- for "
+                   "standard output)")
+        ->type_name("FILE");
+    app.add_flag("--resume", o.resume,
+                 "go on with the interrupted batch that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
-        ->type_name("K/N")
-        ->needs(batch);
+        ->type_name("K/N");
     app.add_option("--merge", o.merge_files,
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
         ->expected(1, -1)
         ->excludes(batch);
+    add_league_options(app, o);
 }
 
 // Every option of the program: one line here, one field in RunOptions.
@@ -135,8 +188,20 @@ void add_options(CLI::App& app, RunOptions& o) {
                     "a picture of the GIF every N ticks (default: 2)");
     app.parse_complete_callback([&o] {
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
-        if (o.resume && o.results == "-")
-            throw CLI::ValidationError("--resume", "needs a --results FILE, not standard output");
+        const bool unseen = o.batch || o.league || !o.compare_files.empty();
+        const bool ranked = o.league || !o.compare_files.empty();
+        if (o.jobs && !unseen) throw CLI::ValidationError("--jobs", "needs --batch or --league");
+        if (o.results && !o.batch) throw CLI::ValidationError("--results", "needs --batch");
+        if (o.shard_index && !o.batch) throw CLI::ValidationError("--shard", "needs --batch");
+        for (const auto& [name, given] : {std::pair{"--pool", !o.pool.empty()},
+                                          {"--field", o.field.has_value()},
+                                          {"--rounds", o.rounds.has_value()},
+                                          {"--melee-rounds", o.melee_rounds.has_value()},
+                                          {"--duel-rounds", o.duel_rounds.has_value()}}) {
+            if (given && !ranked) throw CLI::ValidationError(name, "needs --league or --compare");
+        }
+        if (o.resume && (!o.batch || !o.results || *o.results == "-"))
+            throw CLI::ValidationError("--resume", "needs --batch and --results FILE (not -)");
     });
     add_tournament_options(app, o);
     // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
@@ -145,7 +210,7 @@ void add_options(CLI::App& app, RunOptions& o) {
         app.get_option(watched)->excludes("--batch");
     // The language server and the check play nothing: no option of a run goes with them.
     for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
-                               "--batch", "--merge", "--check"})
+                               "--batch", "--merge", "--check", "--league", "--compare"})
         app.get_option("--lsp")->excludes(played);
     for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
         app.get_option("--check")->excludes(played);

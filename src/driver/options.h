@@ -33,6 +33,17 @@ struct RunOptions {
     std::optional<std::uint64_t> shard_count;
     // The result files of a tournament's shards, to be merged into the whole run's report.
     std::vector<std::string> merge_files;
+    // A league: the pool ranked by a balanced design of melees and duels. A comparison: two
+    // versions of a robot played in paired matches against the pool.
+    bool league = false;
+    std::vector<std::string> compare_files;  // OLD and NEW
+    std::vector<std::string> pool;           // robot files and folders
+    std::optional<int> field;                // robots in a melee
+    std::optional<std::uint64_t> rounds;
+    std::optional<std::uint64_t> melee_rounds;
+    std::optional<std::uint64_t> duel_rounds;
+    std::optional<double> margin;  // points
+    std::optional<std::uint64_t> max_matches;
     // Play only this match of the run (1-based), as the whole run plays it.
     std::optional<int> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to

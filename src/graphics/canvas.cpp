@@ -48,9 +48,8 @@ void Canvas::fill(int x1, int y1, int x2, int y2, std::uint8_t color) {
     const long long top = std::max<long long>(std::min(y1, y2) + origin_y_, clip_.top);
     const long long bottom = std::min<long long>(std::max(y1, y2) + origin_y_, clip_.bottom);
     for (long long y = top; y <= bottom; ++y) {
-        for (long long x = left; x <= right; ++x) {
-            screen_.set(static_cast<int>(x), static_cast<int>(y), color);
-        }
+        screen_.fill_row(static_cast<int>(left), static_cast<int>(right), static_cast<int>(y),
+                         color);
     }
 }
 

@@ -161,7 +161,7 @@ Canvas SoftwareGraphics::canvas() {
 
 void SoftwareGraphics::cleardevice() {
     if (!active_) return;
-    std::fill(screen_.pixels.begin(), screen_.pixels.end(), std::uint8_t{0});
+    screen_.clear();
     changed();
 }
 

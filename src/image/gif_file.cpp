@@ -147,46 +147,63 @@ bool GifFile::start(const Framebuffer& picture, const Palette& palette) {
     return true;
 }
 
-GifFile::Region GifFile::changed_region(const Framebuffer& picture) const {
+GifFile::Region GifFile::changed_region(const Framebuffer& picture, const TileSet* changes) const {
     int left = picture.width;
     int right = -1;
     int top = picture.height;
     int bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            if (picture.at(x, y) == shown_.at(x, y)) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+    const auto look = [&](int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y) {
+            for (int x = x1; x <= x2; ++x) {
+                if (picture.at(x, y) == shown_.at(x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
+    };
+    if (changes != nullptr) {
+        changes->for_each_tile(look);
+    } else {
+        look(0, 0, picture.width - 1, picture.height - 1);
     }
     if (right < 0) return {};  // nothing changed: one transparent pixel
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-bool GifFile::add(const Framebuffer& picture, const Palette& palette, int delay) {
+bool GifFile::add(const Framebuffer& picture, const Palette& palette, int delay,
+                  const TileSet* changes) {
     if (failed_ || gif_ == nullptr) return false;
     const bool first = shown_.width == 0;
     if (first && !start(picture, palette)) return false;
     if (!first && (picture.width != shown_.width || picture.height != shown_.height)) {
         return fail("the picture changed its size");
     }
-    return put_frame(picture, palette, delay);
+    return put_frame(picture, palette, delay, changes);
 }
 
-bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int delay) {
+bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int delay,
+                        const TileSet* changes) {
     const bool first = shown_.width == 0;
-    const Region r = first ? Region{0, 0, picture.width, picture.height} : changed_region(picture);
-    const auto changed = [&](int x, int y) { return first || picture.at(x, y) != shown_.at(x, y); };
+    const Region r =
+        first ? Region{0, 0, picture.width, picture.height} : changed_region(picture, changes);
+    // Row y of the region, in the new picture and in the one shown before it.
+    const auto offset = [&](int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+               static_cast<std::size_t>(r.left);
+    };
+    const auto width = static_cast<std::size_t>(r.width);
 
     // Unchanged pixels take a colour that no changed pixel of the region has; when the table
     // has none to spare, the picture brings a table one size larger with a spare entry.
     const int global = table_size(static_cast<int>(palette.size()));
     std::array<bool, largest_table> used{};
     for (int y = r.top; y < r.top + r.height; ++y) {
-        for (int x = r.left; x < r.left + r.width; ++x) {
-            if (changed(x, y)) used[picture.at(x, y)] = true;
+        const std::uint8_t* now = picture.pixels.data() + offset(y);
+        const std::uint8_t* before = first ? now : shown_.pixels.data() + offset(y);
+        for (std::size_t i = 0; i < width; ++i) {
+            if (first || now[i] != before[i]) used[now[i]] = true;
         }
     }
     int transparent = NO_TRANSPARENT_COLOR;
@@ -210,16 +227,23 @@ bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int 
               EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local) != GIF_ERROR;
     if (local != nullptr) GifFreeMapObject(local);
 
-    std::vector<GifPixelType> row(static_cast<std::size_t>(r.width));
+    std::vector<GifPixelType> row(width);
     for (int y = r.top; ok && y < r.top + r.height; ++y) {
-        for (int x = r.left; x < r.left + r.width; ++x) {
-            row[static_cast<std::size_t>(x - r.left)] =
-                changed(x, y) ? picture.at(x, y) : static_cast<GifPixelType>(transparent);
+        const std::uint8_t* now = picture.pixels.data() + offset(y);
+        const std::uint8_t* before = first ? now : shown_.pixels.data() + offset(y);
+        for (std::size_t i = 0; i < width; ++i) {
+            row[i] = first || now[i] != before[i] ? now[i] : static_cast<GifPixelType>(transparent);
         }
         ok = EGifPutLine(gif_, row.data(), r.width) != GIF_ERROR;
     }
     if (!ok) return gif_failed(gif_->Error);
-    shown_ = picture;
+    if (first) {
+        shown_ = picture;
+    } else {
+        for (int y = r.top; y < r.top + r.height; ++y) {
+            std::copy_n(picture.pixels.data() + offset(y), width, shown_.pixels.data() + offset(y));
+        }
+    }
     return true;
 }
 

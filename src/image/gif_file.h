@@ -25,8 +25,10 @@ class GifFile {
     bool open();
     // Appends a picture shown for `delay` hundredths of a second. The first picture sets the
     // size and the palette of the whole animation; each later one stores only the rectangle in
-    // which it differs from the one before, its unchanged pixels transparent.
-    bool add(const Framebuffer& picture, const Palette& palette, int delay);
+    // which it differs from the one before, its unchanged pixels transparent. Given `changes`,
+    // the caller promises that it differs nowhere outside those tiles, and only they are compared.
+    bool add(const Framebuffer& picture, const Palette& palette, int delay,
+             const TileSet* changes = nullptr);
     // Ends the animation and renames the file to `path`.
     bool commit();
 
@@ -45,8 +47,9 @@ class GifFile {
     bool fail(const std::string& reason);
     bool gif_failed(int code);
     bool start(const Framebuffer& picture, const Palette& palette);
-    bool put_frame(const Framebuffer& picture, const Palette& palette, int delay);
-    Region changed_region(const Framebuffer& picture) const;
+    bool put_frame(const Framebuffer& picture, const Palette& palette, int delay,
+                   const TileSet* changes);
+    Region changed_region(const Framebuffer& picture, const TileSet* changes) const;
     void discard();
 
     std::string path_;

@@ -44,6 +44,25 @@ void GifRecorder::drawn() {
     if (in_window_) window_.drawn();
 }
 
+namespace {
+
+// Calls f(i) for the index of every pixel of the tiles of `tiles` on `screen`.
+template <typename F>
+void for_each_pixel(const Framebuffer& screen, const TileSet& tiles, F f) {
+    const auto width = static_cast<std::size_t>(screen.width);
+    tiles.for_each_tile([&](int left, int top, int right, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * width;
+            for (std::size_t i = row + static_cast<std::size_t>(left);
+                 i <= row + static_cast<std::size_t>(right); ++i) {
+                f(i);
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void GifRecorder::begin() {
     if (state_ != State::waiting || screen_ == nullptr) return;
     state_ = State::recording;
@@ -51,48 +70,78 @@ void GifRecorder::begin() {
     step_start_ = *screen_;
     seen_.assign(screen_->pixels.size(), 0);
     kept_.assign(screen_->pixels.size(), 0);
+    for (TileSet* tiles : {&touched_now_, &step_tiles_, &picture_tiles_, &seen_tiles_, &kept_tiles_,
+                           &last_kept_tiles_, &pending_changes_}) {
+        tiles->resize(screen_->width, screen_->height);
+    }
+    screen_->take_touched(touched_now_);  // drawn before: already in step_start_
+    touched_now_.clear();
+}
+
+// What was drawn since the last look: only there can the screen differ from the step's start.
+void GifRecorder::collect_touched() {
+    screen_->take_touched(touched_now_);
+    step_tiles_.add(touched_now_);
+    picture_tiles_.add(touched_now_);
+    touched_now_.clear();
 }
 
 // Transient pixels: drawn on what was black when the step began.
 void GifRecorder::transient_shown() {
     if (!recording()) return;
+    collect_touched();
     const std::vector<std::uint8_t>& now = screen_->pixels;
-    for (std::size_t i = 0; i < now.size(); ++i) {
+    for_each_pixel(*screen_, step_tiles_, [&](std::size_t i) {
         if (step_start_.pixels[i] == 0 && now[i] != 0) seen_[i] = now[i];
-    }
+    });
+    seen_tiles_.add(step_tiles_);
     step_had_transients_ = true;
 }
 
 // Of what was seen in the step, what is black again at its end was erased within it.
 void GifRecorder::keep_transients() {
     const std::vector<std::uint8_t>& now = screen_->pixels;
-    for (std::size_t i = 0; i < now.size(); ++i) {
+    for_each_pixel(*screen_, seen_tiles_, [&](std::size_t i) {
         if (seen_[i] != 0 && now[i] == 0) kept_[i] = seen_[i];
         seen_[i] = 0;
-    }
+    });
+    kept_tiles_.add(seen_tiles_);
+    seen_tiles_.clear();
     step_had_transients_ = false;
 }
 
 void GifRecorder::step_done() {
     if (!recording()) return;
+    collect_touched();
     if (step_had_transients_) keep_transients();
-    step_start_.pixels = screen_->pixels;
+    for_each_pixel(*screen_, step_tiles_,
+                   [&](std::size_t i) { step_start_.pixels[i] = screen_->pixels[i]; });
+    step_tiles_.clear();
     if (++steps_ % every_ == 0) take_picture();
 }
 
-// The screen with the transients of its steps on the pixels that are black now.
+// The screen with the transients of its steps on the pixels that are black now. It can differ
+// from the picture before only where the screen was drawn on since, and where either picture
+// holds transients.
 void GifRecorder::take_picture() {
     if (has_pending_) write_pending(every_ * step_hundredths);
+    collect_touched();
     pending_ = *screen_;
-    for (std::size_t i = 0; i < kept_.size(); ++i) {
+    for_each_pixel(*screen_, kept_tiles_, [&](std::size_t i) {
         if (kept_[i] != 0 && pending_.pixels[i] == 0) pending_.pixels[i] = kept_[i];
-    }
-    std::fill(kept_.begin(), kept_.end(), std::uint8_t{0});
+        kept_[i] = 0;
+    });
+    pending_changes_ = picture_tiles_;
+    pending_changes_.add(last_kept_tiles_);
+    pending_changes_.add(kept_tiles_);
+    last_kept_tiles_ = kept_tiles_;
+    kept_tiles_.clear();
+    picture_tiles_.clear();
     has_pending_ = true;
 }
 
 void GifRecorder::write_pending(int delay) {
-    file_.add(pending_, *palette_, delay);
+    file_.add(pending_, *palette_, delay, &pending_changes_);
     has_pending_ = false;
 }
 
@@ -119,6 +168,7 @@ void GifRecorder::draw_caption(std::string_view caption) {
                 y + height + caption_margin, 0);
     const auto brightest = static_cast<std::uint8_t>(palette_->size() - 1);
     draw_stroke_text(canvas, *font, {scale, scale}, x, y, caption, brightest);
+    pending_.take_touched(pending_changes_);
 }
 
 }  // namespace vx

@@ -50,6 +50,7 @@ class GifRecorder : public Display, public ScreenRecorder {
     enum class State { waiting, recording, done };
 
     bool recording() const { return state_ == State::recording && screen_ != nullptr; }
+    void collect_touched();
     void keep_transients();
     void take_picture();
     void write_pending(int delay);
@@ -70,6 +71,16 @@ class GifRecorder : public Display, public ScreenRecorder {
     bool step_had_transients_ = false;
     std::vector<std::uint8_t> kept_;  // transient pixels of the steps since the last picture
     Framebuffer pending_;             // the last picture, written when its delay is known
+    TileSet pending_changes_;         // where it may differ from the picture written before it
+    // Where the screen was drawn on since the last look, since the step began and since the
+    // last picture; where seen_ and kept_ may hold pixels; where the last picture held
+    // transients.
+    TileSet touched_now_;
+    TileSet step_tiles_;
+    TileSet picture_tiles_;
+    TileSet seen_tiles_;
+    TileSet kept_tiles_;
+    TileSet last_kept_tiles_;
     bool has_pending_ = false;
 };
 

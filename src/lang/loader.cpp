@@ -172,9 +172,14 @@ std::int16_t label_word(std::string_view text) {
 }
 
 void load_robot(Game& game, int r) {
+    const Robot& robot = game.robot(r);
+    load_robot_file(game, r, left_part(robot.name + std::string(source_extension), max_name));
+}
+
+void load_robot_file(Game& game, int r, const std::string& file_name) {
     Robot& robot = game.robot(r);
     clear_program(robot);
-    robot.file_name = left_part(robot.name + std::string(source_extension), max_name);
+    robot.file_name = file_name;
     reset_robot(game, r);
     print_heading(game, r);
     {

@@ -23,11 +23,11 @@ void hash_word(std::uint64_t& hash, std::int16_t word) {
 
 }  // namespace
 
-void load_battle(Game& game, const std::string& config_file) {
+void load_battle(Game& game, const std::string& config_file, int least_robots) {
     game.settings = MatchSettings{};
     game.config_file_name = config_file.substr(0, 255);
     read_configuration(game, game.config_file_name);
-    if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
+    if (game.robot_count < least_robots) fatal_error(game.console, FatalCode::too_few_robots);
     normalise_settings(game);
     game.settings.graphics_on = false;
     game.settings.title_on = false;

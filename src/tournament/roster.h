@@ -10,8 +10,9 @@ namespace vx {
 
 // Reads the configuration file and compiles its robots into `game`, as start-up does but with
 // nothing to show: no listing (the game's console is silent), no graphics, title or sound.
-// Fatal errors and unreadable files end the run as they do at start-up.
-void load_battle(Game& game, const std::string& config_file);
+// Fatal errors and unreadable files end the run as they do at start-up, and so do fewer than
+// `least_robots` robots (a league may take all its robots from elsewhere).
+void load_battle(Game& game, const std::string& config_file, int least_robots = 2);
 
 // A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
 // hexadecimal digits: shards of one run must have compiled the same programs.

@@ -166,8 +166,12 @@ struct WorkerGame {
         copy_battle(prototype, game);
         game.observer = observer;
     }
-    MatchRecord play(const Shard& shard, std::uint64_t index) {
-        return play_match(game, shard.first() + index * shard.count);
+    MatchRecord play(const RunPlan& plan, std::uint64_t index) {
+        const std::uint64_t number = plan.shard.first() + index * plan.shard.count;
+        if (!plan.arrange) return play_match(game, number);
+        MatchRecord record = play_match(game, plan.arrange(game, number));
+        record.number = number;
+        return record;
     }
     SilentServices services;
     Game game;
@@ -180,7 +184,7 @@ void work(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
         while (const auto first = pipeline.claim()) {
             for (std::uint64_t index = *first; index < pipeline.chunk_end(*first); ++index) {
                 if (!pipeline.wait_for_room(index)) return;
-                const MatchRecord record = worker.play(plan.shard, index);
+                const MatchRecord record = worker.play(plan, index);
                 pipeline.put(index, record, prepare ? prepare(record) : std::string());
             }
         }
@@ -211,27 +215,29 @@ class Workers {
     std::vector<std::thread> threads_;
 };
 
+// Takes a record and what was prepared from it; false when no more are wanted.
+using Take = std::function<bool(const MatchRecord&, const std::string&)>;
+
 // One thread: each match is played where it is delivered, with nothing to hand over.
 std::uint64_t play_here(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                         std::uint64_t first, std::uint64_t end, const PrepareRecord& prepare,
-                        const DeliverPrepared& deliver) {
+                        const Take& take) {
     WorkerGame worker(prototype, seed, plan.observer);
-    std::uint64_t index = first;
-    for (; index < end && !plan.stop.stop_requested(); ++index) {
-        const MatchRecord record = worker.play(plan.shard, index);
-        deliver(record, prepare ? prepare(record) : std::string());
+    std::uint64_t delivered = 0;
+    for (std::uint64_t index = first; index < end && !plan.stop.stop_requested(); ++index) {
+        const MatchRecord record = worker.play(plan, index);
+        ++delivered;
+        if (!take(record, prepare ? prepare(record) : std::string())) break;
     }
-    return index - first;
+    return delivered;
 }
 
-}  // namespace
-
-std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
-                               const PrepareRecord& prepare, const DeliverPrepared& deliver) {
+std::uint64_t play(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                   const PrepareRecord& prepare, const Take& take) {
     const std::uint64_t end = plan.shard.size(plan.matches);
     const std::uint64_t first = std::min(plan.done, end);
     const unsigned jobs = plan.observer != nullptr ? 1 : std::max(1u, plan.jobs);
-    if (jobs == 1) return play_here(prototype, seed, plan, first, end, prepare, deliver);
+    if (jobs == 1) return play_here(prototype, seed, plan, first, end, prepare, take);
     Pipeline pipeline(first, end, jobs);
     std::uint64_t delivered = 0;
     {
@@ -242,20 +248,40 @@ std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const 
         for (std::uint64_t i = first; i < end; ++i) {
             Slot* slot = pipeline.next();
             if (slot == nullptr) break;
-            deliver(slot->record, slot->text);
-            pipeline.release();
             ++delivered;
+            const bool more = take(slot->record, slot->text);
+            pipeline.release();
+            if (!more) break;
         }
     }
     if (std::exception_ptr failure = pipeline.failure()) std::rethrow_exception(failure);
     return delivered;
 }
 
+}  // namespace
+
 std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                                const std::function<void(const MatchRecord&)>& deliver) {
-    return play_in_parallel(
-        prototype, seed, plan, nullptr,
-        [&deliver](const MatchRecord& record, const std::string&) { deliver(record); });
+    return play(prototype, seed, plan, nullptr,
+                [&deliver](const MatchRecord& r, const std::string&) {
+                    deliver(r);
+                    return true;
+                });
+}
+
+std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                               const PrepareRecord& prepare, const DeliverPrepared& deliver) {
+    return play(prototype, seed, plan, prepare,
+                [&deliver](const MatchRecord& r, const std::string& text) {
+                    deliver(r, text);
+                    return true;
+                });
+}
+
+std::uint64_t play_until(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                         const std::function<bool(const MatchRecord&)>& deliver) {
+    return play(prototype, seed, plan, nullptr,
+                [&deliver](const MatchRecord& r, const std::string&) { return deliver(r); });
 }
 
 }  // namespace vx

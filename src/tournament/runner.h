@@ -17,6 +17,9 @@ struct RunPlan {
     unsigned jobs = 1;
     // Watches every match (a trace); the matches are then played on one thread, in order.
     MatchObserver* observer = nullptr;
+    // Puts the robots of match `number` into a worker's game and returns the random stream the
+    // match is played with; without it every match is the prototype's battle on its own stream.
+    std::function<std::uint64_t(Game& game, std::uint64_t number)> arrange;
     // How many of the shard's matches an earlier run already played: play from the next one.
     std::uint64_t done = 0;
     // Once requested, no more matches are started; the records already finished in order are
@@ -39,5 +42,9 @@ std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const 
 // The same, each record handed over with what `prepare` made of it (nothing without one).
 std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                                const PrepareRecord& prepare, const DeliverPrepared& deliver);
+
+// The same, stopping after the record for which `deliver` returns false.
+std::uint64_t play_until(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
+                         const std::function<bool(const MatchRecord&)>& deliver);
 
 }  // namespace vx

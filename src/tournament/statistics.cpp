@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/startup.h"
 #include "support/text.h"
+#include "tournament/report_table.h"
 
 namespace vx {
 
 namespace {
 
-constexpr int plain_color = 7;
 constexpr int nobody_overall_color = 14;
 constexpr double z95 = 1.959963984540054;  // the normal quantile of 97.5%
 
@@ -26,20 +25,8 @@ void line_ends(Console& console, int n) {
         console.line_end();
 }
 
-void write_line(Console& console, int color, const std::string& text) {
-    console.text_color(color);
-    console.write(text);
-    console.line_end();
-}
-
 std::string count_text(std::uint64_t n) {
     return std::to_string(n);
-}
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // "-" where there is nothing to divide by.
@@ -60,37 +47,6 @@ std::string robot_label(const RunHeader& header, int r) {
 int robot_count(const RunHeader& header) {
     return static_cast<int>(header.robots.size());
 }
-
-// Columns padded to their widest entry: the first (the robot) to the left, numbers to the right.
-class Table {
-  public:
-    explicit Table(std::vector<std::string> heading) { rows_.push_back({plain_color, heading}); }
-    void add(int color, std::vector<std::string> cells) { rows_.push_back({color, cells}); }
-
-    void write(Console& console) const {
-        std::vector<std::size_t> widths(rows_.front().cells.size(), 0);
-        for (const Row& row : rows_) {
-            for (std::size_t c = 0; c < row.cells.size(); ++c)
-                widths[c] = std::max(widths[c], row.cells[c].size());
-        }
-        for (const Row& row : rows_) {
-            std::string text = pad_right(row.cells[0], widths[0]);
-            for (std::size_t c = 1; c < row.cells.size(); ++c)
-                text += std::string(widths[c] - row.cells[c].size() + 2, ' ') + row.cells[c];
-            write_line(console, row.color, text);
-        }
-    }
-
-  private:
-    struct Row {
-        int color;
-        std::vector<std::string> cells;
-    };
-    static std::string pad_right(const std::string& text, std::size_t width) {
-        return text + std::string(width - text.size(), ' ');
-    }
-    std::vector<Row> rows_;
-};
 
 // The game's closing report of several matches, with counts that do not wrap.
 void write_wins_table(Console& console, const RunHeader& header, const Tally& tally) {
@@ -226,9 +182,13 @@ void Tally::add(const MatchRecord& record) {
 }
 
 Interval wilson_interval(std::uint64_t wins, std::uint64_t matches) {
-    if (matches == 0) return {0.0, 1.0};
-    const double n = static_cast<double>(matches);
-    const double p = static_cast<double>(wins) / n;
+    return wilson_interval(static_cast<double>(wins), static_cast<double>(matches));
+}
+
+Interval wilson_interval(double score, double matches) {
+    if (matches <= 0) return {0.0, 1.0};
+    const double n = matches;
+    const double p = score / n;
     const double z2 = z95 * z95;
     const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
     const double half = z95 / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));

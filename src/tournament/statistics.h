@@ -44,6 +44,8 @@ struct Interval {
     double high;
 };
 Interval wilson_interval(std::uint64_t wins, std::uint64_t matches);
+// The same for a score that counts some results by halves.
+Interval wilson_interval(double score, double matches);
 
 // The report of a run, written after the opening banner: the wins table and the overall winner
 // in the game's usual form, the statistics tables, and the closing banner.

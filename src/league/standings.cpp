@@ -1,0 +1,70 @@
+#include "league/standings.h"
+
+namespace vx {
+
+namespace {
+
+std::uint64_t sum(const auto& counts) {
+    std::uint64_t total = 0;
+    for (const auto c : counts)
+        total += c;
+    return total;
+}
+
+}  // namespace
+
+std::array<int, max_robots + 1> finishing_places(const MatchRecord& record) {
+    std::array<int, max_robots + 1> places{};
+    for (int s = 1; s <= record.robot_count; ++s) {
+        const std::uint32_t mine = record.robots[static_cast<std::size_t>(s)].stats.ticks_survived;
+        int place = 1;
+        for (int t = 1; t <= record.robot_count; ++t) {
+            if (record.robots[static_cast<std::size_t>(t)].stats.ticks_survived > mine) ++place;
+        }
+        places[static_cast<std::size_t>(s)] = place;
+    }
+    return places;
+}
+
+Standings::Standings(int pool_size)
+    : n_(pool_size),
+      totals_(static_cast<std::size_t>(pool_size)),
+      duels_(static_cast<std::size_t>(pool_size * pool_size)),
+      order_(duels_.size()),
+      wins_with_(duels_.size(), 0) {}
+
+void Standings::add(const Field& field, const MatchRecord& record) {
+    const auto places = finishing_places(record);
+    for (int s = 1; s <= field.count; ++s) {
+        const int a = field.seats[static_cast<std::size_t>(s - 1)];
+        const MatchStats& stats = record.robots[static_cast<std::size_t>(s)].stats;
+        LeagueTotals& t = totals_[at(a)];
+        ++t.matches;
+        t.kills += stats.kills;
+        t.damage_dealt += sum(stats.damage_dealt);
+        t.damage_taken += sum(stats.damage_taken);
+        if (field.melee) {
+            ++t.melees;
+            t.place_sum += static_cast<std::uint64_t>(places[static_cast<std::size_t>(s)]);
+            if (record.winner == s) ++t.melee_wins;
+        }
+        for (int o = 1; o <= field.count; ++o) {
+            if (o == s) continue;
+            const int b = field.seats[static_cast<std::size_t>(o - 1)];
+            Score& score = field.melee ? order_[at(a, b)] : duels_[at(a, b)];
+            ++score.played;
+            const int mine = places[static_cast<std::size_t>(s)];
+            const int theirs = places[static_cast<std::size_t>(o)];
+            if (field.melee) {
+                if (mine < theirs) ++score.wins;
+                if (mine == theirs) ++score.draws;
+                if (record.winner == s) ++wins_with_[at(a, b)];
+            } else {
+                if (record.winner == s) ++score.wins;
+                if (record.winner == 0) ++score.draws;
+            }
+        }
+    }
+}
+
+}  // namespace vx

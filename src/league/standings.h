@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "league/design.h"
+#include "tournament/match_record.h"
+
+namespace vx {
+
+// Results of one robot against one other: matches, wins and draws (nobody won).
+struct Score {
+    std::uint64_t played = 0;
+    std::uint64_t wins = 0;
+    std::uint64_t draws = 0;
+
+    // Wins and half the draws, of the matches played.
+    double rate() const {
+        return played == 0 ? 0.0
+                           : (static_cast<double>(wins) + 0.5 * static_cast<double>(draws)) /
+                                 static_cast<double>(played);
+    }
+    bool operator==(const Score&) const = default;
+};
+
+// One robot's figures over all its matches of a league.
+struct LeagueTotals {
+    std::uint64_t melees = 0;
+    std::uint64_t melee_wins = 0;
+    std::uint64_t place_sum = 0;  // of its melee places
+    std::uint64_t matches = 0;
+    std::uint64_t kills = 0;
+    std::uint64_t damage_dealt = 0;
+    std::uint64_t damage_taken = 0;
+
+    bool operator==(const LeagueTotals&) const = default;
+};
+
+// Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
+// tick share a place, and a survivor's place is 1.
+std::array<int, max_robots + 1> finishing_places(const MatchRecord& record);
+
+// The sums a league report is made of; the same whatever order the matches are added in.
+class Standings {
+  public:
+    explicit Standings(int pool_size);
+
+    void add(const Field& field, const MatchRecord& record);
+
+    int size() const { return n_; }
+    const LeagueTotals& totals(int robot) const { return totals_[at(robot)]; }
+    // Robot a's duels against b.
+    const Score& duel(int a, int b) const { return duels_[at(a, b)]; }
+    // The melees a and b played together: "wins" counts those where a finished before b,
+    // "draws" those where they shared a place.
+    const Score& order(int a, int b) const { return order_[at(a, b)]; }
+    // Melees of a with b in the field that a won.
+    std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+
+    bool operator==(const Standings&) const = default;
+
+  private:
+    std::size_t at(int a) const { return static_cast<std::size_t>(a); }
+    std::size_t at(int a, int b) const { return static_cast<std::size_t>(a * n_ + b); }
+
+    int n_;
+    std::vector<LeagueTotals> totals_;
+    std::vector<Score> duels_;
+    std::vector<Score> order_;
+    std::vector<std::uint64_t> wins_with_;
+};
+
+}  // namespace vx

@@ -1,0 +1,100 @@
+// The balanced design of a league: who plays whom, in which seat, how often.
+#include "league/design.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace vx {
+namespace {
+
+struct Counts {
+    std::vector<std::uint64_t> fields;                   // by robot
+    std::vector<std::vector<std::uint64_t>> seats;       // by robot, seat
+    std::map<std::pair<int, int>, std::uint64_t> pairs;  // a < b
+    std::map<std::pair<int, int>, std::uint64_t> duels;  // seat 1, seat 2
+};
+
+Counts count(const LeagueDesign& design) {
+    const int n = design.pool_size();
+    Counts c{std::vector<std::uint64_t>(n, 0),
+             std::vector<std::vector<std::uint64_t>>(n, std::vector<std::uint64_t>(6, 0)),
+             {},
+             {}};
+    for (std::uint64_t k = 1; k <= design.matches(); ++k) {
+        const Field f = design.field(k);
+        EXPECT_EQ(f.melee, k <= design.melee_matches()) << k;
+        if (!f.melee) {
+            ++c.duels[{f.seats[0], f.seats[1]}];
+            continue;
+        }
+        for (int s = 0; s < f.count; ++s) {
+            const int a = f.seats[s];
+            ++c.fields[a];
+            ++c.seats[a][s];
+            for (int t = s + 1; t < f.count; ++t) {
+                EXPECT_NE(a, f.seats[t]) << "a robot twice in match " << k;
+                ++c.pairs[{std::min(a, f.seats[t]), std::max(a, f.seats[t])}];
+            }
+        }
+    }
+    return c;
+}
+
+struct Case {
+    int pool;
+    int field;
+    std::uint64_t melee_rounds;
+    std::uint64_t duel_rounds;
+};
+
+TEST(LeagueDesign, EveryRobotPlaysAsOftenInEverySeatAndPairsMeetEvenly) {
+    const Case cases[] = {{2, 2, 3, 2},   {3, 3, 5, 1},   {6, 3, 5, 0},   {5, 3, 7, 2},
+                          {6, 6, 4, 1},   {7, 3, 6, 0},   {8, 6, 10, 1},  {10, 4, 9, 0},
+                          {13, 5, 30, 0}, {30, 6, 40, 0}, {101, 6, 12, 0}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field);
+        const LeagueDesign design(t.pool, t.field, t.melee_rounds, t.duel_rounds, 99);
+        const std::uint64_t n = t.pool;
+        ASSERT_EQ(design.matches(), t.melee_rounds * n + t.duel_rounds * n * (n - 1));
+        const Counts c = count(design);
+        for (int a = 0; a < t.pool; ++a) {
+            EXPECT_EQ(c.fields[a], t.melee_rounds * t.field);
+            for (int s = 0; s < t.field; ++s)
+                EXPECT_EQ(c.seats[a][s], t.melee_rounds) << "robot " << a << ", seat " << s;
+        }
+        // Every pair meets, and no pair meets more than twice more than another (the cyclic
+        // fields cannot always do better: six robots in fields of three over five rounds).
+        ASSERT_EQ(c.pairs.size(), n * (n - 1) / 2);
+        std::uint64_t least = UINT64_MAX;
+        std::uint64_t most = 0;
+        for (const auto& [pair, meetings] : c.pairs) {
+            least = std::min(least, meetings);
+            most = std::max(most, meetings);
+        }
+        EXPECT_LE(most - least, 2u) << least << " to " << most;
+        // Duels: every ordered pair, duel_rounds times.
+        EXPECT_EQ(c.duels.size(), t.duel_rounds == 0 ? 0 : n * (n - 1));
+        for (const auto& [pair, times] : c.duels) {
+            EXPECT_NE(pair.first, pair.second);
+            EXPECT_EQ(times, t.duel_rounds);
+        }
+    }
+}
+
+TEST(LeagueDesign, TheSeedAloneDecidesTheFields) {
+    const LeagueDesign a(9, 4, 5, 1, 7);
+    const LeagueDesign again(9, 4, 5, 1, 7);
+    const LeagueDesign other(9, 4, 5, 1, 8);
+    bool differs = false;
+    for (std::uint64_t k = 1; k <= a.matches(); ++k) {
+        EXPECT_EQ(a.field(k), again.field(k)) << k;
+        differs = differs || !(a.field(k) == other.field(k));
+    }
+    EXPECT_TRUE(differs);
+}
+
+}  // namespace
+}  // namespace vx
