@@ -210,7 +210,57 @@ TEST(BatchRun, ACompileErrorStopsTheRunWithItsMessageButNoListing) {
     const fake::CommandResult r = fake::run_command(std::string("cd ") + VARKONIX_FIXTURES +
                                                     "/typo && " + batch + "typo.cfg 2>&1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "\nVarkonix v2.00\n\n\nUnknown identifier \"FIER\".\n\n");
+    // Where it lies and what is wrong, as an ordinary run says it.
+    EXPECT_EQ(r.output,
+              "\nVarkonix v2.00\n\n\nUnknown identifier \"FIER\".\n\nTypo.VX:2: error: \"FIER\" "
+              "is no action, no condition after IF or AND, and no assignment (A=5)\n");
+}
+
+TEST(BatchRun, ARobotNotFoundNamesTheFolderLookedInAndNoConfigurationIsSaidOnce) {
+    fake::TempDir dir;
+    dir.write("lost.cfg", "Sniper\nNowhere\n");
+    fake::CommandResult r =
+        fake::run_command("cd " + dir.path() + " && " + batch + "lost.cfg 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "Sniper.VX: error: no such file in " + dir.path() + "\n");
+    r = run(binary + " --batch 2>&1");
+    EXPECT_EQ(r.status, 1);
+    const std::string message = "Configuration file-name not specified.";
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(message), r.output.rfind(message)) << r.output;
+}
+
+// A results file is read from a regular file, standard input or a pipe; never from a directory
+// or a device, and never further than the longest line a results file can hold.
+TEST(BatchRun, MergeReadsFilesStandardInputAndPipesButNoDirectoryOrDevice) {
+    fake::TempDir dir;
+    const std::string whole = dir.path() + "/whole.jsonl";
+    const fake::CommandResult played =
+        run(batch + "--matches 6 --results " + whole + " duel.cfg 2>&1");
+    ASSERT_EQ(played.status, 0);
+    const std::string merge = binary + " --merge ";
+    const fake::CommandResult file = run(merge + whole + " 2>&1");
+    ASSERT_EQ(file.status, 0) << file.output;
+    for (const std::string& other :
+         {merge + "- <" + whole, "bash -c '" + merge + "<(cat " + whole + ")'"}) {
+        const fake::CommandResult r = run(other + " 2>&1");
+        EXPECT_EQ(r.status, 0) << other << "\n" << r.output;
+        EXPECT_EQ(r.output, file.output) << other;
+    }
+    struct Refused {
+        std::string arguments;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {dir.path(), "cannot read " + dir.path() + ": Is a directory"},
+        {"/dev/null", "cannot read /dev/null: Invalid argument"},
+        {"- </dev/zero", "standard input:1: longer than 65536 bytes, more than any results line"},
+    };
+    for (const Refused& c : refused) {
+        const fake::CommandResult r = run(merge + c.arguments + " 2>&1");
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_EQ(r.output, "varkonix: " + c.message + "\n") << c.arguments;
+    }
 }
 
 // Runs a batch with standard error on a pseudo-terminal; returns what it wrote there.

@@ -220,6 +220,13 @@ TEST(LspServer, ChecksADocumentOnOpenAndChangeAndAnswersHoverAndDefinition) {
     ASSERT_EQ(symbols["result"].size(), 1u);
     EXPECT_EQ(symbols["result"][0]["name"], "label 1");
 
+    // A name that is not quite a URI is checked all the same.
+    client.notify(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", "file:///tmp/100%zz.VX"}, {"version", 1}, {"text", "FIRE IF HIT\n"}}}});
+    EXPECT_EQ(messages_of(client.receive()).size(), 1u);
+
     client.request(5, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}});
     EXPECT_EQ(client.receive()["error"]["code"], -32601);
 

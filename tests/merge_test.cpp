@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "fakes/fakes.h"
@@ -119,7 +120,7 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
     const std::string s2 = dir.write("s2.jsonl", shard_file({2, 2}));
     fake::World w;
     std::ostringstream errors;
-    EXPECT_EQ(run_merge({s2, s1}, w.console, errors), 0);
+    EXPECT_EQ(run_merge({s2, s1}, std::cin, w.console, errors), 0);
     EXPECT_EQ(errors.str(), "");
     EXPECT_NE(w.console.text().find("Statistics of 10 matches, seed 5"), std::string::npos);
     EXPECT_EQ(w.console.text().find("\nVarkonix v2.00\n\n"), 0u);
@@ -127,12 +128,12 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
     const std::string cut =
         dir.write("cut.jsonl", s2_text.substr(0, s2_text.rfind('\n', s2_text.size() - 2) + 1));
     fake::World w2;
-    EXPECT_EQ(run_merge({s1, cut}, w2.console, errors), 1);
+    EXPECT_EQ(run_merge({s1, cut}, std::cin, w2.console, errors), 1);
     EXPECT_EQ(errors.str(),
               "varkonix: " + cut + ":6: cut short: the end line is missing after 5 of 5 matches\n");
     EXPECT_EQ(w2.console.text(), "");
     std::ostringstream missing;
-    EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, w2.console, missing), 1);
+    EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, std::cin, w2.console, missing), 1);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
 }
 

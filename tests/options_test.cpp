@@ -67,6 +67,20 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--seed", "", "duel.cfg"}, "'' is not a whole number"},
         {{"--seed", "12x", "duel.cfg"}, "'12x' is not a whole number"},
         {{"--seed", "18446744073709551616", "duel.cfg"}, "outside 0..18446744073709551615"},
+        // Each option goes with the commands that use it.
+        {{"--jobs", "2", "duel.cfg"}, "--jobs: needs --batch"},
+        {{"--merge", "a.jsonl", "--seed", "1"}, "--seed: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--gif", "x.gif"}, "--gif: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--trace", "1"}, "--trace: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--matches", "3"}, "--matches: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--results", "r"}, "--results: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--check"}, "--check and --merge are two commands"},
+        {{"--batch", "--gif", "x.gif", "duel.cfg"}, "--gif: does not go with --batch"},
+        {{"--check", "--seed", "1", "duel.cfg"}, "--seed: does not go with --check"},
+        {{"--lsp", "--jobs", "2"}, "--jobs: does not go with --lsp"},
+        {{"--pool", "p", "duel.cfg"}, "--pool: needs --league or --compare"},
+        {{"--league", "--results", "r", "duel.cfg"}, "--results: does not go with --league"},
+        {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

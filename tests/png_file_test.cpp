@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+
 #include "fakes/temp_dir.h"
 
 namespace vx {
@@ -17,7 +23,7 @@ TEST(PngFile, SavesTheScreenInItsPalette) {
     const Palette palette = mode_palette(4);
     fake::TempDir dir;
     const std::string path = dir.path() + "/screen.png";
-    ASSERT_TRUE(save_png(screen, palette, path));
+    ASSERT_EQ(save_png(screen, palette, path), "");
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -39,8 +45,35 @@ TEST(PngFile, SavesTheScreenInItsPalette) {
 TEST(PngFile, ReportsAFileItCannotWrite) {
     Framebuffer screen;
     screen.reset(2, 2);
-    EXPECT_FALSE(save_png(screen, mode_palette(2), "/nonexistent/dir/screen.png"));
-    EXPECT_FALSE(save_png(Framebuffer{}, mode_palette(2), "/tmp/never.png"));
+    EXPECT_EQ(save_png(screen, mode_palette(2), "/nonexistent/dir/screen.png"),
+              "No such file or directory");
+    EXPECT_EQ(save_png(Framebuffer{}, mode_palette(2), "/tmp/never.png"), "no picture to write");
+}
+
+// A file cut by the file-size limit is said to be too large and removed. (Each test runs in a
+// process of its own, so the limit holds for this one alone.)
+TEST(PngFile, AFileCutByTheSizeLimitIsReportedAndRemoved) {
+    Framebuffer screen;
+    screen.reset(64, 64);
+    std::uint32_t bits = 12345;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            bits = bits * 1103515245u + 12345u;  // noise that does not compress
+            screen.set(x, y, static_cast<std::uint8_t>((bits >> 16) & 15));
+        }
+    }
+    fake::TempDir dir;
+    const std::string path = dir.path() + "/screen.png";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 500;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const std::string reason = save_png(screen, mode_palette(16), path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST(Resume, RefusesAFileItMustNotWriteOver) {
         {header + line2 + end, "r.jsonl:3: a \"match\" line was expected"},
         {header + line2 + line4 + line6 + line6, "r.jsonl:5: more matches than the shard has"},
         {header + line2 + line4 + line6 + end + "x", "r.jsonl:6: a line after the end line"},
-        {header + std::string(100000, '{'), "r.jsonl:2: a line longer than any results line"},
+        {header + std::string(100000, '{'),
+         "r.jsonl:2: longer than 65536 bytes, more than any results line"},
     };
     for (const Case& c : cases) {
         try {

@@ -119,6 +119,20 @@ TEST(SourceCheck, EveryErrorAndWarningOfAFileIsSaid) {
               }));
 }
 
+// A label's number plus 1000 is kept in 16 bits: below 1000 the line is no label line at all.
+TEST(SourceCheck, LabelNumbersTheGameReadsOtherwise) {
+    EXPECT_EQ(said_of({":-5", ":0", ":31767", ":31768", ":70000", "IF X<0 GOTO 0",
+                       "IF X<0 GOTO 31767", "GOTO 4464"}),
+              (std::vector<std::string>{
+                  "1:1: warning: \":-5\" is run as a statement, not skipped as a label: label "
+                  "numbers that work are 0..31767",
+                  "4:1: warning: \":31768\" is run as a statement, not skipped as a label: label "
+                  "numbers that work are 0..31767",
+                  "5:1: warning: \":70000\" is label 4464: label numbers wrap to 16 bits"}));
+    for (const char* line : {":-5", ":-999", ":31768", ":70000"})
+        EXPECT_EQ(label_word(line) >= label_marker_offset, std::string(line) == ":70000") << line;
+}
+
 TEST(SourceCheck, NothingIsReadAfterTheLastLineThatFits) {
     std::vector<std::string> lines(400, "FIRE");
     lines.push_back("; too late");

@@ -39,6 +39,17 @@ TEST(Terminal, SignalsRestoreTheTerminalAndLeaveTheCursorBelowTheRows) {
     }
 }
 
+// As under nohup: the tests themselves ignore the signals, the run still gets them.
+TEST(Terminal, SignalsReachTheRunWhateverTheTestsIgnore) {
+    for (int s : {SIGHUP, SIGINT, SIGTERM})
+        signal(s, SIG_IGN);
+    PtyRun run(battle("idle.cfg"));
+    ASSERT_TRUE(run.read_until("Heat:")) << run.output();
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.finish(), 128 + SIGHUP);
+    EXPECT_TRUE(run.settings_restored());
+}
+
 TEST(Terminal, QuitKeyEndsTheRunNormallyAndRestoresTheTerminal) {
     PtyRun run(battle("idle.cfg"));
     ASSERT_TRUE(run.read_until("Heat:")) << run.output();

@@ -58,8 +58,8 @@ class WriteFailure : public ::testing::Test {
     }
     // Standard error first, so that ">OUT" in the arguments takes standard output alone.
     std::string command(const std::string& arguments) const {
-        return "cd " + dir.path() + " && timeout 60 " VARKONIX_BINARY " 2>&1 --seed 3 " +
-               arguments + " </dev/null";
+        return "cd " + dir.path() + " && timeout 60 " VARKONIX_BINARY " 2>&1 " + arguments +
+               " </dev/null";
     }
     fake::TempDir dir;
 };

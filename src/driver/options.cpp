@@ -93,19 +93,15 @@ void parse_margin(const std::string& text, RunOptions& o) {
 }
 
 void add_league_options(CLI::App& app, RunOptions& o) {
-    CLI::Option* league = app.add_flag("--league", o.league,
-                                       "rank the configuration's robots and the pool by melees "
-                                       "and duels in a balanced design");
-    CLI::Option* compare =
-        app.add_option("--compare", o.compare_files,
-                       "tell whether robot NEW is better than OLD, by paired matches against "
-                       "the pool")
-            ->type_name("OLD NEW")
-            ->expected(2)
-            ->allow_extra_args(false)
-            ->excludes(league)
-            ->excludes("--batch");
-    league->excludes("--batch");
+    app.add_flag("--league", o.league,
+                 "rank the configuration's robots and the pool by melees "
+                 "and duels in a balanced design");
+    app.add_option("--compare", o.compare_files,
+                   "tell whether robot NEW is better than OLD, by paired matches against "
+                   "the pool")
+        ->type_name("OLD NEW")
+        ->expected(2)
+        ->allow_extra_args(false);
     app.add_option("--pool", o.pool,
                    "a robot file or a folder of them for --league or --compare; repeatable")
         ->type_name("PATH")
@@ -123,22 +119,16 @@ void add_league_options(CLI::App& app, RunOptions& o) {
     app.add_option_function<std::string>(
            "--margin", [&o](const std::string& text) { parse_margin(text, o); },
            "a difference --compare counts as none, in points (default: 1)")
-        ->type_name("P")
-        ->needs(compare);
+        ->type_name("P");
     add_number<std::uint64_t>(app, "--max-matches", o.max_matches, 1,
                               std::numeric_limits<std::int64_t>::max(),
-                              "the most matches --compare plays before it stops undecided")
-        ->needs(compare);
-    for (const char* option : {"--matches", "--match", "--check", "--gif", "--merge", "--trace"}) {
-        app.get_option(option)->excludes(league);
-        app.get_option(option)->excludes(compare);
-    }
+                              "the most matches --compare plays before it stops undecided");
 }
 
 void add_tournament_options(CLI::App& app, RunOptions& o) {
-    CLI::Option* batch = app.add_flag("--batch", o.batch,
-                                      "play the matches on every core with nothing shown, then "
-                                      "print statistics");
+    app.add_flag("--batch", o.batch,
+                 "play the matches on every core with nothing shown, then "
+                 "print statistics");
     add_number<std::uint64_t>(app, "--matches", o.matches, 0,
                               std::numeric_limits<std::int64_t>::max(),
                               "number of matches of the run (over the configuration's -R)");
@@ -157,12 +147,90 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
     app.add_option("--merge", o.merge_files,
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
-        ->expected(1, -1)
-        ->excludes(batch);
+        ->expected(1, -1);
     add_league_options(app, o);
 }
 
-// Every option of the program: one line here, one field in RunOptions.
+// The commands of the program: the game itself, and those an option of their own picks.
+enum Command : unsigned {
+    play = 1,
+    batch = 2,
+    check = 4,
+    merge = 8,
+    lsp = 16,
+    league = 32,
+    compare = 64,
+};
+
+struct CommandOption {
+    const char* option;
+    Command command;
+};
+constexpr CommandOption command_options[] = {{"--batch", batch},   {"--check", check},
+                                             {"--merge", merge},   {"--lsp", lsp},
+                                             {"--league", league}, {"--compare", compare}};
+
+// Which options go with which command. An option given to a command that would ignore it is a
+// usage error, never silently dropped; a new command adds its row above and its column here.
+// (--check and --lsp play nothing: no option of a run goes with them.)
+struct OptionUse {
+    const char* option;
+    unsigned commands;
+};
+constexpr unsigned ranking = league | compare;
+constexpr OptionUse option_uses[] = {
+    {"--seed", play | batch | ranking},
+    {"--max-ticks", play | batch | ranking},
+    {"--matches", play | batch},
+    {"--trace", play | batch},
+    {"--trace-file", play | batch},
+    {"--match", play},
+    {"--gif", play},
+    {"--gif-every", play},
+    {"--jobs", batch | ranking},
+    {"--results", batch},
+    {"--resume", batch},
+    {"--shard", batch},
+    {"--pool", ranking},
+    {"--field", ranking},
+    {"--rounds", ranking},
+    {"--melee-rounds", ranking},
+    {"--duel-rounds", ranking},
+    {"--margin", compare},
+    {"--max-matches", compare},
+};
+
+// "--batch or --merge": the command options that take an option of `commands`.
+std::string command_names(unsigned commands) {
+    std::string names;
+    for (const CommandOption& c : command_options) {
+        if ((commands & c.command) == 0) continue;
+        names += (names.empty() ? "" : " or ") + std::string(c.option);
+    }
+    return names;
+}
+
+void check_commands(const CLI::App& app) {
+    const CommandOption* given = nullptr;
+    for (const CommandOption& c : command_options) {
+        if (app.count(c.option) == 0) continue;
+        if (given != nullptr) {
+            throw CLI::ValidationError(std::string(given->option) + " and " + c.option +
+                                       " are two commands; give one of them");
+        }
+        given = &c;
+    }
+    const Command command = given != nullptr ? given->command : play;
+    for (const OptionUse& use : option_uses) {
+        if (app.count(use.option) == 0 || (use.commands & command) != 0) continue;
+        if (given == nullptr) {
+            throw CLI::ValidationError(use.option, "needs " + command_names(use.commands));
+        }
+        throw CLI::ValidationError(use.option, std::string("does not go with ") + given->option);
+    }
+}
+
+// Every option of the program: one line here, one field in RunOptions, a row in option_uses.
 void add_options(CLI::App& app, RunOptions& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
@@ -179,41 +247,20 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->type_name("FILE")
         ->needs(trace);
     app.add_flag("--check", o.check,
-                 "check robot files (.VX) and configurations FILE ...: errors, warnings, no match");
+                 "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
     app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
         ->check(not_empty);
     add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
-    app.parse_complete_callback([&o] {
-        if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
-        const bool unseen = o.batch || o.league || !o.compare_files.empty();
-        const bool ranked = o.league || !o.compare_files.empty();
-        if (o.jobs && !unseen) throw CLI::ValidationError("--jobs", "needs --batch or --league");
-        if (o.results && !o.batch) throw CLI::ValidationError("--results", "needs --batch");
-        if (o.shard_index && !o.batch) throw CLI::ValidationError("--shard", "needs --batch");
-        for (const auto& [name, given] : {std::pair{"--pool", !o.pool.empty()},
-                                          {"--field", o.field.has_value()},
-                                          {"--rounds", o.rounds.has_value()},
-                                          {"--melee-rounds", o.melee_rounds.has_value()},
-                                          {"--duel-rounds", o.duel_rounds.has_value()}}) {
-            if (given && !ranked) throw CLI::ValidationError(name, "needs --league or --compare");
-        }
-        if (o.resume && (!o.batch || !o.results || *o.results == "-"))
-            throw CLI::ValidationError("--resume", "needs --batch and --results FILE (not -)");
-    });
     add_tournament_options(app, o);
-    // A batch plays every match of its run (or shard) unseen: one match, a picture of it or a
-    // check of the robots are asked of an ordinary run. A trace can follow a batch.
-    for (const char* watched : {"--match", "--check", "--gif"})
-        app.get_option(watched)->excludes("--batch");
-    // The language server and the check play nothing: no option of a run goes with them.
-    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif",
-                               "--batch", "--merge", "--check", "--league", "--compare"})
-        app.get_option("--lsp")->excludes(played);
-    for (const char* played : {"--seed", "--max-ticks", "--match", "--matches", "--trace", "--gif"})
-        app.get_option("--check")->excludes(played);
+    app.parse_complete_callback([&app, &o] {
+        check_commands(app);
+        if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.resume && (!o.results || *o.results == "-"))
+            throw CLI::ValidationError("--resume", "needs --results FILE (not -)");
+    });
 }
 
 void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
@@ -225,7 +272,9 @@ void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     add_options(app, o);
     app.add_option("CONFIG", o.config_file, "the configuration file (robots and game settings)")
         ->type_name("");
-    app.footer("Options come before CONFIG; what follows CONFIG is ignored. -- ends the options.");
+    app.footer(
+        "Options come before CONFIG; what follows CONFIG is ignored (--check checks it too). -- "
+        "ends the options.");
     // Whatever follows the configuration name is ignored, options included.
     app.add_option("ignored", ignored)->group("");
     app.positionals_at_end();

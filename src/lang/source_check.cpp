@@ -199,6 +199,25 @@ std::string ignored_problem(const WordColumns& words, const StatementReading& re
     return concat({"\"", rest, "\" after ", read, " is never read"});
 }
 
+// A label line whose number the game reads otherwise: a line whose marker falls below the
+// markers' range is run as a statement, and a number beyond 16 bits wraps. Text after the number
+// is the program checks' business.
+std::string label_problem(std::string_view line, std::int16_t marker, std::int16_t label) {
+    const std::string_view number = line.substr(1);
+    if (!is_integer_text(number)) return {};
+    const std::string shown(line);
+    if (marker < label_marker_offset) {
+        return concat({"\"", shown,
+                       "\" is run as a statement, not skipped as a label: label numbers that "
+                       "work are 0..31767"});
+    }
+    if (written_value(number) != label) {
+        return concat({"\"", shown, "\" is label ", std::to_string(label),
+                       ": label numbers wrap to 16 bits"});
+    }
+    return {};
+}
+
 // The column of what a refused statement has wrong.
 int error_column(const WordColumns& words, const Tokens& tokens, FatalCode code,
                  std::string_view text) {
@@ -273,9 +292,11 @@ class Checker {
         CodeLine& code = robot_->code[static_cast<std::size_t>(compiled_)];
         if (kind == SourceLine::label) {
             code[1] = label_word(words.text);
-            result_.definitions.push_back({static_cast<std::int16_t>(code[1] - label_marker_offset),
-                                           at, words.column(1),
-                                           static_cast<int>(words.text.size())});
+            const auto label = static_cast<std::int16_t>(code[1] - label_marker_offset);
+            result_.definitions.push_back(
+                {label, at, words.column(1), static_cast<int>(words.text.size())});
+            std::string problem = label_problem(words.text, code[1], label);
+            if (!problem.empty()) warn(at, words.column(1), std::move(problem), "label-number");
             return;
         }
         statement(at, raw, words, code);

@@ -38,17 +38,27 @@ class RequestError : public std::runtime_error {
     int code_;
 };
 
-// A file URI's path: file:///a%20b/R.VX is /a b/R.VX.
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A file URI's path: file:///a%20b/R.VX is /a b/R.VX. A "%" not followed by two hexadecimal
+// digits stays as it is.
 std::string path_of(const std::string& uri) {
-    std::string path = uri.starts_with("file://") ? uri.substr(7) : uri;
+    const std::string path = uri.starts_with("file://") ? uri.substr(7) : uri;
     std::string decoded;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size()) {
-            decoded.push_back(static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
+        const int high = path[i] == '%' && i + 2 < path.size() ? hex_digit(path[i + 1]) : -1;
+        const int low = high >= 0 ? hex_digit(path[i + 2]) : -1;
+        if (low < 0) {
             decoded.push_back(path[i]);
+            continue;
         }
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
     }
     return decoded;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stop_token>
 #include <system_error>
 
@@ -215,8 +216,12 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
     print_banner(output.console);
     SilentServices services(options.seed);
     Game battle(services.services());
+    // Where a robot's compile error lies, said after the game's own message as a run says it.
+    std::ostringstream diagnostics;
+    battle.diagnostics = &diagnostics;
     try {
-        if (options.config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
+        // The message is written once, by the report below.
+        if (options.config_file.empty()) fatal_error(battle.console, FatalCode::no_config_file);
         load_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         std::vector<int> traced;
@@ -240,6 +245,7 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         return status;
     } catch (const FatalError& error) {
         write_fatal_report(output.console, fatal_message(error.code(), error.text()));
+        output.errors << diagnostics.str();
         return error.status();
     } catch (const RunEnd& end) {
         output.console.flush();

@@ -40,7 +40,7 @@ BatchOptions batch_options(const RunOptions& o) {
 int run_on_standard_streams(const RunOptions& options) {
     if (!options.merge_files.empty()) {
         StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
-        return run_merge(options.merge_files, console, std::cerr);
+        return run_merge(options.merge_files, std::cin, console, std::cerr);
     }
     // With the results on standard output, the report goes to standard error.
     const bool results_on_stdout = options.results && *options.results == "-";

@@ -1,11 +1,14 @@
 #include "tournament/merge.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <map>
 
 #include "driver/startup.h"
+#include "platform/text_file.h"
+#include "support/io_failure.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -16,6 +19,16 @@ constexpr int merge_failure_status = 1;
 
 std::string shard_text(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
+}
+
+// Why a results file cannot be read to its end: a directory, or a device that never ends. A
+// regular file and a pipe (process substitution) can.
+int refusal(const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return EINVAL;
+    return 0;
 }
 
 }  // namespace
@@ -52,14 +65,24 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     return run;
 }
 
-int run_merge(const std::vector<std::string>& files, Console& console, std::ostream& errors) {
+int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
+              std::ostream& errors) {
     std::vector<std::ifstream> streams;
     streams.reserve(files.size());
     std::vector<ResultsSource> sources;
     for (const std::string& file : files) {
-        streams.emplace_back(file);
-        if (!streams.back()) {
-            errors << "varkonix: cannot read " << file << ": " << std::strerror(errno) << '\n';
+        if (file == "-") {
+            sources.push_back({"standard input", standard_input});
+            continue;
+        }
+        streams.emplace_back();
+        int error = refusal(file);
+        if (error == 0) {
+            streams.back().open(file);
+            if (!streams.back()) error = errno;
+        }
+        if (error != 0) {
+            report_unreadable(errors, FileError(file, error));
             return merge_failure_status;
         }
         sources.push_back({file, streams.back()});

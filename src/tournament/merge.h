@@ -29,7 +29,9 @@ struct MergedRun {
 MergedRun merge_results(const std::vector<ResultsSource>& sources);
 
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
-// on `console`. Returns the exit status: 0, or 1 after reporting why on `errors`.
-int run_merge(const std::vector<std::string>& files, Console& console, std::ostream& errors);
+// on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
+// reporting why on `errors` (a directory or a device is refused as the configuration is).
+int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
+              std::ostream& errors);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -255,9 +256,20 @@ RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match) {
     std::string text;
     std::uint64_t line_number = 0;
+    // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
+    std::vector<char> buffer(longest_results_line + 1);
     const auto next_line = [&]() -> bool {
-        if (!std::getline(in, text)) return false;
+        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0 && in.eof()) return false;
         ++line_number;
+        if (in.fail() && !in.eof()) {
+            throw ResultsError(name, line_number,
+                               "longer than " + std::to_string(longest_results_line) +
+                                   " bytes, more than any results line");
+        }
+        text.assign(buffer.data(),
+                    in.eof() ? got : got - 1);  // the line end is counted, not stored
         return true;
     };
     if (!next_line()) throw ResultsError(name, 1, "empty: no header line");

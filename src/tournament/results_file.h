@@ -59,9 +59,13 @@ MatchRecord parse_match_line(const std::string& text, const std::string& file, s
 // What sets the run of header `b` apart from that of `a` (shards aside), for a message.
 std::string run_difference(const RunHeader& a, const RunHeader& b);
 
+// Far longer than any line a results file holds (six robots' figures take about 2,000 bytes).
+constexpr std::size_t longest_results_line = 1 << 16;
+
 // Reads a whole results file named `name`: returns its header and hands every match to
-// `on_match`. Throws ResultsError for a line that is not what a results file holds there, and
-// for a file that lacks matches of its shard or its end line.
+// `on_match`. Throws ResultsError for a line that is not what a results file holds there (or
+// longer than longest_results_line), and for a file that lacks matches of its shard or its end
+// line.
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match);
 

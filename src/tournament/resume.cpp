@@ -6,11 +6,8 @@ namespace vx {
 
 namespace {
 
-// Far longer than any line a batch writes (a match of six robots takes about 2,000
-// characters), so that reading a file that is no results file costs no more than this.
-constexpr std::size_t longest_line = 1 << 16;
-
-// Reads lines and tells whether each one ended, that is whether its newline was written.
+// Reads lines, bounded so that a file of no lines cannot fill memory, and tells whether each one
+// ended, that is whether its newline was written.
 class LineSource {
   public:
     LineSource(std::istream& in, const std::string& name) : in_(*in.rdbuf()), name_(name) {}
@@ -24,8 +21,10 @@ class LineSource {
                 ended_ = true;
                 break;
             }
-            if (text.size() == longest_line) {
-                throw ResultsError(name_, number_ + 1, "a line longer than any results line");
+            if (text.size() == longest_results_line) {
+                throw ResultsError(name_, number_ + 1,
+                                   "longer than " + std::to_string(longest_results_line) +
+                                       " bytes, more than any results line");
             }
             text.push_back(static_cast<char>(c));
         }

@@ -209,9 +209,11 @@ std::string SdlPresenter::shown_title() const {
 
 void SdlPresenter::save_screenshot() {
     const std::string name = next_screenshot_name();
-    const bool saved = !name.empty() && save_png(*screen_, *palette_, name);
+    const std::string failure = name.empty() ? "" : save_png(*screen_, *palette_, name);
     const std::string title =
-        title_ + (saved ? " - saved " + name : " - could not save a screenshot here");
+        title_ + (name.empty()      ? " - could not save a screenshot here"
+                  : failure.empty() ? " - saved " + name
+                                    : " - could not save " + name + ": " + failure);
     SDL_SetWindowTitle(window_, title.c_str());
 }
 

@@ -43,7 +43,13 @@ using Clock = std::chrono::steady_clock;
     for (const std::string& a : options.args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    signal(SIGTTOU, SIG_DFL);
+    // The job starts as from a shell with job control, whatever the test inherited (under nohup
+    // SIGHUP is ignored, and an ignored signal stays ignored across exec).
+    for (int s : {SIGTTOU, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGCONT})
+        signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execv(argv[0], argv.data());
     _exit(98);
 }

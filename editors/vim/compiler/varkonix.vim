@@ -1,0 +1,14 @@
+" :compiler varkonix, then :make checks the file being edited with varkonix --check and lists
+" every error and warning in the quickfix window.
+if exists('current_compiler')
+  finish
+endif
+let current_compiler = 'varkonix'
+
+if exists(':CompilerSet') != 2
+  command -nargs=* CompilerSet setlocal <args>
+endif
+
+CompilerSet makeprg=varkonix\ --check\ %:S
+" FILE:LINE:COLUMN: error: TEXT and FILE:LINE:COLUMN: warning: TEXT
+CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,%f:%l:%c:\ %tarning:\ %m
