@@ -43,7 +43,9 @@ void tournament(benchmark::State& state, const Case& c) {
     RunPlan plan;
     plan.matches = c.matches;
     plan.jobs = static_cast<unsigned>(state.range(0));
-    const PrepareRecord prepare = c.results_lines ? PrepareRecord(match_line) : nullptr;
+    const PrepareRecord prepare =
+        c.results_lines ? PrepareRecord([](const MatchRecord& r) { return match_line(r); })
+                        : nullptr;
     std::uint64_t played = 0;
     for (auto _ : state) {
         Tally tally;

@@ -22,6 +22,7 @@
 #include "platform/text_file.h"
 #include "support/fatal.h"
 #include "support/io_failure.h"
+#include "tournament/output_target.h"
 #include "tournament/progress.h"
 #include "tournament/results_file.h"
 #include "tournament/resume.h"
@@ -36,39 +37,6 @@ namespace {
 
 constexpr int write_failure_status = 1;
 constexpr int resume_failure_status = 1;
-
-// A stream the batch writes besides its report: the file named, opened before any match is
-// played so that a bad name costs nothing; `for_dash` for the name "-" where there is one;
-// `without_name` when none is given. A file whose first `keep` bytes a run goes on after is cut
-// there and written on at its end.
-class OutputTarget {
-  public:
-    OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
-                 std::ostream* for_dash = nullptr, std::uint64_t keep = 0)
-        : out_(without_name) {
-        if (!name) return;
-        if (for_dash != nullptr && *name == "-") {
-            out_ = for_dash;
-            return;
-        }
-        file_ =
-            keep > 0 ? std::make_unique<LineFile>(*name, keep) : std::make_unique<LineFile>(*name);
-        if (!file_->is_open())
-            throw std::system_error(file_->error(), std::generic_category(), *name);
-        out_ = &file_->stream();
-    }
-    std::ostream* stream() const { return out_; }
-    // The first failed write of the named file, after the writer has let go of it.
-    int error() const {
-        if (!file_) return 0;
-        file_->stream().flush();
-        return file_->error();
-    }
-
-  private:
-    std::unique_ptr<LineFile> file_;
-    std::ostream* out_;
-};
 
 // Reads into `tally` what the results file of an interrupted run keeps. None after reporting
 // on `errors` why the run cannot go on with it; the file is then left as it is.
@@ -191,7 +159,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         plan.done = kept.matches;
         plan.stop = stopping.get_token();
         // The workers make the results lines: on short matches that is most of the work.
-        const PrepareRecord line_of = writer ? PrepareRecord(match_line) : nullptr;
+        const PrepareRecord line_of =
+            writer ? PrepareRecord([](const MatchRecord& r) { return match_line(r); }) : nullptr;
         play_in_parallel(battle, options.seed, plan, line_of,
                          [&](const MatchRecord& record, const std::string& line) {
                              tally.add(record);

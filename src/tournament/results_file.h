@@ -12,8 +12,10 @@
 
 namespace vx {
 
-// Results for scripts, as JSON Lines: a header line for the run ("type": "run"), one line per
-// match in match order ("type": "match"), and an end line with the number of matches
+// Results for scripts, as JSON Lines: a header line for the run ("type": "run", or "league"
+// with the league's plan and its whole pool), one line per match in match order ("type":
+// "match"; a league's also name the pool's robot in each seat and their finishing places), and
+// an end line with the number of matches
 // ("type": "end"), so that a file cut short is recognised. Each line is flushed when written
 // (on a LineFile, in one write call); a failed write throws std::system_error, or OutputError
 // for standard output ("-").
@@ -31,11 +33,13 @@ class ResultsWriter {
     void put(const std::string& line);
     std::ostream& out_;
     std::string name_;
+    bool league_ = false;
 };
 
 // The lines of a results file, without their line end.
 std::string header_line(const RunHeader& header);
-std::string match_line(const MatchRecord& record);
+// A league's match line also names the pool's robot in each seat and their finishing places.
+std::string match_line(const MatchRecord& record, bool league = false);
 std::string end_line(std::uint64_t matches);
 
 // A results file that cannot be used, with the place of the fault.
