@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
+#include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
@@ -51,9 +53,16 @@ int main(int argc, char** argv) {
     vx::SdlSpeaker speaker;
     vx::Game game({console, keyboard, clock, random, speaker, graphics});
     game.recorder = gif.recorder();
-    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
-        if (gif.start(errors)) return std::nullopt;
-        return vx::gif_failure_status;
+    vx::RobotLabels labels(game);
+    window.set_overlay(&labels);
+    vx::ReplayExport replay(options);
+    game.observer = replay.observer();
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return vx::gif_failure_status;
+        if (!replay.start(errors)) return vx::replay_failure_status;
+        return std::nullopt;
     };
-    return gif.finish(vx::run_program(game, options, std::cerr, start_gif), std::cerr);
+    const int status =
+        gif.finish(vx::run_program(game, options, std::cerr, start_recordings), std::cerr);
+    return replay.finish(status, std::cerr);
 }

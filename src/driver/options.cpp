@@ -187,6 +187,8 @@ constexpr OptionUse option_uses[] = {
     {"--match", play},
     {"--gif", play},
     {"--gif-every", play},
+    {"--replay", play},
+    {"--html", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
     {"--resume", batch},
@@ -254,6 +256,14 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->check(not_empty);
     add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
+    app.add_option("--replay", o.replay_file,
+                   "record the first match played as a replay file (gzip JSON Lines)")
+        ->type_name("FILE")
+        ->check(not_empty);
+    app.add_option("--html", o.html_file,
+                   "write the first match played as a web page that plays it")
+        ->type_name("FILE")
+        ->check(not_empty);
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         check_commands(app);

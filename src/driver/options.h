@@ -60,6 +60,9 @@ struct RunOptions {
     // when not given).
     std::optional<std::string> gif_file;
     std::optional<int> gif_every;
+    // The first match played recorded as a replay file, and as a page that plays it.
+    std::optional<std::string> replay_file;
+    std::optional<std::string> html_file;
 
     // The arguments as given, for the command that goes on with an interrupted batch.
     std::vector<std::string> arguments;

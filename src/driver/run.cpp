@@ -10,6 +10,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "lang/observer_list.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
@@ -62,6 +63,8 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
     std::vector<NamedOutput> outputs;
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
     if (options.gif_file) outputs.push_back({"--gif", *options.gif_file});
+    if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
+    if (options.html_file) outputs.push_back({"--html", *options.html_file});
     return output_clash(game, outputs);
 }
 
@@ -69,6 +72,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
              const OutputStart& start_outputs) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
+    MatchObserver* const recording = game.observer;
     std::optional<LineFile> trace_file;
     // The run's status, unless the trace file has failed: then its error number, said.
     const auto written = [&](int status) {
@@ -104,7 +108,11 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         StatementTrace trace(trace_file ? trace_file->stream() : errors);
         for (const int r : traced)
             trace.follow(r);
-        if (!traced.empty()) game.observer = &trace;
+        // A recording that the program's entry attached watches beside the trace.
+        ObserverList observers;
+        if (recording != nullptr) observers.add(*recording);
+        if (!traced.empty()) observers.add(trace);
+        game.observer = observers.attached();
         if (start_outputs) {
             // Said after what the console holds, which is written out only then.
             std::ostringstream refusal;

@@ -16,7 +16,14 @@ bool StatementTrace::follows(int r) const {
 }
 
 std::string StatementTrace::heading(const Game& game, int r) const {
-    return std::to_string(game.tick) + " #" + std::to_string(r) + " " + visible(game.robot(r).name);
+    return concat({std::to_string(game.tick), " #", std::to_string(r), " ", shown_name(game, r)});
+}
+
+// A robot's name never changes during a run: it is made visible once.
+const std::string& StatementTrace::shown_name(const Game& game, int r) const {
+    std::string& shown = shown_names_[static_cast<std::size_t>(r)];
+    if (shown.empty()) shown = visible(game.robot(r).name);
+    return shown;
 }
 
 void StatementTrace::note_match(const Game& game) {
@@ -71,7 +78,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     const std::string by =
         attacker == 0
             ? ""
-            : concat({" by #", std::to_string(attacker), " ", visible(game.robot(attacker).name)});
+            : concat({" by #", std::to_string(attacker), " ", shown_name(game, attacker)});
     if (follows(k)) {
         std::string line = concat({heading(game, k), " hit", by, blow});
         if (!robot.alive()) line += concat({heading(game, k), " destroyed\n"});
@@ -79,7 +86,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     }
     if (follows(attacker)) {
         write_event(concat({heading(game, attacker), " hits #", std::to_string(k), " ",
-                            visible(robot.name), blow}));
+                            shown_name(game, k), blow}));
     }
 }
 

@@ -34,6 +34,7 @@ class StatementTrace : public MatchObserver {
   private:
     // "152 #1 Sniper": the tick and the robot every line starts with.
     std::string heading(const Game& game, int r) const;
+    const std::string& shown_name(const Game& game, int r) const;
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
     // An event line: within a statement it follows the statement's line.
@@ -42,6 +43,7 @@ class StatementTrace : public MatchObserver {
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};
     int match_ = 0;
+    mutable std::array<std::string, max_robots + 1> shown_names_;
 
     // The statement being run: its state at the start, after the last step, and its parts.
     bool in_statement_ = false;

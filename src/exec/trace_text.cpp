@@ -1,7 +1,8 @@
 #include "exec/trace_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "exec/scan.h"
 #include "exec/statement.h"
@@ -13,10 +14,12 @@ namespace vx {
 
 namespace {
 
+// As printf's "%.1f" writes it, without its cost (trace lines carry many).
 std::string decimal(double v) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1f", v);
-    return text.data();
+    std::array<char, 320> text{};  // room for the longest double written in full
+    const auto end =
+        std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
+    return std::string(text.data(), end.ptr);
 }
 
 std::string number(int v) {
@@ -323,6 +326,7 @@ std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
 
 std::string variable_changes(const RobotState& before, const RobotState& after) {
     std::string text;
+    if (before.variables == after.variables) return text;  // most statements change none
     for (int letter = 1; letter <= variable_count; ++letter) {
         const auto i = static_cast<std::size_t>(letter - 1);
         if (follows_robot(letter) || before.variables[i] == after.variables[i]) continue;

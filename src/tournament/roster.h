@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/game.h"
+#include "lang/program_hash.h"
 #include "tournament/match_record.h"
 
 namespace vx {
@@ -13,10 +14,6 @@ namespace vx {
 // Fatal errors and unreadable files end the run as they do at start-up, and so do fewer than
 // `least_robots` robots (a league may take all its robots from elsewhere).
 void load_battle(Game& game, const std::string& config_file, int least_robots = 2);
-
-// A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
-// hexadecimal digits: shards of one run must have compiled the same programs.
-std::string program_hash(const Robot& robot);
 
 // What identifies a run of `game`'s robots and settings.
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard);

@@ -17,6 +17,7 @@ namespace {
 constexpr int window_width = 800;  // 4:3; the window can be resized
 constexpr int window_height = 600;
 constexpr char screenshot_key = 'P';
+constexpr char overlay_key = 'L';
 
 const char* env_or_empty(const char* name) {
     const char* value = std::getenv(name);
@@ -162,6 +163,10 @@ void SdlPresenter::take_events(bool closing_ends_run) {
                     if (static_cast<unsigned char>(*c) >= 0x80) continue;  // ASCII keys only
                     if (*c == screenshot_key || *c == screenshot_key - 'A' + 'a') {
                         save_screenshot();
+                    } else if (overlay_ != nullptr &&
+                               (*c == overlay_key || *c == overlay_key - 'A' + 'a')) {
+                        overlay_on_ = !overlay_on_;
+                        pacer_.changed();
                     } else {
                         keys_.push(*c);
                     }
@@ -182,8 +187,14 @@ void SdlPresenter::take_events(bool closing_ends_run) {
 void SdlPresenter::present() {
     if (window_ == nullptr) return;
     const double start = time_.now_ms();
+    const Framebuffer* shown = screen_;
+    if (overlay_shown()) {
+        overlaid_ = *screen_;
+        overlay_->draw_over(overlaid_);
+        shown = &overlaid_;
+    }
     for (std::size_t i = 0; i < pixels_.size(); ++i)
-        pixels_[i] = colors_[screen_->pixels[i]];
+        pixels_[i] = colors_[shown->pixels[i]];
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
                       screen_->width * static_cast<int>(sizeof(std::uint32_t)));
     int width = 0;
