@@ -16,6 +16,7 @@
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
 #include "league/command.h"
+#include "league/league_match.h"
 #include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -62,7 +63,13 @@ int main(int argc, char** argv) {
         if (!replay.start(errors)) return vx::replay_failure_status;
         return std::nullopt;
     };
-    const int status =
-        gif.finish(vx::run_program(game, options, std::cerr, start_recordings), std::cerr);
+    vx::RobotChoice league_match;
+    if (options.league) {
+        league_match = [&options](vx::Game& g) {
+            return vx::choose_league_match(g, options, std::cerr);
+        };
+    }
+    const int status = gif.finish(
+        vx::run_program(game, options, std::cerr, start_recordings, league_match), std::cerr);
     return replay.finish(status, std::cerr);
 }

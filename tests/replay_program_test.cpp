@@ -79,6 +79,8 @@ TEST(ReplayProgram, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothingBehind) {
          "No such file or directory"},
         {"--replay " + dir.path() + "/ok.vxr --html " + dir.path() + "/folder",
          dir.path() + "/folder", "Is a directory"},
+        {"--matches 0 --replay " + dir.path() + "/none.vxr", dir.path() + "/none.vxr",
+         "no match was played"},
     };
     for (const Case& c : cases) {
         const Played r = play(dir, c.arguments);

@@ -199,9 +199,9 @@ void play_matches(Game& game) {
     }
 }
 
-void play_one_match(Game& game, int number) {
+void play_one_match(Game& game, int number, bool follow_earlier) {
     start_pacing(game);
-    follow_earlier_matches(game, number);
+    if (follow_earlier) follow_earlier_matches(game, number);
     game.settings.match_count = 1;
     Watch watch;
     play_match(game, number, watch);

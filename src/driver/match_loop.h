@@ -12,8 +12,9 @@ void play_matches(Game& game);
 
 // Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
 // reports it as a run of that one match. The status rows and the pace go on in the rhythm the
-// earlier matches leave, found by playing those unseen.
-void play_one_match(Game& game, int number);
+// earlier matches leave, found by playing those unseen, unless `follow_earlier` is false (a
+// match of a league, whose earlier matches no run shows).
+void play_one_match(Game& game, int number, bool follow_earlier = true);
 
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.

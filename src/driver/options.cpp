@@ -182,13 +182,13 @@ constexpr OptionUse option_uses[] = {
     {"--seed", play | batch | ranking},
     {"--max-ticks", play | batch | ranking},
     {"--matches", play | batch},
-    {"--trace", play | batch},
-    {"--trace-file", play | batch},
-    {"--match", play},
-    {"--gif", play},
-    {"--gif-every", play},
-    {"--replay", play},
-    {"--html", play},
+    {"--trace", play | batch | league},
+    {"--trace-file", play | batch | league},
+    {"--match", play | league},
+    {"--gif", play | league},
+    {"--gif-every", play | league},
+    {"--replay", play | league},
+    {"--html", play | league},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
     {"--resume", batch},
@@ -267,6 +267,19 @@ void add_options(CLI::App& app, RunOptions& o) {
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         check_commands(app);
+        // A league's --match K is played as an ordinary run's match: watched, traced or
+        // recorded, and nothing of the whole league's.
+        if (o.league && o.match) {
+            for (const char* option : {"--jobs", "--results", "--shard"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "does not go with --league --match");
+            }
+        } else if (o.league) {
+            for (const char* option : {"--trace", "--gif", "--replay", "--html"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "needs --match K with --league");
+            }
+        }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
         if (o.resume && (!o.results || *o.results == "-"))
             throw CLI::ValidationError("--resume", "needs --results FILE (not -)");

@@ -69,7 +69,7 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
 }
 
 int play_run(Game& game, const RunOptions& options, std::ostream& errors,
-             const OutputStart& start_outputs) {
+             const OutputStart& start_outputs, const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     MatchObserver* const recording = game.observer;
@@ -87,7 +87,14 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
         game.max_ticks = options.max_ticks.value_or(0);
-        load_battle(game, args);
+        load_battle(game, args, choose_robots ? 0 : 2);
+        if (choose_robots) {
+            if (const auto usage = choose_robots(game)) {
+                game.console.flush();
+                report_usage_error(errors, *usage);
+                return usage_error_status;
+            }
+        }
         if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
         std::vector<int> traced;
@@ -124,7 +131,11 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             }
         }
         prepare_matches(game);
-        play(game, options);
+        if (choose_robots) {
+            play_one_match(game, *options.match, false);
+        } else {
+            play(game, options);
+        }
         game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
@@ -146,9 +157,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs) {
+                const OutputStart& start_outputs, const RobotChoice& choose_robots) {
     try {
-        const int status = play_run(game, options, errors, start_outputs);
+        const int status = play_run(game, options, errors, start_outputs, choose_robots);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {
