@@ -23,6 +23,8 @@ class AsideFile {
     bool write(std::string_view bytes);
     // Flushes the file to the disk and renames it to `path`.
     bool commit();
+    // Removes the temporary file now; nothing more is written.
+    void abandon() { discard(); }
 
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
