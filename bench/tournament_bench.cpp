@@ -38,7 +38,7 @@ void tournament(benchmark::State& state, const Case& c) {
     }
     SilentServices services(seed);
     Game battle(services.services());
-    load_battle(battle, c.config);
+    load_batch_battle(battle, c.config);
     battle.max_ticks = c.max_ticks;
     RunPlan plan;
     plan.matches = c.matches;

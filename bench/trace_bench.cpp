@@ -23,7 +23,7 @@ void traced_tournament(benchmark::State& state) {
     }
     SilentServices services(seed);
     Game battle(services.services());
-    load_battle(battle, "tournament.cfg");
+    load_batch_battle(battle, "tournament.cfg");
     battle.max_ticks = 100000;
     std::ofstream null_file("/dev/null");
     StatementTrace trace(null_file);

@@ -73,7 +73,7 @@ struct Recorded : ::testing::Test {
 
     void SetUp() override {
         fake::InDirectory here(VARKONIX_EXAMPLES);
-        load_battle(g, "melee.cfg");
+        load_batch_battle(g, "melee.cfg");
         g.max_ticks = 3000;
         g.seed = 12;
         both.add(recorder);
@@ -180,7 +180,7 @@ TEST(Replay, ACutMatchEndsWhereItStoppedAndTicksAreWrittenOnce) {
     Game& g = w.game;
     {
         fake::InDirectory here(VARKONIX_EXAMPLES);
-        load_battle(g, "melee.cfg");
+        load_batch_battle(g, "melee.cfg");
     }
     ReplayRecorder recorder("Varkonix test");
     g.observer = &recorder;

@@ -74,7 +74,7 @@ struct SampleBattle : ::testing::Test {
     static constexpr std::uint64_t seed = 20240611;
 
     void SetUp() override {
-        load_battle(battle, "tournament.cfg");
+        load_batch_battle(battle, "tournament.cfg");
         battle.max_ticks = 20000;
     }
 

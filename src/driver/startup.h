@@ -23,4 +23,9 @@ void load_battle(Game& game, const std::vector<std::string>& args, int least_rob
 // ... then graphics, the title and the normalised settings.
 void prepare_matches(Game& game);
 
+// The heart of load_battle, which a batch shares: the configuration file read with fresh
+// settings and its robots loaded; fewer than `least_robots` robots end the run with a fatal
+// error.
+void read_battle(Game& game, const std::string& config_file, int least_robots = 2);
+
 }  // namespace vx

@@ -191,7 +191,7 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
     try {
         // The message is written once, by the report below.
         if (options.config_file.empty()) fatal_error(battle.console, FatalCode::no_config_file);
-        load_battle(battle, options.config_file);
+        load_batch_battle(battle, options.config_file);
         battle.max_ticks = options.max_ticks;
         std::vector<int> traced;
         std::optional<std::string> usage = traced_robots(battle, options.trace, traced);

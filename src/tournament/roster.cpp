@@ -3,15 +3,11 @@
 #include "driver/config.h"
 #include "driver/startup.h"
 #include "lang/program_hash.h"
-#include "support/fatal.h"
 
 namespace vx {
 
-void load_battle(Game& game, const std::string& config_file, int least_robots) {
-    game.settings = MatchSettings{};
-    game.config_file_name = config_file.substr(0, 255);
-    read_configuration(game, game.config_file_name);
-    if (game.robot_count < least_robots) fatal_error(game.console, FatalCode::too_few_robots);
+void load_batch_battle(Game& game, const std::string& config_file, int least_robots) {
+    read_battle(game, config_file, least_robots);
     normalise_settings(game);
     game.settings.graphics_on = false;
     game.settings.title_on = false;

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     services.display.available = true;
     vx::Game game(services.services());
     game.seed = seed;
-    vx::load_battle(game, argv[1]);
+    vx::load_batch_battle(game, argv[1]);
     game.settings.graphics_on = true;  // drawn, with sound off and no waits
     vx::start_graphics(game);
     vx::begin_match(game, std::stoull(argv[3]));
