@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop.h"
 #include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
@@ -23,9 +24,8 @@
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
 #include "platform/terminal.h"
-#include "sound/sdl_speaker.h"
 #include "tournament/command.h"
-#include "window/sdl_presenter.h"
+#include "tournament/earlier.h"
 
 int main(int argc, char** argv) {
     vx::fail_writes_beyond_size_limit();
@@ -45,17 +45,16 @@ int main(int argc, char** argv) {
     vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
-    vx::SdlPresenter window(window_keys, vx::product_name);
-    vx::GifExport gif(options, window);
+    vx::Desktop desktop(window_keys);
+    vx::GifExport gif(options, desktop.window());
     vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
-    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
+    clock.set_idle_hook([&desktop](const vx::IdleTime& wait) { desktop.idle(wait); });
     vx::SeededRandom random(*options.seed);
-    vx::SdlSpeaker speaker;
-    vx::Game game({console, keyboard, clock, random, speaker, graphics});
+    vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
     vx::RobotLabels labels(game);
-    window.set_overlay(&labels);
+    desktop.set_overlay(&labels);
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
     const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
@@ -69,7 +68,8 @@ int main(int argc, char** argv) {
             return vx::choose_league_match(g, options, std::cerr);
         };
     }
-    const int status = gif.finish(
-        vx::run_program(game, options, std::cerr, start_recordings, league_match), std::cerr);
+    const int status = gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks,
+                                                  start_recordings, league_match),
+                                  std::cerr);
     return replay.finish(status, std::cerr);
 }

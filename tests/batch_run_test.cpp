@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fakes/temp_dir.h"
+#include "tournament/fingerprint.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -86,6 +87,9 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     ASSERT_EQ(b.status, 0);
     const std::vector<MatchRecord> records = read_file(results);
     ASSERT_EQ(records.size(), 8u);
+    std::ifstream header_in(results);
+    EXPECT_EQ(read_results(header_in, results, [](const MatchRecord&) {}).fingerprint,
+              engine_identity().fingerprint);
     const fake::CommandResult ordinary =
         run(binary + " --seed 424242 --max-ticks 100000 " + config + " </dev/null 2>/dev/null");
     ASSERT_EQ(ordinary.status, 0);
@@ -112,16 +116,20 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     EXPECT_EQ(seen, expected);
 }
 
-// The whole run's report, and the shards' results merged, the shards played by `play_shards`.
+// The whole run's report, and the shards' results merged, the shards played by `play_shards`
+// into dir/sK.jsonl, or dir/sK.jsonl.gz for the shards K in `compressed`.
 void expect_shards_merge_into_the_whole_run(const std::string& play_shards,
-                                            const fake::TempDir& dir) {
+                                            const fake::TempDir& dir,
+                                            const std::vector<int>& compressed = {}) {
     const fake::CommandResult whole = run(batch + "--matches 30 tournament.cfg");
     ASSERT_EQ(whole.status, 0);
     const fake::CommandResult shards = run(play_shards);
     ASSERT_EQ(shards.status, 0) << shards.output;
     std::string files;
-    for (int k : {3, 1, 4, 2})
-        files += " " + dir.path() + "/s" + std::to_string(k) + ".jsonl";
+    for (int k : {3, 1, 4, 2}) {
+        const bool gz = std::find(compressed.begin(), compressed.end(), k) != compressed.end();
+        files += " " + dir.path() + "/s" + std::to_string(k) + (gz ? ".jsonl.gz" : ".jsonl");
+    }
     const fake::CommandResult merged = run(binary + " --merge" + files);
     EXPECT_EQ(merged.status, 0);
     EXPECT_EQ(merged.output, whole.output);
@@ -135,6 +143,27 @@ TEST(BatchRun, FourShardsMergeIntoTheWholeRun) {
                     dir.path() + "/s" + std::to_string(k) + ".jsonl tournament.cfg >/dev/null";
     }
     expect_shards_merge_into_the_whole_run(commands, dir);
+}
+
+TEST(BatchRun, CompressedShardsMergeWithPlainOnes) {
+    fake::TempDir dir;
+    std::string commands = "true";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = dir.path() + "/s" + std::to_string(k) + ".jsonl";
+        commands += " && " + batch + "--matches 30 --shard " + std::to_string(k) + "/4 --results " +
+                    name + (k % 2 == 1 ? ".gz" : "") + " tournament.cfg >/dev/null";
+    }
+    expect_shards_merge_into_the_whole_run(commands, dir, {1, 3});
+    // Told apart by its first bytes, from standard input too.
+    const std::string s = dir.path() + "/s";
+    const fake::CommandResult piped = run(binary + " --merge - " + s + "2.jsonl " + s +
+                                          "3.jsonl.gz " + s + "4.jsonl < " + s + "1.jsonl.gz");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.output, run(batch + "--matches 30 tournament.cfg").output);
+    // Written compressed, and read back by any gzip reader.
+    EXPECT_EQ(run("gzip -t " + dir.path() + "/s1.jsonl.gz").status, 0);
+    const fake::CommandResult unpacked = run("gzip -dc " + dir.path() + "/s3.jsonl.gz | wc -l");
+    EXPECT_EQ(unpacked.output, "9\n");  // header, 7 matches, end
 }
 
 TEST(BatchRun, FourShardsThroughGnuParallel) {

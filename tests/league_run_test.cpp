@@ -71,7 +71,7 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
     const fake::CommandResult missing =
         in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(has(missing, "shard 3/3 of this run is missing")) << missing.output;
+    EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
 }
 
 TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {

@@ -115,8 +115,11 @@ TEST_F(SampleBattle, ShardsPlayTheirShareOfTheWholeRun) {
     for (std::uint64_t k = 1; k <= 4; ++k) {
         const std::vector<MatchRecord> shard = play(21, {k, 4}, 2);
         EXPECT_EQ(shard.size(), Shard({k, 4}).size(21)) << k;
+        // Shard K of N holds matches K, K + N, K + 2N ...
+        ASSERT_FALSE(shard.empty());
+        EXPECT_EQ(shard.front().number, k);
         for (const MatchRecord& r : shard) {
-            EXPECT_EQ(r.number % 4, k - 1);
+            EXPECT_EQ((r.number - 1) % 4, k - 1);
             EXPECT_EQ(r, whole[r.number - 1]);
             EXPECT_FALSE(played[r.number]);
             played[r.number] = true;

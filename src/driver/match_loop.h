@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "driver/watch.h"
 #include "lang/game.h"
 
@@ -10,11 +13,16 @@ namespace vx {
 // N ends the current match when several are played.
 void play_matches(Game& game);
 
+// How many ticks matches 1..before-1 of `game`'s run last together, each played unseen to its
+// end, to the game's tick limit or to `tick_cap` ticks, whichever comes first.
+using EarlierTicks =
+    std::function<std::uint64_t(const Game& game, int before, std::uint32_t tick_cap)>;
+
 // Plays match `number` alone, exactly as the whole run plays it as its number-th match, and
 // reports it as a run of that one match. The status rows and the pace go on in the rhythm the
-// earlier matches leave, found by playing those unseen, unless `follow_earlier` is false (a
-// match of a league, whose earlier matches no run shows).
-void play_one_match(Game& game, int number, bool follow_earlier = true);
+// earlier matches leave, found from how long those last (`earlier`); none for a match of a league,
+// whose earlier matches no run shows.
+void play_one_match(Game& game, int number, const EarlierTicks& earlier);
 
 // One tick: every robot's turn in number order, then survivors, one key, pacing and the status
 // rows.

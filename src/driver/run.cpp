@@ -45,9 +45,9 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options) {
+void play(Game& game, const RunOptions& options, const EarlierTicks& earlier) {
     if (options.match) {
-        play_one_match(game, *options.match);
+        play_one_match(game, *options.match, earlier);
     } else {
         play_matches(game);
     }
@@ -69,7 +69,8 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
 }
 
 int play_run(Game& game, const RunOptions& options, std::ostream& errors,
-             const OutputStart& start_outputs, const RobotChoice& choose_robots) {
+             const EarlierTicks& earlier, const OutputStart& start_outputs,
+             const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
     MatchObserver* const recording = game.observer;
@@ -132,9 +133,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         }
         prepare_matches(game);
         if (choose_robots) {
-            play_one_match(game, *options.match, false);
+            play_one_match(game, *options.match, {});
         } else {
-            play(game, options);
+            play(game, options, earlier);
         }
         game.observer = nullptr;
         report_final(game);
@@ -157,9 +158,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs, const RobotChoice& choose_robots) {
+                const EarlierTicks& earlier, const OutputStart& start_outputs,
+                const RobotChoice& choose_robots) {
     try {
-        const int status = play_run(game, options, errors, start_outputs, choose_robots);
+        const int status = play_run(game, options, errors, earlier, start_outputs, choose_robots);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {

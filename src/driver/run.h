@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "driver/match_loop.h"
 #include "driver/options.h"
 #include "lang/game.h"
 
@@ -22,8 +23,9 @@ using RobotChoice = std::function<std::optional<std::string>(Game&)>;
 // The whole run from start-up to the closing banner, on a game whose generator was seeded with
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
-// match, on `errors`.
+// match, on `errors`. `earlier` measures the matches before the one that --match plays alone.
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs = {}, const RobotChoice& choose_robots = {});
+                const EarlierTicks& earlier, const OutputStart& start_outputs = {},
+                const RobotChoice& choose_robots = {});
 
 }  // namespace vx

@@ -69,7 +69,8 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
     }
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
     const RunHeader header = league_header(battle, pool, options, design);
-    const OutputTarget target(options.results, nullptr, &output.results_out);
+    const OutputTarget target(options.results, nullptr, &output.results_out,
+                              OutputTarget::Compression::by_name);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);

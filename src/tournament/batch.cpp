@@ -16,6 +16,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "platform/gzip_stream.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/stop_signals.h"
@@ -42,6 +43,11 @@ constexpr int resume_failure_status = 1;
 // on `errors` why the run cannot go on with it; the file is then left as it is.
 std::optional<KeptResults> kept_results(const std::string& file, const RunHeader& header,
                                         Tally& tally, std::ostream& errors) {
+    if (gzip_name(file)) {
+        errors << "varkonix: cannot go on with " << file
+               << ": a compressed file is not continued\n";
+        return std::nullopt;
+    }
     struct stat status;
     if (stat(file.c_str(), &status) != 0) {
         // Nothing was written yet: the run starts afresh.
@@ -143,7 +149,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         if (!k) return resume_failure_status;
         kept = *k;
     }
-    const OutputTarget target(options.results, nullptr, &output.results_out, kept.bytes);
+    const OutputTarget target(options.results, nullptr, &output.results_out,
+                              OutputTarget::Compression::by_name, kept.bytes);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer && kept.bytes == 0) writer->header(header);
@@ -175,6 +182,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         }
     }
     if (writer) writer->end(tally.matches);
+    if (const int error = target.error())
+        throw std::system_error(error, std::generic_category(), *options.results);
     write_report(output.console, header, tally);
     return 0;
 }

@@ -91,6 +91,22 @@ json parse_line(const LineReader& reader, const std::string& text) {
     return value;
 }
 
+// Files of another format are refused before anything else is read from them: their fields and
+// their shards may mean something else.
+std::uint32_t format_of(const LineReader& reader, const json& line) {
+    if (!line.contains("format")) {
+        reader.fail(
+            "a results file of an older version, whose shard K/N held the matches that "
+            "leave remainder K-1 when divided by N: play it again with this version");
+    }
+    const std::uint64_t format = reader.number(line, "format");
+    if (format != results_format) {
+        reader.fail("results format " + std::to_string(format) + "; this version reads format " +
+                    std::to_string(results_format));
+    }
+    return results_format;
+}
+
 RunHeader header_of(const LineReader& reader, const json& line) {
     RunHeader header;
     if (reader.text(line, "type") == "league") {
@@ -102,7 +118,11 @@ RunHeader header_of(const LineReader& reader, const json& line) {
     } else {
         reader.expect_type(line, "run");
     }
+    header.format = format_of(reader, line);
     header.version = reader.text(line, "version");
+    const json& engine = reader.field(line, "engine");
+    header.fingerprint = reader.text(engine, "fingerprint");
+    header.build = reader.text(engine, "build");
     header.seed = reader.number(line, "seed");
     const json& settings = reader.field(line, "settings");
     header.matches = reader.number(settings, "matches");
@@ -210,7 +230,9 @@ std::string header_line(const RunHeader& header) {
         robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
     const bool league = header.league.has_value();
     json line = {{"type", league ? "league" : "run"},
+                 {"format", header.format},
                  {"version", header.version},
+                 {"engine", {{"fingerprint", header.fingerprint}, {"build", header.build}}},
                  {"seed", header.seed},
                  {"settings",
                   {{"matches", header.matches},
@@ -271,7 +293,7 @@ void ResultsWriter::end(std::uint64_t matches) {
 }
 
 ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + what),
+    : std::runtime_error(file + (line == 0 ? "" : ":" + std::to_string(line)) + ": " + what),
       file_(file),
       line_(line) {}
 

@@ -42,7 +42,7 @@ std::string header_line(const RunHeader& header);
 std::string match_line(const MatchRecord& record, bool league = false);
 std::string end_line(std::uint64_t matches);
 
-// A results file that cannot be used, with the place of the fault.
+// A results file that cannot be used, with the place of the fault (line 0: the file as a whole).
 class ResultsError : public std::runtime_error {
   public:
     ResultsError(const std::string& file, std::uint64_t line, const std::string& what);

@@ -52,6 +52,10 @@ std::string other_run(const std::string& text, const std::string& name, const Ru
     if (theirs.seed != header.seed) {
         return "the seed differs: it holds the run of --seed " + std::to_string(theirs.seed);
     }
+    if (theirs.fingerprint != header.fingerprint) {
+        return "it was played by an engine that computes otherwise (fingerprint " +
+               theirs.fingerprint + ", " + theirs.build + ")";
+    }
     if (!header.same_run(theirs)) return run_difference(header, theirs);
     if (theirs.shard != header.shard) return "it holds shard " + shard_text(theirs.shard);
     return "its header is not written as this run writes it";

@@ -1,8 +1,11 @@
 #include "tournament/roster.h"
 
+#include <utility>
+
 #include "driver/config.h"
 #include "driver/startup.h"
 #include "lang/program_hash.h"
+#include "tournament/fingerprint.h"
 
 namespace vx {
 
@@ -17,6 +20,9 @@ void load_batch_battle(Game& game, const std::string& config_file, int least_rob
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard) {
     RunHeader header;
     header.version = product_version;
+    EngineIdentity engine = engine_identity();
+    header.fingerprint = std::move(engine.fingerprint);
+    header.build = std::move(engine.build);
     header.seed = seed;
     header.matches = matches;
     header.max_ticks = game.max_ticks;

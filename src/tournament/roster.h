@@ -16,7 +16,7 @@ namespace vx {
 // may take all its robots from elsewhere).
 void load_batch_battle(Game& game, const std::string& config_file, int least_robots = 2);
 
-// What identifies a run of `game`'s robots and settings.
+// What identifies a run of `game`'s robots and settings, played by this engine.
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard);
 
 }  // namespace vx
