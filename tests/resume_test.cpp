@@ -34,12 +34,12 @@ MatchRecord match(std::uint64_t number) {
     return r;
 }
 
-// The lines of a run of shard 1/2 of six matches (matches 2, 4, 6), as the batch writes them.
+// The lines of a run of shard 1/2 of six matches (matches 1, 3, 5), as the batch writes them.
 const RunHeader run = run_of(7, {1, 2});
 const std::string header = header_line(run) + "\n";
-const std::string line2 = match_line(match(2)) + "\n";
-const std::string line4 = match_line(match(4)) + "\n";
-const std::string line6 = match_line(match(6)) + "\n";
+const std::string line1 = match_line(match(1)) + "\n";
+const std::string line3 = match_line(match(3)) + "\n";
+const std::string line5 = match_line(match(5)) + "\n";
 const std::string end = end_line(3) + "\n";
 
 std::string cut(const std::string& line) {
@@ -65,22 +65,22 @@ TEST(Resume, KeepsTheCompleteMatchLinesAndCutsWhatFollows) {
         std::uint64_t matches;
         std::size_t bytes;  // kept of text
     };
-    const std::string two = header + line2 + line4;
+    const std::string two = header + line1 + line3;
     const Case cases[] = {
         {"", 0, 0},
         {cut(header), 0, 0},  // killed while writing the header
         {header, 0, header.size()},
         {two, 2, two.size()},
-        {two + cut(line6), 2, two.size()},
-        {two + line6.substr(0, line6.size() - 1), 2, two.size()},  // all but its newline
-        {two + line6 + end, 3, two.size() + line6.size()},         // complete: the end is cut
-        {two + line6 + cut(end), 3, two.size() + line6.size()},
+        {two + cut(line5), 2, two.size()},
+        {two + line5.substr(0, line5.size() - 1), 2, two.size()},  // all but its newline
+        {two + line5 + end, 3, two.size() + line5.size()},         // complete: the end is cut
+        {two + line5 + cut(end), 3, two.size() + line5.size()},
     };
     for (const Case& c : cases) {
         const Kept k = read(c.text);
         EXPECT_EQ(k.kept.matches, c.matches) << c.text;
         EXPECT_EQ(k.kept.bytes, c.bytes) << c.text;
-        const std::vector<MatchRecord> expected = {match(2), match(4), match(6)};
+        const std::vector<MatchRecord> expected = {match(1), match(3), match(5)};
         EXPECT_EQ(k.records,
                   std::vector<MatchRecord>(expected.begin(),
                                            expected.begin() + static_cast<long>(c.matches)));
@@ -92,7 +92,7 @@ TEST(Resume, RefusesAFileItMustNotWriteOver) {
         std::string text;
         std::string error;
     };
-    std::string spaced = line4;
+    std::string spaced = line3;
     spaced.insert(1, " ");
     const Case cases[] = {
         {header_line(run_of(8, {1, 2})) + "\n",
@@ -103,13 +103,13 @@ TEST(Resume, RefusesAFileItMustNotWriteOver) {
          "r.jsonl:1: the results of another run (the number of shards differs)"},
         {"hello\n", "r.jsonl:1: not a JSON line (broken or cut short)"},
         {"hello", "r.jsonl:1: not the header line of this run, nor the start of it"},
-        {header + line2 + cut(line4) + "\n" + line6,
+        {header + line1 + cut(line3) + "\n" + line5,
          "r.jsonl:3: not a JSON line (broken or cut short)"},
-        {header + line4, "r.jsonl:2: match 4 where match 2 of shard 1/2 was expected"},
-        {header + line2 + spaced, "r.jsonl:3: not written as this run writes its lines"},
-        {header + line2 + end, "r.jsonl:3: a \"match\" line was expected"},
-        {header + line2 + line4 + line6 + line6, "r.jsonl:5: more matches than the shard has"},
-        {header + line2 + line4 + line6 + end + "x", "r.jsonl:6: a line after the end line"},
+        {header + line3, "r.jsonl:2: match 3 where match 1 of shard 1/2 was expected"},
+        {header + line1 + spaced, "r.jsonl:3: not written as this run writes its lines"},
+        {header + line1 + end, "r.jsonl:3: a \"match\" line was expected"},
+        {header + line1 + line3 + line5 + line5, "r.jsonl:5: more matches than the shard has"},
+        {header + line1 + line3 + line5 + end + "x", "r.jsonl:6: a line after the end line"},
         {header + std::string(100000, '{'),
          "r.jsonl:2: longer than 65536 bytes, more than any results line"},
     };
