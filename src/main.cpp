@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (vx::wants_league(options)) return vx::run_league_command(options);
     if (vx::wants_tournament(options)) return vx::run_tournament_command(options);
     vx::TerminalGuard terminal(STDIN_FILENO, STDOUT_FILENO);
+    terminal.set_farewell("varkonix: seed " + std::to_string(*options.seed) + "\n");
     vx::StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
     console.attach(&terminal);
     vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());

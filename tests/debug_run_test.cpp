@@ -1,6 +1,7 @@
 // End-to-end runs of build/varkonix with --check and --trace on fixture files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,11 +91,20 @@ TEST(CheckRun, NeedsAFileAndTakesNoOptionOfAMatch) {
     }
 }
 
-TEST(CheckRun, ARobotFileNotFoundNamesTheFolderLookedIn) {
-    const Outcome r = run_in("check/..", "check/check.cfg");
+// Robot files are looked for in the current folder, then beside the configuration.
+TEST(CheckRun, RobotFilesAreFoundBesideTheConfigurationAndAMissingOneNamesBothFolders) {
+    const Outcome found = run_in(".", "--seed 3 seeded/seeded.cfg");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("Robot #2:  (Wanderer.VX)"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("The winner is"), std::string::npos) << found.out;
+
+    fake::TempDir dir;
+    dir.write("lost.cfg", "-GN\n-TN\nNowhere\nNowhere\n");
+    const Outcome r = run_in("check", dir.path() + "/lost.cfg");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Robot \"Sloppy.VX\" not found."), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "Sloppy.VX: error: no such file in " VARKONIX_FIXTURES "\n");
+    EXPECT_NE(r.out.find("Robot \"Nowhere.VX\" not found."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Nowhere.VX: error: no such file in " VARKONIX_FIXTURES "/check nor in " +
+                         std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
 TEST(TraceRun, TracesOneRobotAndChangesNothingElse) {

@@ -39,8 +39,15 @@ TEST(GraphicsProgram, FailedGraphicsStartUpEndsWithStatusOne) {
     for (const Case& c : cases) {
         const fake::CommandResult r = run_graphics(c.environment, c.options);
         EXPECT_EQ(r.status, 1) << r.output;
+        // Without a display, standard error says how to play all the same.
+        const bool no_display = std::string(c.report).starts_with("-2:");
+        const std::string hint =
+            no_display ? "varkonix: no graphics display could be opened: put -GN in the "
+                         "configuration to follow the battle as text, or run with "
+                         "SDL_VIDEODRIVER=offscreen to play it in an invisible window\n"
+                       : "";
         const std::string report =
-            "\n\n\n\nGraphic initialization error.\n" + std::string(c.report) + "\n";
+            "\n\n\n\nGraphic initialization error.\n" + std::string(c.report) + "\n" + hint;
         EXPECT_TRUE(ends_with(r.output, report)) << r.output;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "fakes/fakes.h"
@@ -127,6 +128,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusColumn,
                                  name += std::isalnum(*c) ? *c : '_';
                              return name;
                          });
+
+// Six robots' rows are 79 characters wide. On a narrower terminal each row is cut one column
+// short of its edge, so that none wraps and the block stays in place; ">>" ends the first row
+// where robots are left out. A wide terminal, or none (a log), gets the rows whole.
+TEST(StatusRows, RowsAreCutToANarrowTerminalAndSaySo) {
+    struct Case {
+        int width;
+        std::size_t longest;
+        bool marked;
+    };
+    for (const Case& c :
+         {Case{0, 79, false}, Case{80, 79, false}, Case{60, 59, true}, Case{40, 39, true}}) {
+        fake::World w;
+        w.console.width = c.width;
+        const std::string text = status_of(w, {{"Alpha", 100, 1, 2, 3, 4, 5},
+                                               {"Beta", 100, 1, 2, 3, 4, 5},
+                                               {"Gamma", 100, 1, 2, 3, 4, 5},
+                                               {"Delta", 100, 1, 2, 3, 4, 5},
+                                               {"Epsilon", 100, 1, 2, 3, 4, 5},
+                                               {"Zeta", 100, 1, 2, 3, 4, 5}});
+        const std::vector<std::string> rows = fake::lines_of(text);
+        ASSERT_EQ(rows.size(), 6u) << c.width;
+        std::size_t longest = 0;
+        for (const std::string& row : rows)
+            longest = std::max(longest, row.size());
+        EXPECT_EQ(longest, c.longest) << c.width << "\n" << text;
+        EXPECT_EQ(rows[0].ends_with(">>"), c.marked) << rows[0];
+        EXPECT_TRUE(rows[1].starts_with("Armor:   100%")) << rows[1];
+    }
+}
 
 }  // namespace
 }  // namespace vx

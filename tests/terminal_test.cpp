@@ -25,18 +25,35 @@ fake::PtyOptions battle(const std::string& config, bool background = false) {
 // reset.
 const std::string left_below_the_rows = "\x1b[5B\r\r\n\x1b[0m\x1b[?25h";
 
-TEST(Terminal, SignalsRestoreTheTerminalAndLeaveTheCursorBelowTheRows) {
+// The seed of the run is named last, so that the run can be played again.
+TEST(Terminal, SignalsRestoreTheTerminalLeaveTheCursorBelowTheRowsAndNameTheSeed) {
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-        PtyRun run(battle("idle.cfg"));
+        fake::PtyOptions options = battle("idle.cfg");
+        options.args.insert(options.args.begin(), {"--seed", "77"});
+        PtyRun run(options);
         ASSERT_TRUE(run.read_until("Heat:")) << run.output();
         EXPECT_TRUE(run.in_game_mode());
         run.signal(s);
         EXPECT_EQ(run.finish(), 128 + s) << strsignal(s);
         EXPECT_TRUE(run.settings_restored()) << strsignal(s);
-        EXPECT_TRUE(ends_with(run.output(), left_below_the_rows))
+        EXPECT_TRUE(ends_with(run.output(), left_below_the_rows + "varkonix: seed 77\r\n"))
             << strsignal(s)
             << testing::PrintToString(run.output().substr(run.output().size() - 30));
     }
+}
+
+// A trace on the terminal that shows the status rows would tear them apart: it is refused, with
+// the way to have it.
+TEST(Terminal, ATraceOverTheStatusRowsIsRefusedWithAHint) {
+    fake::PtyOptions options = battle("idle.cfg");
+    options.args.insert(options.args.begin(), {"--trace", "1"});
+    PtyRun run(options);
+    EXPECT_EQ(run.finish(), 64) << run.output();
+    EXPECT_NE(run.output().find("--trace: the trace would overwrite the status rows on this "
+                                "terminal; write it with --trace-file FILE"),
+              std::string::npos)
+        << run.output();
+    EXPECT_TRUE(run.settings_restored());
 }
 
 // As under nohup: the tests themselves ignore the signals, the run still gets them.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "display/graphics_start.h"
 #include "display/screen.h"
 #include "driver/match_loop.h"
+#include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "fakes/current_dir.h"
 #include "fakes/fakes.h"
@@ -189,22 +191,197 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 struct DelayCase {
-    std::uint16_t delay, faster, slower;
+    std::uint16_t delay;
+    const char* keys;
+    std::vector<std::uint16_t> after;  // the delay after each key
 };
 
-TEST(WatchSpeed, PlusHalvesAndMinusDoublesThePaceDelay) {
-    for (const DelayCase& c : std::vector<DelayCase>{{0, 0, 1},
-                                                     {1, 0, 2},
-                                                     {5, 2, 10},
-                                                     {512, 256, 1024},
-                                                     {1024, 512, 1024},
-                                                     {600, 300, 600}}) {
-        EXPECT_EQ(faster_delay(c.delay), c.faster) << c.delay;
-        EXPECT_EQ(slower_delay(c.delay), c.slower) << c.delay;
+TEST(WatchSpeed, PlusHalvesMinusDoublesAndEachMinusUndoesAPlus) {
+    for (const DelayCase& c : std::vector<DelayCase>{
+             {0, "+", {0}},
+             {0, "--+", {1, 2, 1}},
+             {1, "+-", {0, 1}},
+             {5, "+", {2}},
+             {5, "-", {10}},
+             {5, "+++---", {2, 1, 0, 1, 2, 5}},
+             {5, "++++----", {2, 1, 0, 0, 1, 2, 5, 10}},
+             {512, "+-", {256, 512}},
+             {512, "--+", {1024, 1024, 512}},
+             {600, "-+", {600, 300}},
+         }) {
+        PaceSteps steps;
+        std::uint16_t delay = c.delay;
+        std::vector<std::uint16_t> after;
+        for (const char* k = c.keys; *k != '\0'; ++k) {
+            delay = *k == '+' ? steps.faster(delay) : steps.slower(delay);
+            after.push_back(delay);
+        }
+        EXPECT_EQ(after, c.after) << c.delay << " " << c.keys;
     }
     EXPECT_EQ(speed_text(0), "full speed");
     EXPECT_EQ(speed_text(4), "delay 0.04 s");
     EXPECT_EQ(speed_text(1024), "delay 10.24 s");
+}
+
+// Keys that arrive at readings of the fake clock; each is noted with the reading it was read at.
+class TimedKeys : public Keyboard {
+  public:
+    struct Arrival {
+        long long at_ms;
+        Key key;
+    };
+    TimedKeys(fake::FakeClock& clock, std::vector<Arrival> keys)
+        : clock_(clock), keys_(std::move(keys)) {}
+    bool keypressed() override {
+        return next_ < keys_.size() && keys_[next_].at_ms <= clock_.now_ms;
+    }
+    Key readkey() override {
+        read_at.push_back(clock_.now_ms);
+        return keys_[next_++].key;
+    }
+    bool ended() override { return next_ == keys_.size(); }
+    const std::vector<Arrival>& keys() const { return keys_; }
+    std::vector<long long> read_at;
+
+  private:
+    fake::FakeClock& clock_;
+    std::vector<Arrival> keys_;
+    std::size_t next_ = 0;
+};
+
+// At the slowest pace of the game's own settings (-D100 -N1: a second for every tick), each key
+// acts within 50 ms of being typed, however many wait: the keys for watching act as they are
+// read, a step plays at once, and Q ends the run without another second's wait.
+TEST(WatchKeys, EveryKeyActsWithinFiftyMillisecondsAtASlowPaceAndALongQueue) {
+    fake::FakeClock clock;
+    clock.now_ms = 1000;
+    // 200 keys at once in the middle of a pace wait: speed changes that cancel out, a pause,
+    // 50 steps and 48 steps back; then a resume, and Q in the next wait.
+    std::vector<TimedKeys::Arrival> typed;
+    const long long burst = 3500;
+    for (int i = 0; i < 50; ++i) {
+        typed.push_back({burst, '+'});
+        typed.push_back({burst, '-'});
+    }
+    typed.push_back({burst, ' '});
+    for (int i = 0; i < 50; ++i)
+        typed.push_back({burst, '.'});
+    for (int i = 0; i < 48; ++i)
+        typed.push_back({burst, ','});
+    typed.push_back({burst, key_right});
+    ASSERT_EQ(typed.size(), 200u);
+    typed.push_back({6000, ' '});
+    typed.push_back({8700, 'q'});
+    TimedKeys keys(clock, typed);
+    fake::FakeConsole console;
+    SeededRandom random(5);
+    fake::FakeSpeaker speaker;
+    HeadlessDisplay display;
+    SoftwareGraphics graphics{display};
+    Game g{Services{console, keys, clock, random, speaker, graphics}};
+    g.settings.graphics_on = false;
+    g.settings.pace_delay = 100;
+    g.settings.pace_period = 1;
+    for (int r = 1; r <= 2; ++r) {
+        g.robot(r).name = "R" + std::to_string(r);
+        fake::load_program(g, r, r == 1 ? speeds_up : waits);
+    }
+    g.robot_count = 2;
+    g.last_pace_time = 1.0;
+    play_matches(g);
+    ASSERT_EQ(keys.read_at.size(), keys.keys().size());
+    for (std::size_t i = 0; i < keys.read_at.size(); ++i)
+        EXPECT_LE(keys.read_at[i] - keys.keys()[i].at_ms, 50) << "key " << i;
+    EXPECT_LE(clock.now_ms - 8700, 50);
+    // Paused at tick 3 (ticks end at 1.01, 2.02, 3.03 s); 51 steps and 48 back lead to tick 6;
+    // after the resume ticks 7 and 8 came a second apart; Q, typed in tick 9's wait, ended it
+    // and the run in tick 10, which did not wait.
+    const std::string text = console.text();
+    EXPECT_NE(text.find("Match 1 - tick 3 - delay 1.00 s - paused"), std::string::npos) << text;
+    EXPECT_NE(text.find("Match 1 - tick 6 - delay 1.00 s - paused"), std::string::npos) << text;
+    EXPECT_EQ(g.tick, 10u);
+    EXPECT_EQ(g.settings.pace_delay, 100);
+}
+
+TEST(PauseEvents, ReadAsRobotColonEvent) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* robot;
+        PauseEvent::Kind kind;
+        int line;
+    };
+    using K = PauseEvent::Kind;
+    const Case cases[] = {
+        {"Sniper:hit", true, "Sniper", K::hit, 0},
+        {"2:death", true, "2", K::death, 0},
+        {"sniper:FIRE", true, "sniper", K::fire, 0},
+        {"Sniper:line 12", true, "Sniper", K::line, 12},
+        {"Sniper:line:12", true, "Sniper", K::line, 12},
+        {"Sniper", false, "", K::hit, 0},
+        {":hit", false, "", K::hit, 0},
+        {"Sniper:jump", false, "", K::hit, 0},
+        {"Sniper:line", false, "", K::hit, 0},
+        {"Sniper:line 0", false, "", K::hit, 0},
+        {"Sniper:line x2", false, "", K::hit, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PauseEvent> e = parse_pause_event(c.text);
+        ASSERT_EQ(e.has_value(), c.valid) << c.text;
+        if (!e) continue;
+        EXPECT_EQ(e->robot, c.robot) << c.text;
+        EXPECT_EQ(e->kind, c.kind) << c.text;
+        EXPECT_EQ(e->line, c.line) << c.text;
+    }
+}
+
+// --pause-at and --pause-on: the match plays at full speed (the clock never moves for the pace)
+// to the moment, then pauses there until a key; here Q comes 5 ms into the pause.
+TEST(PausePoints, PlayAtFullSpeedToTheMomentAndPauseThere) {
+    const std::initializer_list<std::initializer_list<int>> destructs = {
+        {25, 'A', 10001, 1}, {261, 40, 4}};  // ADD A A 1; IF A>40 DESTRUCT
+    using K = PauseEvent::Kind;
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> at;
+        std::vector<PausePoints::Watched> events;
+        std::uint32_t paused_at;
+    };
+    const Case cases[] = {
+        {"tick 30", 30u, {}, 30},
+        {"death of robot 3", std::nullopt, {{3, K::death, 0}}, 41},
+        {"tick 30 before the death", 30u, {{3, K::death, 0}}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::FakeClock clock;
+        clock.now_ms = 1000;
+        TimedKeys keys(clock, {{1005, 'q'}});
+        fake::FakeConsole console;
+        SeededRandom random(5);
+        fake::FakeSpeaker speaker;
+        HeadlessDisplay display;
+        SoftwareGraphics graphics{display};
+        Game g{Services{console, keys, clock, random, speaker, graphics}};
+        g.settings.graphics_on = false;
+        g.settings.pace_delay = 100;
+        g.settings.pace_period = 1;
+        for (int r = 1; r <= 3; ++r) {
+            g.robot(r).name = "R" + std::to_string(r);
+            fake::load_program(g, r, r == 3 ? destructs : waits);
+        }
+        g.robot_count = 3;
+        g.last_pace_time = 1.0;
+        PausePoints points(c.at, c.events);
+        g.observer = &points;
+        play_matches(g, &points);
+        EXPECT_EQ(g.tick, c.paused_at);
+        EXPECT_EQ(clock.now_ms, 1020);  // no pace wait before; one look at the keys in the pause
+        EXPECT_NE(console.text().find("Match 1 - tick " + std::to_string(c.paused_at) +
+                                      " - delay 1.00 s - paused"),
+                  std::string::npos);
+        EXPECT_EQ(g.robot(3).alive(), c.paused_at < 41);
+    }
 }
 
 // Keeps the screen each time the window's title changes, with the title.
@@ -255,6 +432,56 @@ TEST(WatchGraphics, GoingBackDrawsTheWholePictureOfThatMoment) {
     for (std::uint8_t pixel : display.shots[4].second)
         lit += pixel != 0;
     EXPECT_GT(lit, 2000u);
+}
+
+// After a robot is destroyed its remains stay on the screen. Going back to a tick after that,
+// from near or from past a kept moment, shows the very picture that forward play showed there.
+TEST(WatchGraphics, GoingBackShowsThePictureOfForwardPlayPixelForPixel) {
+    const std::initializer_list<std::initializer_list<int>> destructs = {
+        {25, 'A', 10001, 1}, {261, 40, 4}};  // ADD A A 1; IF A>40 DESTRUCT
+    struct Case {
+        int back_to;
+        int paused_at;
+    };
+    for (const Case& c : {Case{60, 90}, Case{60, 1100}, Case{1030, 1100}}) {
+        SCOPED_TRACE("back to " + std::to_string(c.back_to) + " from " +
+                     std::to_string(c.paused_at));
+        // The picture at the pause, and after going back from a later pause.
+        auto picture = [&](std::vector<Typist::Typed> keys, int* dead) {
+            Watched w(std::move(keys), 11);
+            TitledScreens display;
+            SoftwareGraphics graphics{display};
+            Game g{Services{w.console, w.keyboard, w.clock, w.random, w.speaker, graphics}};
+            g.settings.graphics_on = true;
+            g.settings.bars_on = true;
+            g.settings.sound_on = false;
+            g.robot_count = 3;
+            for (int r = 1; r <= 3; ++r) {
+                g.robot(r).name = "R" + std::to_string(r);
+                fake::load_program(g, r, r == 3 ? destructs : waits);
+            }
+            start_graphics(g);
+            play_matches(g);
+            *dead = g.robot(3).alive() ? 0 : 3;
+            return display.shots.back().second;
+        };
+        int dead_forward = 0;
+        int dead_back = 0;
+        const auto forward = picture({{c.back_to - 1, ' '}, {0, 'q'}}, &dead_forward);
+        std::vector<Typist::Typed> keys{{c.paused_at - 1, ' '}};
+        for (int i = c.back_to; i < c.paused_at; ++i)
+            keys.push_back({0, ','});
+        keys.push_back({1, 'q'});
+        const auto back = picture(keys, &dead_back);
+        EXPECT_EQ(dead_forward, 3);
+        EXPECT_EQ(dead_back, 3);
+        // The remains of robot 3, red, are part of the picture.
+        EXPECT_NE(std::count(forward.begin(), forward.end(), 4), 0);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < forward.size(); ++i)
+            differ += forward[i] != back[i];
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 // The window's keys, through SDL's invisible video driver, pause and step the match.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/run_end.h"
 #include "support/fatal.h"
 
 namespace vx {
@@ -43,10 +44,25 @@ void register_fonts(Game& game) {
     }
 }
 
+// Where no display can be reached, the way to play all the same.
+void hint_without_display(Game& game, int result) {
+    if (result != graph_error::not_detected || game.diagnostics == nullptr) return;
+    game.console.flush();
+    *game.diagnostics << "varkonix: no graphics display could be opened: put -GN in the "
+                         "configuration to follow the battle as text, or run with "
+                         "SDL_VIDEODRIVER=offscreen to play it in an invisible window\n";
+}
+
 void open_screen(Game& game) {
     game.graphics.initgraph(game.settings.graphics_driver, first_mode);
     const int result = game.graphics.graphresult();
-    if (result != graph_error::ok) graphics_init_error_halt(game.console, game.graphics, result);
+    if (result == graph_error::ok) return;
+    try {
+        graphics_init_error_halt(game.console, game.graphics, result);
+    } catch (const RunEnd&) {
+        hint_without_display(game, result);
+        throw;
+    }
 }
 
 void record_screen_size(Game& game) {

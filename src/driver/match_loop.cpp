@@ -7,6 +7,7 @@
 #include "display/arena.h"
 #include "display/status.h"
 #include "driver/results.h"
+#include "driver/unseen_game.h"
 #include "exec/turns.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -19,6 +20,8 @@ namespace vx {
 namespace {
 
 constexpr int header_color = 3;
+
+void play_tick(Game& game, Watch* watch);
 
 // The window names the match and the seed, so that a match worth seeing again can be.
 void name_window(Game& game) {
@@ -42,10 +45,15 @@ void start_match(Game& game) {
 }
 
 // At most one key per tick; the rest wait for later ticks. A key that a terminal sends as a
-// sequence (an arrow, a function key) keeps a value of its own that no letter equals.
-void read_tick_key(Game& game) {
+// sequence (an arrow, a function key) keeps a value of its own that no letter equals. A watched
+// match's own keys act as they come and are none of the tick's.
+void read_tick_key(Game& game, Watch* watch) {
     game.tick_key = 0;
     game.console.flush();
+    if (watch != nullptr) {
+        game.tick_key = watch->tick_key(game);
+        return;
+    }
     if (!game.keyboard.keypressed()) return;
     game.tick_key = upper_key(game.keyboard.readkey());
 }
@@ -57,14 +65,23 @@ long hundredths_apart(double a, double b) {
     return std::lround(std::abs(a - b) * 100.0);
 }
 
+// Counts the ticks of the pace: true on every pace_period-th.
+bool pace_point(Game& game) {
+    if (game.pace_counter >= game.settings.pace_period) game.pace_counter = 0;
+    return game.pace_counter == 0;
+}
+
 // Every pace_period ticks, waits until more than pace_delay hundredths have passed since the
 // last pace point. The absolute difference lets a clock that jumps back at midnight end the wait.
-void pace(Game& game) {
+// A watched match looks at the keys all through the wait, so that they act at once; a key may
+// end the wait early, and the delay read at every look may change.
+void pace(Game& game, Watch* watch) {
     const MatchSettings& s = game.settings;
-    if (game.pace_counter >= s.pace_period) game.pace_counter = 0;
-    if (s.pace_delay == 0 || game.pace_counter != 0) return;
+    if (!pace_point(game) || s.pace_delay == 0) return;
+    if (watch != nullptr && watch->skips_wait(game)) return;
     game.console.flush();
     while (hundredths_apart(game.last_pace_time, clock_seconds(game.clock)) <= s.pace_delay) {
+        if (watch != nullptr && watch->ends_wait(game)) break;
         game.clock.pause_briefly();
     }
     game.last_pace_time = clock_seconds(game.clock);
@@ -75,7 +92,7 @@ void refresh_status(Game& game) {
     if (game.status_counter > s.status_interval) game.status_counter = s.status_interval;
     if (game.status_counter == s.status_interval && !s.graphics_on) {
         game.status_counter = 0;
-        write_status_rows(game);
+        if (game.console.shows_text()) write_status_rows(game);
     }
 }
 
@@ -83,11 +100,6 @@ void refresh_status(Game& game) {
 // written again at once, where the cursor now is.
 void redraw_after_continue(Game& game) {
     if (game.console.take_screen_lost() && !game.settings.graphics_on) write_status_rows(game);
-}
-
-bool match_over(const Game& game) {
-    return game.alive_count <= 1 || game.at_tick_limit() || game.tick_key == 'Q' ||
-           (game.tick_key == 'N' && game.settings.match_count > 1);
 }
 
 void start_pacing(Game& game) {
@@ -104,10 +116,10 @@ constexpr long no_tick_limit = std::numeric_limits<long>::max();
 // keys for pausing and stepping after each tick.
 void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
     game.match_number = static_cast<std::uint16_t>(number);
-    if (watch != nullptr) watch->match_starting(game);
     start_match(game);
+    if (watch != nullptr) watch->match_started(game);
     for (long ticks = 0; ticks < tick_limit;) {
-        play_tick(game);
+        play_tick(game, watch);
         ++ticks;
         if (watch != nullptr) watch->tick_played(game);
         if (match_over(game)) break;
@@ -121,25 +133,16 @@ void play_match(Game& game, int number, Watch& watch) {
     report_match_end(game);
 }
 
-// A game on the robots of `game` with nothing shown, no keys, no sound and no pace, drawing from
-// the same generator: for playing matches, or parts of them, unseen.
-struct UnseenGame {
-    explicit UnseenGame(const Game& seen)
-        : game({console, no_keys, seen.clock, seen.random, speaker, seen.graphics}) {
-        game.settings = seen.settings;
-        game.settings.graphics_on = false;
-        game.settings.sound_on = false;
-        game.settings.pace_delay = 0;
-        game.robot_count = seen.robot_count;
-        game.max_ticks = seen.max_ticks;
-        game.seed = seen.seed;
-    }
-
-    SilentConsole console;
-    KeyQueue no_keys;
-    SilentSpeaker speaker;
-    Game game;
-};
+void play_tick(Game& game, Watch* watch) {
+    ++game.status_counter;
+    ++game.pace_counter;
+    play_turns(game);
+    if (game.recorder != nullptr) game.recorder->step_done();
+    read_tick_key(game, watch);
+    pace(game, watch);
+    refresh_status(game);
+    redraw_after_continue(game);
+}
 
 // A counter that goes up by one every tick and back to 0 when it reaches `period` (at once
 // when the period is 0), `ticks` ticks after it stood at `start`: as the pace and, with no
@@ -164,52 +167,43 @@ void follow_earlier_matches(Game& game, int number, const EarlierTicks& earlier)
 }  // namespace
 
 void play_tick(Game& game) {
+    play_tick(game, nullptr);
+}
+
+void play_step(Game& game) {
     ++game.status_counter;
     ++game.pace_counter;
     play_turns(game);
     if (game.recorder != nullptr) game.recorder->step_done();
-    read_tick_key(game);
-    pace(game);
+    game.tick_key = 0;
+    pace_point(game);
     refresh_status(game);
     redraw_after_continue(game);
+}
+
+bool match_over(const Game& game) {
+    return game.alive_count <= 1 || game.at_tick_limit() || game.tick_key == 'Q' ||
+           (game.tick_key == 'N' && game.settings.match_count > 1);
 }
 
 Key upper_key(Key key) {
     return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
 }
 
-void replay_match(Game& game, const MatchStart& start, long ticks) {
-    UnseenGame unseen_game(game);
-    Game& unseen = unseen_game.game;
-    unseen.robots = start.robots;
-    unseen.alive_count = start.alive_count;
-    unseen.status_counter = start.status_counter;
-    unseen.pace_counter = start.pace_counter;
-    fight(unseen, game.match_number, ticks);
-    game.robots = unseen.robots;
-    game.alive_count = unseen.alive_count;
-    game.pace_counter = unseen.pace_counter;
-    game.tick = unseen.tick;
-    game.tick_key = 0;
-    // With graphics the rows are never written: the counter stops at the interval from the
-    // first tick on, as it stands now, or is where the match started.
-    if (!game.settings.graphics_on || ticks == 0) game.status_counter = unseen.status_counter;
-}
-
-void play_matches(Game& game) {
+void play_matches(Game& game, PausePoints* points) {
     start_pacing(game);
-    Watch watch;
+    Watch watch(points);
     for (int match = 1; match <= game.settings.match_count; ++match) {
         play_match(game, match, watch);
         if (game.tick_key == 'Q') break;
     }
 }
 
-void play_one_match(Game& game, int number, const EarlierTicks& earlier) {
+void play_one_match(Game& game, int number, const EarlierTicks& earlier, PausePoints* points) {
     start_pacing(game);
     if (earlier) follow_earlier_matches(game, number, earlier);
     game.settings.match_count = 1;
-    Watch watch;
+    Watch watch(points);
     play_match(game, number, watch);
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "lang/robot.h"
 #include "support/io_failure.h"
@@ -189,6 +190,8 @@ constexpr OptionUse option_uses[] = {
     {"--gif-every", play | league},
     {"--replay", play | league},
     {"--html", play | league},
+    {"--pause-at", play},
+    {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
     {"--resume", batch},
@@ -264,6 +267,19 @@ void add_options(CLI::App& app, RunOptions& o) {
                    "write the first match played as a web page that plays it")
         ->type_name("FILE")
         ->check(not_empty);
+    add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
+                              std::numeric_limits<std::uint32_t>::max(),
+                              "play each match at full speed to tick N, then pause");
+    app.add_option("--pause-on", o.pause_on,
+                   "pause where robot R is hit, dies, fires, runs line N: R:hit|death|fire|line N")
+        ->type_name("R:EVENT")
+        ->allow_extra_args(false)
+        ->check([](const std::string& text) {
+            return parse_pause_event(text) ? ""
+                                           : "'" + text +
+                                                 "' is not ROBOT:hit, ROBOT:death, ROBOT:fire or "
+                                                 "ROBOT:line N";
+        });
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         check_commands(app);

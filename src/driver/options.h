@@ -63,6 +63,10 @@ struct RunOptions {
     // The first match played recorded as a replay file, and as a page that plays it.
     std::optional<std::string> replay_file;
     std::optional<std::string> html_file;
+    // Play at full speed to tick N of each match, or to every tick in which one of these events
+    // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
+    std::optional<std::uint32_t> pause_at;
+    std::vector<std::string> pause_on;
 
     // The arguments as given, for the command that goes on with an interrupted batch.
     std::vector<std::string> arguments;

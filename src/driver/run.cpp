@@ -1,10 +1,13 @@
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include <limits>
 #include <sstream>
 #include <string>
 
 #include "driver/match_loop.h"
+#include "driver/pause_points.h"
 #include "driver/results.h"
 #include "driver/run_files.h"
 #include "driver/startup.h"
@@ -45,17 +48,43 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options, const EarlierTicks& earlier) {
+void play(Game& game, const RunOptions& options, const EarlierTicks& earlier, PausePoints* points) {
     if (options.match) {
-        play_one_match(game, *options.match, earlier);
+        play_one_match(game, *options.match, earlier, points);
     } else {
-        play_matches(game);
+        play_matches(game, points);
     }
+}
+
+// The robots of --pause-on, once the configuration has named them.
+std::optional<std::string> pause_events(const Game& game, const RunOptions& options,
+                                        std::vector<PausePoints::Watched>& events) {
+    for (const std::string& text : options.pause_on) {
+        const std::optional<PauseEvent> e = parse_pause_event(text);
+        if (!e) return "--pause-on " + text + ": not ROBOT:hit, death, fire or line N";
+        std::vector<int> robots;
+        if (auto usage = traced_robots(game, {e->robot}, robots, "--pause-on")) return usage;
+        events.push_back({robots.front(), e->kind, e->line});
+    }
+    return std::nullopt;
 }
 
 // The seed lets a surprising run be watched again (--seed).
 void report_seed(const Game& game, std::ostream& errors) {
     if (game.match_number > 0) errors << "varkonix: seed " << game.seed << '\n';
+}
+
+// A trace runs to thousands of lines a second: on the terminal that shows the status rows it
+// would tear them apart, and no place above them could hold it. It goes to a file instead, to be
+// followed in another terminal (tail -f).
+std::optional<std::string> trace_over_rows(const Game& game, const RunOptions& options) {
+    if (options.trace.empty() || options.trace_file || game.settings.graphics_on ||
+        !game.console.shares_terminal_with(STDERR_FILENO)) {
+        return std::nullopt;
+    }
+    return "--trace: the trace would overwrite the status rows on this terminal; write it with "
+           "--trace-file FILE and follow it in another terminal (tail -f FILE), or send standard "
+           "error elsewhere (2>FILE)";
 }
 
 // The outputs of the run, each opened only once the inputs are known and none collides.
@@ -100,6 +129,9 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         if (!match_in_run(game, options, errors)) return usage_error_status;
         std::vector<int> traced;
         std::optional<std::string> usage = traced_robots(game, options.trace, traced);
+        std::vector<PausePoints::Watched> events;
+        if (!usage) usage = pause_events(game, options, events);
+        if (!usage) usage = trace_over_rows(game, options);
         if (!usage) usage = clash_of_outputs(game, options);
         if (usage) {
             game.console.flush();
@@ -120,6 +152,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         ObserverList observers;
         if (recording != nullptr) observers.add(*recording);
         if (!traced.empty()) observers.add(trace);
+        // Moments to pause at are watched as the match is played.
+        PausePoints points(options.pause_at, events);
+        const bool pausing = options.pause_at || !events.empty();
+        if (!events.empty()) observers.add(points);
         game.observer = observers.attached();
         if (start_outputs) {
             // Said after what the console holds, which is written out only then.
@@ -132,10 +168,11 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             }
         }
         prepare_matches(game);
+        PausePoints* const pause_points = pausing ? &points : nullptr;
         if (choose_robots) {
-            play_one_match(game, *options.match, {});
+            play_one_match(game, *options.match, {}, pause_points);
         } else {
-            play(game, options, earlier);
+            play(game, options, earlier, pause_points);
         }
         game.observer = nullptr;
         report_final(game);
@@ -144,10 +181,12 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
     } catch (const WindowClosed&) {
         game.observer = nullptr;
         report_window_closed(game);
+        report_seed(game, errors);
         return written(0);
     } catch (const RunEnd& end) {
         game.observer = nullptr;
         game.console.flush();
+        report_seed(game, errors);
         return end.status();
     } catch (const FileError& failure) {
         game.console.flush();

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "lang/loader.h"
 #include "platform/file_target.h"
-#include "platform/text_file.h"
 
 namespace vx {
 
@@ -13,7 +13,7 @@ std::optional<std::string> output_clash(const Game& game, const std::vector<Name
     files.input("the configuration file " + game.config_file_name, game.config_file_name);
     for (int r = 1; r <= game.robot_count; ++r) {
         const std::string& file = game.robot(r).file_name;
-        files.input("the robot file " + file, find_ignoring_case(file));
+        files.input("the robot file " + file, robot_file_path(game, file));
     }
     for (const std::string& file : robot_files)
         files.input("the robot file " + file, file);

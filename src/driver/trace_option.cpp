@@ -38,7 +38,7 @@ std::string numbers_text(const std::vector<int>& robots) {
 }  // namespace
 
 std::optional<std::string> traced_robots(const Game& game, const std::vector<std::string>& values,
-                                         std::vector<int>& robots) {
+                                         std::vector<int>& robots, const std::string& option) {
     for (const std::string& value : values) {
         if (const int r = robot_number(game, value)) {
             robots.push_back(r);
@@ -46,12 +46,13 @@ std::optional<std::string> traced_robots(const Game& game, const std::vector<std
         }
         const std::vector<int> named = robots_named(game, value);
         if (named.empty()) {
-            return "--trace " + value + ": no robot in " + game.config_file_name +
+            return option + " " + value + ": no robot in " + game.config_file_name +
                    " has that number or name";
         }
         if (named.size() > 1) {
-            return "--trace " + value + ": robots " + numbers_text(named) +
-                   " have that name; give the number of the one to trace";
+            return option + " " + value + ": robots " + numbers_text(named) +
+                   " have that name; give the number of the one " +
+                   (option == "--trace" ? "to trace" : "meant");
         }
         robots.push_back(named.front());
     }

@@ -1,9 +1,11 @@
 #include "driver/watch.h"
 
-#include "display/arena.h"
+#include <utility>
+
 #include "display/status.h"
 #include "driver/match_loop.h"
 #include "driver/startup.h"
+#include "support/clock_seconds.h"
 #include "support/concat.h"
 #include "support/text.h"
 
@@ -17,8 +19,6 @@ constexpr Key back_key = ',';
 constexpr Key faster_key = '+';
 constexpr Key slower_key = '-';
 
-// The slowest pace `-` reaches: 1024 hundredths, ten doublings of the first step.
-constexpr std::uint16_t slowest_delay = 1024;
 // How long a pause sleeps between looks at the keyboard: keys answer at once to the eye, and the
 // program sleeps nearly all the time.
 constexpr int key_look_ms = 20;
@@ -26,6 +26,22 @@ constexpr int key_look_ms = 20;
 constexpr int note_rows_down = 6;
 constexpr std::size_t note_width = 60;
 constexpr int note_color = 14;
+
+bool is_step(Key key) {
+    return key == step_key || key == key_right;
+}
+bool is_back(Key key) {
+    return key == back_key || key == key_left;
+}
+bool is_watching_key(Key key) {
+    return key == pause_key || key == faster_key || key == slower_key || is_step(key) ||
+           is_back(key);
+}
+
+// Q always ends the match; N only when another match follows.
+bool ends_match(const Game& game, Key key) {
+    return key == 'Q' || (key == 'N' && game.settings.match_count > 1);
+}
 
 std::string hundredths_text(std::uint16_t delay) {
     const int cents = delay % 100;
@@ -39,70 +55,131 @@ std::string match_caption(const Game& game) {
            std::to_string(game.seed);
 }
 
-std::uint16_t faster_delay(std::uint16_t delay) {
-    return static_cast<std::uint16_t>(delay / 2);
-}
-
-std::uint16_t slower_delay(std::uint16_t delay) {
-    if (delay == 0) return 1;
-    return delay * 2 <= slowest_delay ? static_cast<std::uint16_t>(delay * 2) : delay;
-}
-
 std::string speed_text(std::uint16_t delay) {
     return delay == 0 ? "full speed" : concat({"delay ", hundredths_text(delay), " s"});
 }
 
-void Watch::match_starting(const Game& game) {
-    start_.robots = game.robots;
-    start_.alive_count = game.alive_count;
-    start_.status_counter = game.status_counter;
-    start_.pace_counter = game.pace_counter;
+std::uint16_t PaceSteps::at(int level) const {
+    const int base = *base_;
+    if (base == 0) return level <= 0 ? 0 : static_cast<std::uint16_t>(1 << (level - 1));
+    return static_cast<std::uint16_t>(level >= 0 ? base << level : base >> -level);
+}
+
+// A delay that is not where the steps left it (none taken yet) is the new base.
+void PaceSteps::begin(std::uint16_t delay) {
+    if (base_ && at(level_) == delay) return;
+    base_ = delay;
+    level_ = 0;
+}
+
+std::uint16_t PaceSteps::faster(std::uint16_t delay) {
+    begin(delay);
+    if (delay == 0) return 0;
+    return at(--level_);
+}
+
+std::uint16_t PaceSteps::slower(std::uint16_t delay) {
+    begin(delay);
+    if (at(level_ + 1) > slowest || at(level_ + 1) == delay) return delay;
+    return at(++level_);
+}
+
+void Watch::match_started(Game& game) {
+    moments_.match_started(game);
 }
 
 void Watch::match_ended(Game& game) {
     paused_ = false;
+    // A Q typed as the match ended still ends the run; an N belonged to this match.
+    if (held_ == 'N') held_.reset();
     erase_note(game);
 }
 
-// The tick's key first, then, while paused, every key typed until one lets the match go on.
-void Watch::take_keys(Game& game) {
-    Key key = game.tick_key;
-    while (act_on(game, key)) {
-        key = wait_for_key(game);
-        game.tick_key = key;
+Key Watch::tick_key(Game& game) {
+    if (held_) return *std::exchange(held_, std::nullopt);
+    while (!paused_ && game.keyboard.keypressed()) {
+        const Key key = upper_key(game.keyboard.readkey());
+        if (!is_watching_key(key)) return key;
+        act_running(game, key);
     }
+    return 0;
 }
 
-bool Watch::act_on(Game& game, Key key) {
-    MatchSettings& s = game.settings;
-    switch (key) {
-        case pause_key:
-            paused_ = !paused_;
+bool Watch::ends_wait(Game& game) {
+    while (game.keyboard.keypressed()) {
+        const Key key = upper_key(game.keyboard.readkey());
+        if (is_watching_key(key)) {
+            act_running(game, key);
+            if (paused_) return true;
+        } else if (ends_match(game, key)) {
+            held_ = key;
+            return true;
+        }
+        // Any other key does nothing in any tick.
+    }
+    return false;
+}
+
+bool Watch::skips_wait(const Game& game) const {
+    return paused_ || ends_match(game, game.tick_key) ||
+           (points_ != nullptr && points_->ahead(game));
+}
+
+void Watch::act_running(Game& game, Key key) {
+    if (key == pause_key) {
+        paused_ = true;
+    } else if (key == faster_key || key == slower_key) {
+        change_speed(game, key);
+    }
+    // Steps, forward or back, wait for a pause.
+}
+
+void Watch::tick_played(Game& game) {
+    moments_.tick_played(game);
+    if (points_ != nullptr && points_->take_due(game)) paused_ = true;
+    if (paused_) pause(game);
+}
+
+// Takes every key typed while paused. Steps back typed one after another are taken together:
+// the match is replayed once, to where the last of them leads.
+void Watch::pause(Game& game) {
+    show(game);
+    std::uint32_t back = 0;
+    auto go_back = [&] {
+        moments_.go_back_to(game, game.tick - std::exchange(back, 0));
+        show(game);
+    };
+    for (;;) {
+        const bool waiting = game.keyboard.keypressed();
+        if (!waiting && back > 0) {
+            go_back();
+            continue;
+        }
+        const Key key = waiting ? upper_key(game.keyboard.readkey()) : wait_for_key(game);
+        if (is_back(key)) {
+            if (back < game.tick) ++back;
+            continue;
+        }
+        if (back > 0) go_back();
+        if (key == pause_key) {
+            paused_ = false;
+            // The pace goes on from now: the next paced tick takes the whole delay.
+            game.last_pace_time = clock_seconds(game.clock);
             show(game);
-            return paused_;
-        case faster_key:
-        case slower_key:
-            s.pace_delay =
-                key == faster_key ? faster_delay(s.pace_delay) : slower_delay(s.pace_delay);
-            show_speed(game);
-            return paused_;
-        case step_key:
-        case key_right:
-            return false;  // the next tick is the step; the pause goes on after it
-        case back_key:
-        case key_left:
-            if (paused_) step_back(game);
-            return paused_;
-        case 'Q':
-            return false;
-        case 'N':
-            return paused_ && s.match_count <= 1;
-        case 0:
-            // Paused and a tick was played: show where the step led.
+            return;
+        }
+        if (is_step(key)) {
+            play_step(game);
+            moments_.tick_played(game);
+            if (points_ != nullptr) points_->take_due(game);  // it is shown already
             show(game);
-            return paused_;
-        default:
-            return paused_;
+            if (match_over(game)) return;
+        } else if (key == faster_key || key == slower_key) {
+            change_speed(game, key);
+        } else if (ends_match(game, key)) {
+            game.tick_key = key;
+            return;
+        }
     }
 }
 
@@ -116,11 +193,11 @@ Key Watch::wait_for_key(Game& game) {
     return upper_key(game.keyboard.readkey());
 }
 
-void Watch::step_back(Game& game) {
-    if (game.tick == 0) return;
-    replay_match(game, start_, game.tick - 1);
-    draw_whole_arena(game);
-    show(game);
+void Watch::change_speed(Game& game, Key key) {
+    MatchSettings& s = game.settings;
+    s.pace_delay =
+        key == faster_key ? pace_steps_.faster(s.pace_delay) : pace_steps_.slower(s.pace_delay);
+    show_speed(game);
 }
 
 // The window's title, or in the terminal the status rows of this moment and a note below them;

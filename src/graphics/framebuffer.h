@@ -89,8 +89,8 @@ class TileSet {
     bool any_ = false;
 };
 
-// One indexed pixel per byte, row after row. Every write goes through set(), fill_row() or
-// clear(), which mark the tiles written since the last take_touched().
+// One indexed pixel per byte, row after row. Every write goes through set(), fill_row(),
+// clear() or replace(), which mark the tiles written since the last take_touched().
 struct Framebuffer {
     int width = 0;
     int height = 0;
@@ -118,6 +118,11 @@ struct Framebuffer {
     }
     void clear() {
         std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+        touched_.mark_all();
+    }
+    // Every pixel from `picture`, a screen of the same size.
+    void replace(const std::vector<std::uint8_t>& picture) {
+        pixels = picture;
         touched_.mark_all();
     }
     // Adds the tiles written since the last call to `into`. They are bookkeeping, not part of

@@ -1,9 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
+
+// The whole screen and the state of drawing (viewport, colours), as save_screen took them.
+struct ScreenState {
+    std::vector<std::uint8_t> pixels;
+    int viewport[4] = {0, 0, -1, -1};
+    bool clip = true;
+    std::uint8_t color = 0;
+    std::uint8_t fill_color = 0;
+};
 
 // The linked-in drivers and stroked fonts, registered before initgraph.
 enum class GraphicsDriverFile { cga, ega_vga, hercules, att, pc3270 };
@@ -60,6 +71,12 @@ class Graphics {
 
     // The caption of the window that shows the screen, where there is one.
     virtual void set_window_title(std::string_view /*title*/) {}
+
+    // Keeps the screen and the drawing state, and puts them back (a picture of another moment).
+    // A library without a screen of its own keeps nothing; a state of another mode's size is
+    // not put back.
+    virtual ScreenState save_screen() const { return {}; }
+    virtual void restore_screen(const ScreenState& /*state*/) {}
 };
 
 }  // namespace vx

@@ -102,6 +102,22 @@ void SoftwareGraphics::set_defaults() {
     character_size_ = 1;
 }
 
+ScreenState SoftwareGraphics::save_screen() const {
+    const PixelBox& b = viewport_.box;
+    return {
+        screen_.pixels, {b.left, b.top, b.right, b.bottom}, viewport_.clip, color_, fill_color_};
+}
+
+void SoftwareGraphics::restore_screen(const ScreenState& state) {
+    if (state.pixels.size() != screen_.pixels.size()) return;
+    screen_.replace(state.pixels);
+    viewport_ = {{state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]},
+                 state.clip};
+    color_ = state.color;
+    fill_color_ = state.fill_color;
+    changed();
+}
+
 int SoftwareGraphics::graphresult() {
     const int result = result_;
     result_ = graph_error::ok;

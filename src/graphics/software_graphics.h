@@ -48,6 +48,8 @@ class SoftwareGraphics : public Graphics {
     int textwidth(std::string_view text) const override;
     void outtextxy(int x, int y, std::string_view text) override;
     void set_window_title(std::string_view title) override { display_.set_title(title); }
+    ScreenState save_screen() const override;
+    void restore_screen(const ScreenState& state) override;
 
     // What is on the screen: for the display, pictures and tests.
     const Framebuffer& screen() const { return screen_; }

@@ -40,12 +40,33 @@ std::string location(const Robot& robot, int source_line) {
     return robot.file_name + ":" + std::to_string(source_line);
 }
 
+// `file_name` in the configuration's folder.
+std::string beside_configuration(const Game& game, const std::string& file_name) {
+    const std::filesystem::path config(game.config_file_name);
+    return (config.parent_path() / file_name).string();
+}
+
 // The folder the file was looked for in, as an absolute path.
 std::string folder_of(const std::string& file_name) {
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(file_name, ignored);
     return file.lexically_normal().parent_path().string();
 }
+
+}  // namespace
+
+std::string robot_file_path(const Game& game, const std::string& file_name) {
+    std::error_code ignored;
+    const std::string here = find_ignoring_case(file_name);
+    if (std::filesystem::exists(here, ignored) || std::filesystem::path(file_name).is_absolute() ||
+        !std::filesystem::path(game.config_file_name).has_parent_path()) {
+        return here;
+    }
+    const std::string beside = find_ignoring_case(beside_configuration(game, file_name));
+    return std::filesystem::exists(beside, ignored) ? beside : here;
+}
+
+namespace {
 
 void print_heading(Game& game, int r) {
     if (!game.listings_on) return;
@@ -64,17 +85,22 @@ void print_heading(Game& game, int r) {
 // opened or is no regular file (a directory, a FIFO, a device) is a robot not found.
 TextFile open_source(Game& game, const std::string& file_name) {
     game.console.flush();  // the listings so far are out, whatever opening the file does
+    const std::string path = robot_file_path(game, file_name);
     try {
-        return TextFile(find_ignoring_case(file_name));
+        return TextFile(path);
     } catch (const FileError& failure) {
         try {
             fatal_error(game.console, FatalCode::robot_not_found, file_name);
         } catch (const FatalError&) {
-            // Robot files are looked up from the current folder: say which one that was.
+            // Say which folders the file was looked for in.
             const std::string why = failure.error() == ENOENT
                                         ? "no such file in "
                                         : std::string(std::strerror(failure.error())) + " in ";
-            report_error(game, file_name, why + folder_of(file_name));
+            const std::string beside = folder_of(beside_configuration(game, file_name));
+            const std::string here = folder_of(file_name);
+            report_error(
+                game, file_name,
+                why + here + (path == file_name && beside != here ? " nor in " + beside : ""));
             throw;
         }
     }

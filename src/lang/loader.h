@@ -18,6 +18,10 @@ SourceLine classify_source_line(std::string_view text);
 // 16 bits.
 std::int16_t label_word(std::string_view text);
 
+// Where robot file `file_name` of the configuration is read from: the current folder (its name
+// in any case), or when it has no such file, the configuration's folder.
+std::string robot_file_path(const Game& game, const std::string& file_name);
+
 // Loads robot r, whose name is set: prints the listing of its source file in the robot's colour
 // while compiling every line. Any error in the file ends the run with a fatal error; a file
 // that cannot be read after it was opened throws FileError.

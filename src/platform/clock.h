@@ -25,6 +25,14 @@ class Clock {
     virtual void pause_briefly() = 0;
 };
 
+// Midnight for ever; waits end at once. For games that nobody watches.
+class StillClock : public Clock {
+  public:
+    TimeOfDay time_of_day() override { return {}; }
+    void delay(int) override {}
+    void pause_briefly() override {}
+};
+
 // What a wait tells its idle hook: the length of the whole wait (0 inside a wait on the time of
 // day, whose length only the caller knows) and the time left of it, or until the time of day
 // next moves on.

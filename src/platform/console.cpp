@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -28,6 +30,19 @@ void Console::note_below(int rows_down, std::string_view text) {
 
 StreamConsole::StreamConsole(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
     buffer_.reserve(flush_threshold);
+}
+
+int StreamConsole::columns() const {
+    winsize size{};
+    if (!terminal_ || ioctl(fileno(out_), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+bool StreamConsole::shares_terminal_with(int fd) const {
+    struct stat ours {};
+    struct stat theirs {};
+    return terminal_ && isatty(fd) == 1 && fstat(fileno(out_), &ours) == 0 &&
+           fstat(fd, &theirs) == 0 && ours.st_rdev == theirs.st_rdev;
 }
 
 StreamConsole::~StreamConsole() {

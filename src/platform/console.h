@@ -45,6 +45,13 @@ class Console {
     // True once after the screen was handed to someone else and back (the run was stopped and
     // continued): what should be on it must be written again.
     virtual bool take_screen_lost() { return false; }
+    // False for a console that writes nowhere: text meant for it need not even be formatted.
+    virtual bool shows_text() const { return true; }
+    // The width of the terminal in columns; 0 when the console is no terminal or its width is
+    // unknown.
+    virtual int columns() const { return 0; }
+    // Whether descriptor `fd` writes to the very terminal the console writes to.
+    virtual bool shares_terminal_with(int /*fd*/) const { return false; }
 };
 
 // A console that shows nothing: for battles played unseen.
@@ -59,6 +66,7 @@ class SilentConsole : public Console {
     void cursor_to_column_one(int) override {}
     void flush() override {}
     void note_below(int, std::string_view) override {}
+    bool shows_text() const override { return false; }
 };
 
 // The console on a stream: ANSI codes when it is a terminal, plain text otherwise.
@@ -81,6 +89,8 @@ class StreamConsole : public Console {
     // A log has no rows to come back to: a note is a line of its own, a blank one nothing.
     void note_below(int rows_down, std::string_view text) override;
     bool take_screen_lost() override;
+    int columns() const override;
+    bool shares_terminal_with(int fd) const override;
 
     bool terminal() const { return terminal_; }
     // The guard is told where the cursor stands after every flush, and tells of a continued run.

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,9 @@ struct SavedTerminal {
     // Where the cursor stands in the text written out so far (see TerminalGuard::cursor_written).
     volatile sig_atomic_t rows_below = 0;
     volatile sig_atomic_t row_used = 0;
+    // Written on standard error when a signal ends the run.
+    char farewell[128] = {};
+    std::size_t farewell_size = 0;
 };
 SavedTerminal saved;
 
@@ -65,9 +69,9 @@ void restore_input() {
     saved.game_settings_on = 0;
 }
 
-void write_all(const char* bytes, std::size_t size) {
+void write_all(const char* bytes, std::size_t size, int fd = saved.output_fd) {
     while (size > 0) {
-        ssize_t n = write(saved.output_fd, bytes, size);
+        ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes += n;
@@ -129,6 +133,7 @@ void continue_run() {
 extern "C" void on_ending_signal(int signal_number) {
     restore_input();
     leave_screen();
+    write_all(saved.farewell, saved.farewell_size, STDERR_FILENO);
     _exit(128 + signal_number);
 }
 
@@ -204,6 +209,7 @@ TerminalGuard::~TerminalGuard() {
     handle_unless_ignored(SIGTSTP, SIG_DFL);
     handle(SIGCONT, SIG_DFL);
     saved.input_terminal = false;
+    saved.farewell_size = 0;
 }
 
 TerminalInput* TerminalGuard::keyboard_input() {
@@ -225,6 +231,13 @@ void TerminalGuard::cursor_written(int rows_below, bool row_used) {
     // Each store is atomic; a signal between the two sees the cursor at most one line off.
     saved.rows_below = rows_below;
     saved.row_used = row_used ? 1 : 0;
+}
+
+void TerminalGuard::set_farewell(std::string_view text) {
+    with_signals_blocked([text] {
+        saved.farewell_size = std::min(text.size(), sizeof saved.farewell);
+        std::memcpy(saved.farewell, text.data(), saved.farewell_size);
+    });
 }
 
 bool TerminalGuard::take_continued() {

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <string_view>
+
 #include "platform/keyboard.h"
 
 namespace vx {
@@ -35,6 +37,9 @@ class TerminalGuard : public TerminalInput {
     // True once after each time the run was continued: what was on the screen must be written
     // again.
     bool take_continued();
+    // The line standard error gets when a signal ends the run (the seed that lets it be played
+    // again); at most 128 bytes are kept.
+    void set_farewell(std::string_view text);
 };
 
 // Holds back the signals the guard handles for as long as it lives.

@@ -8,14 +8,6 @@
 
 namespace vx {
 
-// Midnight for ever; waits end at once.
-class StillClock : public Clock {
-  public:
-    TimeOfDay time_of_day() override { return {}; }
-    void delay(int) override {}
-    void pause_briefly() override {}
-};
-
 // The services of a game that nobody watches: no text, no key, no waiting, no window, no
 // sound; only the random streams of the run's master seed.
 struct SilentServices {

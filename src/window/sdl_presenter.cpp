@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "image/png_file.h"
 #include "platform/run_end.h"
+#include "window/shrink.h"
 #include "window/video_driver.h"
 
 namespace vx {
@@ -108,15 +110,12 @@ bool SdlPresenter::create_window(bool visible) {
     }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen_->width, screen_->height);
-    if (texture_ == nullptr) return false;
+    texture_width_ = texture_height_ = 0;  // made to the window's size when first shown
     colors_.clear();
     for (const Rgb& c : *palette_) {
         colors_.push_back(0xFF000000u | (std::uint32_t{c.red} << 16) |
                           (std::uint32_t{c.green} << 8) | c.blue);
     }
-    pixels_.assign(screen_->pixels.size(), 0);
     SDL_StartTextInput();
     keys_.set_source_open(true);
     present();
@@ -184,23 +183,45 @@ void SdlPresenter::take_events(bool closing_ends_run) {
     }
 }
 
-void SdlPresenter::present() {
-    if (window_ == nullptr) return;
-    const double start = time_.now_ms();
+// A window smaller than the screen gets the screen shrunk in software first, so that no
+// one-pixel line is lost in the scaling; a larger one gets it as it is, scaled up by SDL.
+bool SdlPresenter::fill_texture(const SDL_Rect& target) {
     const Framebuffer* shown = screen_;
     if (overlay_shown()) {
         overlaid_ = *screen_;
         overlay_->draw_over(overlaid_);
         shown = &overlaid_;
     }
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
-        pixels_[i] = colors_[shown->pixels[i]];
+    const int width = std::min(target.w, screen_->width);
+    const int height = std::min(target.h, screen_->height);
+    if (width <= 0 || height <= 0) return false;
+    if (width != texture_width_ || height != texture_height_) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (texture_ == nullptr) return false;
+        texture_width_ = width;
+        texture_height_ = height;
+    }
+    const bool shrunk = width < screen_->width || height < screen_->height;
+    if (shrunk) shrink_keeping_lines(*shown, width, height, shrunk_);
+    const std::vector<std::uint8_t>& source = shrunk ? shrunk_ : shown->pixels;
+    pixels_.resize(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i)
+        pixels_[i] = colors_[source[i]];
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
-                      screen_->width * static_cast<int>(sizeof(std::uint32_t)));
+                      width * static_cast<int>(sizeof(std::uint32_t)));
+    return true;
+}
+
+void SdlPresenter::present() {
+    if (window_ == nullptr) return;
+    const double start = time_.now_ms();
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const SDL_Rect target = four_by_three(width, height);
+    if (!fill_texture(target)) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);

@@ -15,6 +15,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace vx {
 
@@ -52,6 +53,7 @@ class SdlPresenter : public Display {
     bool create_window(bool visible);
     void take_events(bool closing_ends_run);
     void present();
+    bool fill_texture(const SDL_Rect& target);
     void save_screenshot();
 
     KeyQueue& keys_;
@@ -63,6 +65,9 @@ class SdlPresenter : public Display {
     SDL_Texture* texture_ = nullptr;
     std::vector<std::uint32_t> colors_;  // the palette as texture pixels
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> shrunk_;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
     const ScreenOverlay* overlay_ = nullptr;
     bool overlay_on_ = false;
     Framebuffer overlaid_;  // the screen with the overlay, when it is shown

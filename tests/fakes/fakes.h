@@ -32,6 +32,7 @@ class FakeConsole : public Console {
     void cursor_to_column_one(int rows_up) override;
     void flush() override { ++flushes; }
     bool take_screen_lost() override { return std::exchange(screen_lost, false); }
+    int columns() const override { return width; }
 
     // Everything written, with "\n" for line ends.
     std::string text() const;
@@ -46,6 +47,7 @@ class FakeConsole : public Console {
     int flushes = 0;
     bool screen_lost = false;  // set by a test: the run was stopped and continued
     bool terminal = false;     // file text is shown as on a terminal
+    int width = 0;             // the terminal's columns; 0: no terminal
 
   private:
     int color_ = 7;
