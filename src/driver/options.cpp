@@ -139,6 +139,8 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "write a batch's results as JSON Lines to FILE (- for "
                    "standard output)")
         ->type_name("FILE");
+    app.add_flag("--resume", o.resume,
+                 "go on with the interrupted batch that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
@@ -192,6 +194,7 @@ constexpr OptionUse option_uses[] = {
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
+    {"--resume", batch},
     {"--shard", batch | league},
     {"--pool", ranking},
     {"--field", ranking},
@@ -294,6 +297,8 @@ void add_options(CLI::App& app, RunOptions& o) {
             }
         }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.resume && (!o.results || *o.results == "-"))
+            throw CLI::ValidationError("--resume", "needs --results FILE (not -)");
     });
 }
 
@@ -331,6 +336,7 @@ void report_usage_error(std::ostream& errors, const std::string& what) {
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors) {
     CommandLine line;
+    line.options.arguments = args;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");

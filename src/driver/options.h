@@ -26,6 +26,8 @@ struct RunOptions {
     std::optional<std::uint64_t> matches;  // over the configuration's -R
     std::optional<unsigned> jobs;          // threads; one per core when not given
     std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    // Go on with the interrupted batch whose first matches the results file holds.
+    bool resume = false;
     // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
     std::optional<std::uint64_t> shard_index;
     std::optional<std::uint64_t> shard_count;
@@ -65,6 +67,9 @@ struct RunOptions {
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;
     std::vector<std::string> pause_on;
+
+    // The arguments as given, for the command that goes on with an interrupted batch.
+    std::vector<std::string> arguments;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

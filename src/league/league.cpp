@@ -75,7 +75,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
     Standings standings(n);
-    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}};
+    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, 0, {}};
     plan.arrange = [&design, &pool](Game& game, std::uint64_t number) {
         const Field field = design.field(number);
         game.robot_count = static_cast<std::int16_t>(field.count);

@@ -29,6 +29,8 @@ BatchOptions batch_options(const RunOptions& o) {
     b.max_ticks = o.max_ticks.value_or(batch_max_ticks);
     if (o.shard_index && o.shard_count) b.shard = {*o.shard_index, *o.shard_count};
     b.results = o.results;
+    b.resume = o.resume;
+    b.arguments = o.arguments;
     b.trace = o.trace;
     b.trace_file = o.trace_file;
     return b;

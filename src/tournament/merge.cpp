@@ -22,16 +22,6 @@ namespace {
 
 constexpr int merge_failure_status = 1;
 
-// What sets another run apart, for the message.
-std::string difference(const RunHeader& a, const RunHeader& b) {
-    if (a.version != b.version) return "the version differs";
-    if (a.seed != b.seed) return "the seed differs";
-    if (a.shard.count != b.shard.count) return "the number of shards differs";
-    if (a.robots != b.robots) return "the robots or their programs differ";
-    if (a.league != b.league) return "the league's fields differ";
-    return "the settings differ";
-}
-
 std::string shard_text(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
@@ -120,7 +110,7 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
         } else if (!whole.same_run(header)) {
             throw ResultsError(source.name, 1,
                                "a shard of another run than " + seen.begin()->second + " (" +
-                                   difference(whole, header) + ")");
+                                   run_difference(whole, header) + ")");
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,13 +15,15 @@ namespace vx {
 // A stream a run of unseen matches writes besides its report: the file named, opened before any
 // match is played so that a bad name costs nothing, gzip-compressed when its name ends in .gz
 // and the target takes that; `for_dash` for the name "-" where there is one; `without_name` when
-// none is given.
+// none is given. An uncompressed file whose first `keep` bytes a run goes on after is cut there
+// and written on at its end.
 class OutputTarget {
   public:
     enum class Compression { never, by_name };
 
     OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
-                 std::ostream* for_dash = nullptr, Compression compression = Compression::never)
+                 std::ostream* for_dash = nullptr, Compression compression = Compression::never,
+                 std::uint64_t keep = 0)
         : out_(without_name) {
         if (!name) return;
         if (for_dash != nullptr && *name == "-") {
@@ -34,7 +37,8 @@ class OutputTarget {
             out_ = &gzip_->stream();
             return;
         }
-        file_ = std::make_unique<LineFile>(*name);
+        file_ =
+            keep > 0 ? std::make_unique<LineFile>(*name, keep) : std::make_unique<LineFile>(*name);
         if (!file_->is_open())
             throw std::system_error(file_->error(), std::generic_category(), *name);
         out_ = &file_->stream();
