@@ -4,21 +4,16 @@
 
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
+#include "tournament/runner.h"
 
 namespace vx {
 
 namespace {
-
-unsigned default_jobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
 
 CompareOptions compare_options(const RunOptions& o) {
     CompareOptions c;

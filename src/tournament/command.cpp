@@ -4,21 +4,16 @@
 
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "platform/line_file.h"
 #include "support/io_failure.h"
 #include "tournament/batch.h"
 #include "tournament/merge.h"
+#include "tournament/runner.h"
 
 namespace vx {
 
 namespace {
-
-unsigned default_jobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
 
 BatchOptions batch_options(const RunOptions& o) {
     BatchOptions b;

@@ -284,4 +284,9 @@ std::uint64_t play_until(const Game& prototype, std::uint64_t seed, const RunPla
                 [&deliver](const MatchRecord& r, const std::string&) { return deliver(r); });
 }
 
+unsigned default_jobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
 }  // namespace vx

@@ -32,6 +32,9 @@ struct RunPlan {
 using PrepareRecord = std::function<std::string(const MatchRecord&)>;
 using DeliverPrepared = std::function<void(const MatchRecord&, const std::string&)>;
 
+// One thread per core, the number of threads a run plays on unless told otherwise.
+unsigned default_jobs();
+
 // Plays the plan's matches on `jobs` threads, each with its own copy of `prototype`'s battle on
 // silent services seeded with `seed`. Hands every record to `deliver` on the calling thread, in
 // match order, as soon as it and all before it are done; only a few records wait at any time.
