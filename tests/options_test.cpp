@@ -80,8 +80,8 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--lsp", "--jobs", "2"}, "--jobs: does not go with --lsp"},
         {{"--pool", "p", "duel.cfg"}, "--pool: needs --league or --compare"},
         {{"--league", "--matches", "3", "duel.cfg"}, "--matches: does not go with --league"},
-        {{"--compare", "a.VX", "b.VX", "--results", "r", "duel.cfg"},
-         "--results: does not go with --compare"},
+        {{"--compare", "a.VX", "b.VX", "--matches", "3", "duel.cfg"},
+         "--matches: does not go with --compare"},
         {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
     };
     for (const RefusedCase& c : cases) {

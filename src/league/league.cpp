@@ -8,6 +8,7 @@
 #include "driver/run_files.h"
 #include "driver/startup.h"
 #include "league/battle_run.h"
+#include "league/compare.h"
 #include "league/design.h"
 #include "league/league_report.h"
 #include "league/pool.h"
@@ -137,6 +138,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
                               standings.add(design.field(record.number), record);
                               if (writer) writer->match(line);
                               ++done;
+                              return true;
                           });
     if (signal != 0) {
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
@@ -183,6 +185,15 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         std::vector<MatchRecord> records;
         const RunHeader header =
             merge_shards(sources, [&](const MatchRecord& r) { records.push_back(r); });
+        if (header.compare) {
+            const Comparison comparison =
+                merged_comparison(header, std::move(records), files.front());
+            print_banner(output.console);
+            comparison.write(output.console);
+            print_banner(output.console);
+            output.console.flush();
+            return 0;
+        }
         if (!header.league) throw ResultsError(files.front(), 1, "not the results of a league");
         const int n = static_cast<int>(header.robots.size());
         const LeagueDesign design(n, header.league->field, header.league->melee_rounds,

@@ -65,6 +65,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                           [&](const MatchRecord& record, const std::string& line) {
                               tally.add(record);
                               if (writer) writer->match(line);
+                              return true;
                           });
     if (signal != 0) {
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,

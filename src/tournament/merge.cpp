@@ -75,16 +75,17 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     return run;
 }
 
-bool holds_league(const std::string& file) {
+std::string results_type(const std::string& file) {
     // A pipe read here would be read no more: only a regular file is looked into.
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(file, ignored)) return false;
+    if (!std::filesystem::is_regular_file(file, ignored)) return "";
     std::ifstream in(file);
     MaybeGzipReader reader(in);
     std::string line;
-    if (!std::getline(reader.stream(), line)) return false;
+    if (!std::getline(reader.stream(), line)) return "";
     const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
-    return header.is_object() && header.value("type", "") == "league";
+    if (!header.is_object() || !header.contains("type") || !header["type"].is_string()) return "";
+    return header["type"].get<std::string>();
 }
 
 RunHeader merge_shards(const std::vector<ResultsSource>& sources,
