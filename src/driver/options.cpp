@@ -139,8 +139,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "write the results as JSON Lines to FILE (- for "
                    "standard output)")
         ->type_name("FILE");
-    app.add_flag("--resume", o.resume,
-                 "go on with the interrupted batch or league that --results FILE holds");
+    app.add_flag("--resume", o.resume, "go on with the interrupted run that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of the matches")
