@@ -25,9 +25,11 @@
 #include "support/io_failure.h"
 #include "tournament/output_target.h"
 #include "tournament/progress.h"
+#include "tournament/report_page_file.h"
 #include "tournament/results_file.h"
 #include "tournament/resume.h"
 #include "tournament/roster.h"
+#include "tournament/run_page.h"
 #include "tournament/runner.h"
 #include "tournament/silent.h"
 #include "tournament/statistics.h"
@@ -133,6 +135,7 @@ std::vector<NamedOutput> named_outputs(const BatchOptions& options) {
     std::vector<NamedOutput> outputs;
     if (options.results) outputs.push_back({"--results", *options.results, true});
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
+    if (options.report_html) outputs.push_back({"--report-html", *options.report_html});
     return outputs;
 }
 
@@ -149,6 +152,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         if (!k) return resume_failure_status;
         kept = *k;
     }
+    ReportPageFile page(options.report_html, output.console);
+    if (!page.open(output.errors)) return report_page_failure_status;
     const OutputTarget target(options.results, nullptr, &output.results_out,
                               OutputTarget::Compression::by_name, kept.bytes);
     std::optional<ResultsWriter> writer;
@@ -184,7 +189,10 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     if (writer) writer->end(tally.matches);
     if (const int error = target.error())
         throw std::system_error(error, std::generic_category(), *options.results);
-    write_report(output.console, header, tally);
+    write_report(page.console(), header, tally);
+    if (page.wanted() &&
+        !page.write(run_report_page(header, tally, page.report_text()), output.errors))
+        return report_page_failure_status;
     return 0;
 }
 
