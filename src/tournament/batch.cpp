@@ -152,7 +152,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     const OutputTarget target(options.results, nullptr, &output.results_out,
                               OutputTarget::Compression::by_name, kept.bytes);
     std::optional<ResultsWriter> writer;
-    if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
+    if (target.stream() != nullptr)
+        writer.emplace(*target.stream(), *options.results, ProgressLine::steady_clock());
     if (writer && kept.bytes == 0) writer->header(header);
     {
         std::stop_source stopping;
@@ -176,6 +177,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                          });
         // A signal that came once every match was played stops nothing.
         if (signals.received() != 0 && tally.matches < total) {
+            if (writer) writer->flush();  // what the report says is kept is in the file
             progress.finish();
             report_stop(output.errors, options, signals.received(), tally.matches, total);
             return 128 + signals.received();
