@@ -140,7 +140,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "standard output)")
         ->type_name("FILE");
     app.add_flag("--resume", o.resume,
-                 "go on with the interrupted batch that --results FILE holds");
+                 "go on with the interrupted batch or league that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
@@ -194,7 +194,7 @@ constexpr OptionUse option_uses[] = {
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
-    {"--resume", batch},
+    {"--resume", batch | league},
     {"--shard", batch | league},
     {"--pool", ranking},
     {"--field", ranking},
@@ -286,7 +286,7 @@ void add_options(CLI::App& app, RunOptions& o) {
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
-            for (const char* option : {"--jobs", "--results", "--shard"}) {
+            for (const char* option : {"--jobs", "--results", "--shard", "--resume"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }

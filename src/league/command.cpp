@@ -59,6 +59,8 @@ LeagueOptions league_options(const RunOptions& o) {
     l.max_ticks = o.max_ticks.value_or(batch_max_ticks);
     if (o.shard_index && o.shard_count) l.shard = {*o.shard_index, *o.shard_count};
     l.results = o.results;
+    l.resume = o.resume;
+    l.arguments = o.arguments;
     return l;
 }
 

@@ -14,18 +14,21 @@
 #include "league/standings.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
-#include "tournament/output_target.h"
-#include "tournament/progress.h"
 #include "tournament/report_table.h"
 #include "tournament/results_file.h"
+#include "tournament/results_output.h"
+#include "tournament/resume.h"
 #include "tournament/roster.h"
 #include "tournament/runner.h"
+#include "tournament/stop_report.h"
+#include "tournament/stoppable_play.h"
 
 namespace vx {
 
 namespace {
 
 constexpr int merge_failure_status = 1;
+constexpr int resume_failure_status = 1;
 
 RunHeader league_header(const Game& battle, const std::vector<PoolRobot>& pool,
                         const LeagueOptions& options, const LeagueDesign& design) {
@@ -56,6 +59,32 @@ std::vector<std::string> pool_files(const std::vector<PoolRobot>& pool) {
     return files;
 }
 
+// The record of match `played` with the pool's robot in each seat, as the design gives them.
+MatchRecord with_entrants(const LeagueDesign& design, const MatchRecord& played) {
+    MatchRecord record = played;
+    const Field field = design.field(record.number);
+    for (int s = 1; s <= field.count; ++s)
+        record.entrants[static_cast<std::size_t>(s)] =
+            static_cast<std::int16_t>(field.seats[static_cast<std::size_t>(s - 1)]);
+    return record;
+}
+
+// The field of a match read back from the results file `file`: the one the design gives it.
+Field checked_field(const LeagueDesign& design, const MatchRecord& record,
+                    const std::string& file) {
+    const Field field = design.field(record.number);
+    bool same = field.count == record.robot_count;
+    for (int s = 1; same && s <= field.count; ++s)
+        same = record.entrants[static_cast<std::size_t>(s)] ==
+               field.seats[static_cast<std::size_t>(s - 1)];
+    if (!same) {
+        throw ResultsError(file, 1,
+                           "match " + std::to_string(record.number) +
+                               " has a field that the league's seed does not give");
+    }
+    return field;
+}
+
 int play_league(const LeagueOptions& options, const BatchOutput& output, const Game& battle) {
     const std::vector<PoolRobot> pool = load_pool(battle, options.pool, output.errors);
     const int n = static_cast<int>(pool.size());
@@ -69,13 +98,22 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
     }
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
     const RunHeader header = league_header(battle, pool, options, design);
-    const OutputTarget target(options.results, nullptr, &output.results_out,
-                              OutputTarget::Compression::by_name);
-    std::optional<ResultsWriter> writer;
-    if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
-    if (writer) writer->header(header);
+    const std::uint64_t total = options.shard.size(design.matches());
     Standings standings(n);
-    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, 0, {}};
+    KeptResults kept;
+    if (options.resume) {
+        const auto k = kept_results(
+            *options.results, header,
+            [&](const MatchRecord& r) {
+                standings.add(checked_field(design, r, *options.results), r);
+            },
+            output.errors);
+        if (!k) return resume_failure_status;
+        kept = *k;
+    }
+    ResultsOutput results(options.results, output.results_out, header, kept.bytes);
+    ResultsWriter* const writer = results.writer();
+    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, kept.matches, {}};
     plan.arrange = [&design, &pool](Game& game, std::uint64_t number) {
         const Field field = design.field(number);
         game.robot_count = static_cast<std::int16_t>(field.count);
@@ -86,32 +124,34 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         }
         return number;
     };
-    std::uint64_t done = 0;
-    {
-        ProgressLine progress(output.progress, options.shard.size(design.matches()),
-                              ProgressLine::steady_clock());
-        play_in_parallel(battle, options.seed, plan, [&](const MatchRecord& played) {
-            MatchRecord record = played;
-            const Field field = design.field(record.number);
-            for (int s = 1; s <= field.count; ++s)
-                record.entrants[static_cast<std::size_t>(s)] =
-                    static_cast<std::int16_t>(field.seats[static_cast<std::size_t>(s - 1)]);
-            standings.add(field, record);
-            if (writer) writer->match(record);
-            progress.update(++done);
-        });
+    const PrepareRecord line_of = writer != nullptr
+                                      ? PrepareRecord([&design](const MatchRecord& r) {
+                                            return match_line(with_entrants(design, r), true);
+                                        })
+                                      : nullptr;
+    std::uint64_t done = kept.matches;
+    const int signal =
+        play_until_signal(battle, options.seed, plan, total, output.progress, line_of,
+                          [&](const MatchRecord& played, const std::string& line) {
+                              const MatchRecord record = with_entrants(design, played);
+                              standings.add(design.field(record.number), record);
+                              if (writer) writer->match(line);
+                              ++done;
+                          });
+    if (signal != 0) {
+        report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
+                    total);
+        return 128 + signal;
     }
     if (writer) writer->end(done);
-    if (const int error = target.error())
+    if (const int error = results.error())
         return report_unwritable(output.errors, *options.results, error);
     if (options.shard.count > 1) {
         output.console.line_end();
         write_line(output.console, plain_color,
-                   "Shard " + std::to_string(options.shard.index) + "/" +
-                       std::to_string(options.shard.count) +
-                       " of the league: " + std::to_string(done) + " of its " +
-                       std::to_string(design.matches()) + " matches in " + *options.results +
-                       "; --merge the results of every shard for the report.");
+                   "Shard " + options.shard.text() + " of the league: " + std::to_string(done) +
+                       " of its " + std::to_string(design.matches()) + " matches in " +
+                       *options.results + "; --merge the results of every shard for the report.");
         output.console.line_end();
         return 0;
     }
@@ -150,19 +190,8 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         if (design.matches() != header.matches)
             throw ResultsError(files.front(), 1, "the league's match count does not fit its plan");
         Standings standings(n);
-        for (const MatchRecord& record : records) {
-            const Field field = design.field(record.number);
-            bool same = field.count == record.robot_count;
-            for (int s = 1; same && s <= field.count; ++s)
-                same = record.entrants[static_cast<std::size_t>(s)] ==
-                       field.seats[static_cast<std::size_t>(s - 1)];
-            if (!same) {
-                throw ResultsError(files.front(), 1,
-                                   "match " + std::to_string(record.number) +
-                                       " has a field that the league's seed does not give");
-            }
-            standings.add(field, record);
-        }
+        for (const MatchRecord& record : records)
+            standings.add(checked_field(design, record, files.front()), record);
         print_banner(output.console);
         write_league_report(output.console, heading_of(header), standings);
         print_banner(output.console);

@@ -26,6 +26,10 @@ struct LeagueOptions {
     std::uint32_t max_ticks = batch_max_ticks;
     Shard shard;
     std::optional<std::string> results;
+    // Go on with the interrupted league whose first matches the results file holds.
+    bool resume = false;
+    // The command line's arguments, for the command that goes on after an interruption.
+    std::vector<std::string> arguments;
 };
 
 // How many robots a melee holds and how many rounds of each format a league plays.
@@ -43,7 +47,8 @@ LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int p
 // options.jobs threads, then writes the league's report. Returns the exit status.
 // With --results FILE the header names the pool with each program's hash, and every match
 // line its field, seats and finishing places; a shard (--shard) plays its share of the
-// matches and writes them there for the merge.
+// matches and writes them there for the merge. SIGINT, SIGTERM and SIGHUP stop it as they stop
+// a batch, and --resume goes on with the results file as a batch does.
 int run_league(const LeagueOptions& options, const BatchOutput& output);
 
 // `varkonix --merge FILE...` of a league's shards: the report of the whole league, the same as

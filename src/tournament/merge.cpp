@@ -22,10 +22,6 @@ namespace {
 
 constexpr int merge_failure_status = 1;
 
-std::string shard_text(const Shard& shard) {
-    return std::to_string(shard.index) + "/" + std::to_string(shard.count);
-}
-
 // "shards 2, 5-7 and 9 of 9 are missing": every one at once, runs of them as ranges.
 std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_t count) {
     std::vector<std::string> runs;
@@ -114,9 +110,8 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {
-            throw ResultsError(
-                source.name, 1,
-                "shard " + shard_text(header.shard) + " is already in " + it->second);
+            throw ResultsError(source.name, 1,
+                               "shard " + header.shard.text() + " is already in " + it->second);
         }
     }
     std::vector<std::uint64_t> missing;

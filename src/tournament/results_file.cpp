@@ -290,7 +290,7 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
     if (a.seed != b.seed) return "the seed differs";
     if (a.shard.count != b.shard.count) return "the number of shards differs";
     if (a.robots != b.robots) return "the robots or their programs differ";
-    if (a.league != b.league) return "the league's fields differ";
+    if (a.league != b.league) return "the league's field or rounds differ";
     return "the settings differ";
 }
 
