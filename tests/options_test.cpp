@@ -83,6 +83,11 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--compare", "a.VX", "b.VX", "--results", "r", "duel.cfg"},
          "--results: does not go with --compare"},
         {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
+        {{"--report-html", "p.html", "duel.cfg"}, "--report-html: needs --batch or --merge"},
+        {{"--compare", "a.VX", "b.VX", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: does not go with --compare"},
+        {{"--league", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: does not go with --league"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

@@ -149,6 +149,10 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
         ->expected(1, -1);
+    app.add_option("--report-html", o.report_html,
+                   "write the report of --batch or --merge as a web page with plots")
+        ->type_name("FILE")
+        ->check(not_empty);
     add_league_options(app, o);
 }
 
@@ -194,6 +198,7 @@ constexpr OptionUse option_uses[] = {
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
+    {"--report-html", batch | merge},
     {"--resume", batch | league},
     {"--shard", batch | league},
     {"--pool", ranking},

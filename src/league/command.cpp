@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "driver/options.h"
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
@@ -40,7 +41,13 @@ int run_on_standard_streams(const RunOptions& options) {
     const bool progress = isatty(STDERR_FILENO) == 1;
     const BatchOutput output{console, std::cout, progress ? &std::cerr : nullptr, std::cerr};
     if (!options.compare_files.empty()) return run_compare(compare_options(options), output);
-    if (!options.merge_files.empty()) return run_league_merge(options.merge_files, output);
+    if (!options.merge_files.empty()) {
+        if (options.report_html) {
+            report_usage_error(std::cerr, "--report-html: not yet for the results of a league");
+            return usage_error_status;
+        }
+        return run_league_merge(options.merge_files, output);
+    }
     return run_league(league_options(options), output);
 }
 

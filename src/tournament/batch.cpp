@@ -10,11 +10,13 @@
 #include "exec/trace.h"
 #include "support/fatal.h"
 #include "tournament/output_target.h"
+#include "tournament/report_page_file.h"
 #include "tournament/results_file.h"
 #include "tournament/results_output.h"
 #include "tournament/resume.h"
 #include "tournament/roster.h"
 #include "tournament/run_failures.h"
+#include "tournament/run_page.h"
 #include "tournament/runner.h"
 #include "tournament/silent.h"
 #include "tournament/statistics.h"
@@ -31,6 +33,7 @@ std::vector<NamedOutput> named_outputs(const BatchOptions& options) {
     std::vector<NamedOutput> outputs;
     if (options.results) outputs.push_back({"--results", *options.results, true});
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
+    if (options.report_html) outputs.push_back({"--report-html", *options.report_html});
     return outputs;
 }
 
@@ -48,6 +51,8 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         if (!k) return resume_failure_status;
         kept = *k;
     }
+    ReportPageFile page(options.report_html, output.console);
+    if (!page.open(output.errors)) return report_page_failure_status;
     ResultsOutput results(options.results, output.results_out, header, kept.bytes);
     ResultsWriter* const writer = results.writer();
     RunPlan plan;
@@ -75,7 +80,10 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     if (writer) writer->end(tally.matches);
     if (const int error = results.error())
         throw std::system_error(error, std::generic_category(), *options.results);
-    write_report(output.console, header, tally);
+    write_report(page.console(), header, tally);
+    if (page.wanted() &&
+        !page.write(run_report_page(header, tally, page.report_text()), output.errors))
+        return report_page_failure_status;
     return 0;
 }
 
