@@ -7,6 +7,7 @@
 
 #include "tournament/match_record.h"
 #include "tournament/output_target.h"
+#include "tournament/progress.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -20,7 +21,7 @@ class ResultsOutput {
                   const RunHeader& header, std::uint64_t kept_bytes = 0)
         : target_(name, nullptr, &standard_output, OutputTarget::Compression::by_name, kept_bytes) {
         if (target_.stream() == nullptr) return;
-        writer_.emplace(*target_.stream(), *name);
+        writer_.emplace(*target_.stream(), *name, ProgressLine::steady_clock());
         if (kept_bytes == 0) writer_->header(header);
     }
     // None without results.
