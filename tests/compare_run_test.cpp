@@ -14,9 +14,13 @@ namespace {
 const std::string binary = VARKONIX_BINARY;
 const std::string fixtures = std::string(VARKONIX_FIXTURES) + "/league";
 
+fake::CommandResult in_fixtures(const std::string& arguments) {
+    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " " +
+                             arguments + " 2>&1");
+}
+
 fake::CommandResult compare(const std::string& arguments) {
-    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary +
-                             " --seed 5 --compare " + arguments + " 2>&1");
+    return in_fixtures("--seed 5 --compare " + arguments);
 }
 
 bool has(const fake::CommandResult& r, const std::string& text) {
@@ -94,6 +98,11 @@ TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
         binary + " --merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl 2>&1");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
+    const fake::CommandResult page = fake::run_command(binary + " --report-html " + dir.path() +
+                                                       "/p.html --merge" + files + " 2>&1");
+    EXPECT_EQ(page.status, 64) << page.output;
+    EXPECT_TRUE(has(page, "--report-html: the results of a comparison make no page"))
+        << page.output;
 }
 
 TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
@@ -135,6 +144,34 @@ TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
     EXPECT_TRUE(has(other, "the comparison's field, formats, margin or files differ"))
         << other.output;
     EXPECT_TRUE(text_of(results) == kept);
+}
+
+// A comparison stopped by SIGTERM says how to go on, and that command reaches the verdict that
+// one run never stopped reaches, with the same file.
+TEST(CompareRun, AComparisonStoppedByASignalGoesOnWithTheCommandItGives) {
+    fake::TempDir dir;
+    // No difference, told within 1 point after some 5,900 matches.
+    const std::string same = "--seed 5 --compare Sniper.VX Sniper.VX --jobs 2 --results ";
+    const std::string whole_file = dir.path() + "/whole.jsonl";
+    const fake::CommandResult whole = in_fixtures(same + whole_file + " rivals.cfg");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const std::string results = dir.path() + "/r.jsonl";
+    const std::string errors = dir.path() + "/errors.txt";
+    const fake::CommandResult stopped =
+        fake::run_command("cd " + fixtures + "/cycle && { " + binary + " " + same + results +
+                          " rivals.cfg >/dev/null 2>" + errors +
+                          " & p=$!; while kill -0 $p 2>/dev/null && [ \"$(wc -l <" + results +
+                          " 2>/dev/null || echo 0)\" -lt 100 ]; do sleep 0.005; done; kill -TERM "
+                          "$p; wait $p; echo $?; }");
+    EXPECT_EQ(stopped.output, "143\n");
+    const std::string said = text_of(errors);
+    EXPECT_TRUE(
+        said.ends_with("varkonix: to go on: varkonix --resume " + same + results + " rivals.cfg\n"))
+        << said;
+    const fake::CommandResult resumed = in_fixtures("--resume " + same + results + " rivals.cfg");
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(report_of(resumed), report_of(whole));
+    EXPECT_TRUE(text_of(results) == text_of(whole_file));
 }
 
 TEST(CompareRun, InputThatMakesNoComparisonIsRefused) {
