@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "league/design.h"
@@ -31,8 +33,8 @@ struct LeagueTotals {
     std::uint64_t place_sum = 0;  // of its melee places
     std::uint64_t matches = 0;
     std::uint64_t kills = 0;
-    std::uint64_t damage_dealt = 0;
-    std::uint64_t damage_taken = 0;
+    std::array<std::uint64_t, damage_cause_count> damage_dealt{};  // by cause
+    std::array<std::uint64_t, damage_cause_count> damage_taken{};
 
     bool operator==(const LeagueTotals&) const = default;
 };
@@ -53,6 +55,8 @@ class Standings {
     const Score& order(int a, int b) const { return order_[at(a, b)]; }
     // Melees of a with b in the field that a won.
     std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+    // How many matches lasted each number of ticks.
+    const std::map<std::uint32_t, std::uint64_t>& lengths() const { return lengths_; }
 
     bool operator==(const Standings&) const = default;
 
@@ -65,6 +69,7 @@ class Standings {
     std::vector<Score> duels_;
     std::vector<Score> order_;
     std::vector<std::uint64_t> wins_with_;
+    std::map<std::uint32_t, std::uint64_t> lengths_;
 };
 
 }  // namespace vx
