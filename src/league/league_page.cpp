@@ -1,8 +1,6 @@
 #include "league/league_page.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
 
 #include "tournament/run_page.h"
 #include "web/report_page.h"
@@ -16,10 +14,6 @@ constexpr const char* bar_color = "#4c78a8";
 // Only for the length of a mark: the figure shown is the report's text.
 double per_match(std::uint64_t total, std::uint64_t matches) {
     return matches == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(matches);
-}
-
-std::uint64_t cause_sum(const std::array<std::uint64_t, damage_cause_count>& by_cause) {
-    return std::accumulate(by_cause.begin(), by_cause.end(), std::uint64_t{0});
 }
 
 std::string ranked_name(const LeagueHeading& heading, const LeagueFigures& f, std::size_t rank) {
@@ -81,7 +75,7 @@ StackChart damage_chart(const LeagueHeading& heading, const Standings& standings
             row.parts.push_back(per_match(by_cause[c], t.matches));
             row.part_texts.push_back(per_match_text(by_cause[c], t.matches, 1));
         }
-        row.total_text = per_match_text(cause_sum(by_cause), t.matches, 1);
+        row.total_text = per_match_text(dealt ? t.dealt_total() : t.taken_total(), t.matches, 1);
     }
     return chart;
 }

@@ -15,10 +15,6 @@ namespace {
 constexpr int cycles_shown = 10;
 constexpr int problems_shown = 3;
 
-std::uint64_t sum(const std::array<std::uint64_t, damage_cause_count>& by_cause) {
-    return std::accumulate(by_cause.begin(), by_cause.end(), std::uint64_t{0});
-}
-
 std::string count_text(std::uint64_t n) {
     return std::to_string(n);
 }
@@ -97,8 +93,8 @@ class Report {
                                     duels ? league_interval_text(s.duel_interval) : "-",
                                     per_match_text(t.place_sum, t.melees, 2),
                                     per_match_text(t.kills, t.matches, 2),
-                                    per_match_text(sum(t.damage_dealt), t.matches, 1),
-                                    per_match_text(sum(t.damage_taken), t.matches, 1)});
+                                    per_match_text(t.dealt_total(), t.matches, 1),
+                                    per_match_text(t.taken_total(), t.matches, 1)});
         }
         line("Leaderboard (kills and damage per match):");
         table.write(console_);

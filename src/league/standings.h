@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <vector>
 
 #include "league/design.h"
@@ -36,7 +37,15 @@ struct LeagueTotals {
     std::array<std::uint64_t, damage_cause_count> damage_dealt{};  // by cause
     std::array<std::uint64_t, damage_cause_count> damage_taken{};
 
+    std::uint64_t dealt_total() const { return total(damage_dealt); }
+    std::uint64_t taken_total() const { return total(damage_taken); }
+
     bool operator==(const LeagueTotals&) const = default;
+
+  private:
+    static std::uint64_t total(const std::array<std::uint64_t, damage_cause_count>& by_cause) {
+        return std::accumulate(by_cause.begin(), by_cause.end(), std::uint64_t{0});
+    }
 };
 
 // The sums a league report is made of; the same whatever order the matches are added in.
