@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
 #include "platform/terminal.h"
+#include "rerun/watch_command.h"
 #include "sound/sdl_speaker.h"
 #include "tournament/command.h"
 #include "window/sdl_presenter.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (options.watch) return vx::run_watch_command(args, options, std::cout, std::cerr);
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (options.lsp) return vx::run_language_server(std::cin, std::cout);
     if (vx::wants_league(options)) return vx::run_league_command(options);

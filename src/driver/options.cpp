@@ -70,6 +70,18 @@ class UsageFormatter : public CLI::Formatter {
     }
 };
 
+// "A-B" with A <= B.
+void parse_tick_range(const std::string& text, RunOptions& o) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        throw CLI::ValidationError("--trace-ticks", "'" + text + "' is not A-B");
+    }
+    constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
+    const auto last = parse_number<std::uint32_t>("--trace-ticks", text.substr(dash + 1), 0, most);
+    o.trace_first = parse_number<std::uint32_t>("--trace-ticks", text.substr(0, dash), 0, last);
+    o.trace_last = last;
+}
+
 // "K/N" with 1 <= K <= N.
 void parse_shard(const std::string& text, RunOptions& o) {
     const std::size_t slash = text.find('/');
@@ -187,6 +199,8 @@ constexpr OptionUse option_uses[] = {
     {"--gif", play},
     {"--gif-every", play},
     {"--pause-at", play},
+    {"--trace-ticks", play},
+    {"--watch", play | batch | ranking},
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch},
@@ -246,6 +260,13 @@ void add_options(CLI::App& app, RunOptions& o) {
     app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
         ->type_name("FILE")
         ->needs(trace);
+    app.add_option_function<std::string>(
+           "--trace-ticks", [&o](const std::string& text) { parse_tick_range(text, o); },
+           "trace only ticks A to B of each match")
+        ->type_name("A-B")
+        ->needs(trace);
+    app.add_flag("--watch", o.watch,
+                 "play the run again, same seed, whenever its configuration or a robot is saved");
     app.add_flag("--check", o.check,
                  "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");

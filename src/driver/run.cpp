@@ -136,6 +136,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         StatementTrace trace(trace_file ? trace_file->stream() : errors);
         for (const int r : traced)
             trace.follow(r);
+        if (options.trace_first) trace.limit_ticks(*options.trace_first, *options.trace_last);
         if (!traced.empty()) game.observer = &trace;
         PausePoints points(options.pause_at, events, game.observer);
         const bool pausing = options.pause_at || !events.empty();

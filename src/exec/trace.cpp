@@ -16,7 +16,10 @@ bool StatementTrace::follows(int r) const {
 }
 
 std::string StatementTrace::heading(const Game& game, int r) const {
-    return std::to_string(game.tick) + " #" + std::to_string(r) + " " + visible(game.robot(r).name);
+    const std::string match =
+        game.settings.match_count > 1 ? std::to_string(game.match_number) + ":" : "";
+    return match + std::to_string(game.tick) + " #" + std::to_string(r) + " " +
+           visible(game.robot(r).name);
 }
 
 void StatementTrace::note_match(const Game& game) {
@@ -26,6 +29,7 @@ void StatementTrace::note_match(const Game& game) {
 }
 
 void StatementTrace::statement_begins(const Game& game, int r, int line) {
+    if (!in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(r);
     in_statement_ = true;
@@ -36,6 +40,7 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
 }
 
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
+    if (!in_statement_) return;
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     statement_ += concat({" | ", condition_outcome(game, r, code, w, held, last_, now)});
@@ -43,6 +48,7 @@ void StatementTrace::condition_tested(const Game& game, int r, int line, int w, 
 }
 
 void StatementTrace::action_done(const Game& game, int r, int line, int w) {
+    if (!in_statement_) return;
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     statement_ += concat({" | ", action_outcome(game, r, code, w, last_, now)});
@@ -50,6 +56,7 @@ void StatementTrace::action_done(const Game& game, int r, int line, int w) {
 }
 
 void StatementTrace::statement_ends(const Game& game, int r, int) {
+    if (!in_statement_) return;
     const std::string changes = variable_changes(start_, state_of(game.robot(r)));
     if (!changes.empty()) statement_ += concat({" | ", changes});
     out_ << statement_ << '\n' << events_;
@@ -62,7 +69,7 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
 //   "6 #1 Sniper hits #2 Rammer (missile): -12, armor 88".
 void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, DamageSource source) {
     const int attacker = source.credited(k, game.robot_count);
-    if (!follows(k) && !follows(attacker)) return;
+    if ((!follows(k) && !follows(attacker)) || !in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
     const std::string blow =
@@ -93,11 +100,12 @@ void StatementTrace::write_event(const std::string& line) {
 }
 
 void StatementTrace::tick_ends(const Game& game) {
+    if (!in_ticks(game)) return;
     note_match(game);
     // A wreck's last word is the line that reported its destruction.
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
-            out_ << heading(game, r) << ' ' << robot_summary(game.robot(r)) << '\n';
+            out_ << heading(game, r) << ' ' << robot_summary(game, r) << '\n';
         }
     }
     out_.flush();

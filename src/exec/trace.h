@@ -21,6 +21,11 @@ class StatementTrace : public MatchObserver {
 
     // Robot r (1..6) is followed from now on.
     void follow(int r);
+    // Only ticks first..last of each match are traced.
+    void limit_ticks(std::uint32_t first, std::uint32_t last) {
+        first_tick_ = first;
+        last_tick_ = last;
+    }
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
@@ -31,7 +36,11 @@ class StatementTrace : public MatchObserver {
     void tick_ends(const Game& game) override;
 
   private:
-    // "152 #1 Sniper": the tick and the robot every line starts with.
+    bool in_ticks(const Game& game) const {
+        return game.tick >= first_tick_ && game.tick <= last_tick_;
+    }
+    // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
+    // matches the match comes first, "3:152 #1 Sniper".
     std::string heading(const Game& game, int r) const;
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
@@ -41,6 +50,8 @@ class StatementTrace : public MatchObserver {
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};
     int match_ = 0;
+    std::uint32_t first_tick_ = 0;
+    std::uint32_t last_tick_ = UINT32_MAX;
 
     // The statement being run: its state at the start, after the last step, and its parts.
     bool in_statement_ = false;
