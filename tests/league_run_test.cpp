@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 
 namespace vx {
@@ -11,8 +12,8 @@ namespace {
 const std::string binary = VARKONIX_BINARY;
 const std::string fixtures = std::string(VARKONIX_FIXTURES) + "/league";
 
-fake::CommandResult in_cycle(const std::string& arguments) {
-    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " --seed 5 " +
+fake::CommandResult in_cycle(const std::string& arguments, const std::string& seed = "--seed 5 ") {
+    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " " + seed +
                              arguments + " 2>&1");
 }
 
@@ -46,6 +47,51 @@ TEST(LeagueRun, EveryNumberOfJobsPrintsTheSame) {
     EXPECT_TRUE(has(one, "Leaderboard")) << one.output;
 }
 
+TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
+    fake::TempDir dir;
+    const std::string league = "--league --pool . --rounds 4 --field 2 --results " + dir.path();
+    const fake::CommandResult whole = in_cycle(league + "/all.jsonl zero.cfg");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    std::string files;
+    for (const char* k : {"1", "2", "3"}) {
+        const fake::CommandResult shard =
+            in_cycle(league + "/" + k + ".jsonl --shard " + k + "/3 zero.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        EXPECT_TRUE(has(shard, std::string("Shard ") + k + "/3 of the league")) << shard.output;
+        files = " " + dir.path() + "/" + k + ".jsonl" + files;
+    }
+    const fake::CommandResult merged = in_cycle("--merge" + files, "");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    // The whole run also names the programs it ranked once.
+    const std::string report = whole.output.substr(whole.output.find("\nVarkonix v2.00"));
+    EXPECT_EQ(merged.output, report);
+    const fake::CommandResult missing =
+        in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(has(missing, "shard 3/3 of this run is missing")) << missing.output;
+}
+
+TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {
+    const fake::CommandResult r = in_cycle(
+        "--league --pool Duellist.VX --melee-rounds 1 --duel-rounds 0 --results - zero.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::string> lines = fake::lines_of(r.output);
+    std::vector<std::string> json;
+    for (const std::string& line : lines)
+        if (line.starts_with("{")) json.push_back(line);
+    ASSERT_EQ(json.size(), 5u) << r.output;  // header, 3 melees, end
+    EXPECT_TRUE(json[0].find("\"league\":{\"duel_rounds\":0,\"field\":3,\"melee_rounds\":1}") !=
+                std::string::npos)
+        << json[0];
+    EXPECT_TRUE(json[0].find("{\"name\":\"Duellist\",\"program_hash\":\"") != std::string::npos);
+    EXPECT_TRUE(json[0].find("\"type\":\"league\"") != std::string::npos);
+    for (int m = 1; m <= 3; ++m) {
+        EXPECT_TRUE(json[m].starts_with("{\"field\":[")) << json[m];
+        EXPECT_TRUE(json[m].find("\"places\":[") != std::string::npos) << json[m];
+    }
+    EXPECT_EQ(json[4], "{\"matches\":3,\"type\":\"end\"}");
+}
+
 TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
     struct Case {
         std::string arguments;
@@ -64,6 +110,11 @@ TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
          "no rounds of either format to play"},
         {"--field 7 zero.cfg", 64, "--field: '7' is outside 2..6"},
         {"--pool Missing.cfg one.cfg", 64, "--pool Missing.cfg: no such robot file or folder"},
+        {"--shard 1/2 --rounds 1 zero.cfg", 64,
+         "a league's shard keeps its matches only in --results"},
+        {"--results Sniper.VX --rounds 1 zero.cfg", 64, "would overwrite the robot file Sniper.VX"},
+        {"--results Duellist.VX --pool Duellist.VX --rounds 1 zero.cfg", 64,
+         "would overwrite the robot file Duellist.VX"},
     };
     for (const Case& c : cases) {
         const fake::CommandResult r = in_cycle("--league " + c.arguments);

@@ -79,7 +79,9 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--check", "--seed", "1", "duel.cfg"}, "--seed: does not go with --check"},
         {{"--lsp", "--jobs", "2"}, "--jobs: does not go with --lsp"},
         {{"--pool", "p", "duel.cfg"}, "--pool: needs --league or --compare"},
-        {{"--league", "--results", "r", "duel.cfg"}, "--results: does not go with --league"},
+        {{"--league", "--matches", "3", "duel.cfg"}, "--matches: does not go with --league"},
+        {{"--compare", "a.VX", "b.VX", "--results", "r", "duel.cfg"},
+         "--results: does not go with --compare"},
         {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
     };
     for (const RefusedCase& c : cases) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
 
 #include "driver/match_loop.h"
 #include "fakes/current_dir.h"
@@ -108,6 +111,38 @@ TEST_F(Trace, SeveralMatchesNameTheMatchAndOnlyTheTicksAskedForAreTraced) {
               "nearest #2 bearing 0 distance 47.9\n"
               "2:3 #2 Tracer at (500.0, 450.0) heading 180 turret 180 speed 0 heat 0 armor 100 "
               "nearest #1 bearing 180 distance 47.9\n");
+}
+
+// Records every piece of text the stream is handed, as an unbuffered stream writes each.
+struct Pieces : std::streambuf {
+    std::vector<std::string> seen;
+    int_type overflow(int_type c) override {
+        seen.emplace_back(1, traits_type::to_char_type(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        seen.emplace_back(text, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
+TEST_F(Trace, EveryLineReachesTheStreamWhole) {
+    Pieces pieces;
+    std::ostream stream(&pieces);
+    StatementTrace whole(stream);
+    whole.follow(1);
+    whole.follow(2);
+    g.observer = &whole;
+    for (int tick = 0; tick < 6; ++tick)
+        play_tick(g);
+    ASSERT_FALSE(pieces.seen.empty());
+    std::string joined;
+    for (const std::string& piece : pieces.seen) {
+        EXPECT_TRUE(piece.ends_with('\n')) << testing::PrintToString(piece);
+        joined += piece;
+    }
+    EXPECT_NE(joined.find("6 #2 Tracer hit by #1 Tracer (missile): -12, armor 88\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ struct NamedOutput {
 // The usage error of an output that would overwrite the configuration, a robot file of the
 // run or another of `outputs`; none when each has a place of its own. Asked once the
 // configuration is read, before any output is opened.
-std::optional<std::string> output_clash(const Game& game, const std::vector<NamedOutput>& outputs);
+// `robot_files` are robot files the run reads besides the configuration's (a league's pool).
+std::optional<std::string> output_clash(const Game& game, const std::vector<NamedOutput>& outputs,
+                                        const std::vector<std::string>& robot_files = {});
 
 }  // namespace vx

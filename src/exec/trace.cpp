@@ -25,7 +25,7 @@ std::string StatementTrace::heading(const Game& game, int r) const {
 void StatementTrace::note_match(const Game& game) {
     if (game.match_number == match_) return;
     match_ = game.match_number;
-    out_ << "Match #" << match_ << '\n';
+    out_ << concat({"Match #", std::to_string(match_), "\n"});
 }
 
 void StatementTrace::statement_begins(const Game& game, int r, int line) {
@@ -59,7 +59,7 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
     if (!in_statement_) return;
     const std::string changes = variable_changes(start_, state_of(game.robot(r)));
     if (!changes.empty()) statement_ += concat({" | ", changes});
-    out_ << statement_ << '\n' << events_;
+    out_ << concat({statement_, "\n", events_});
     events_.clear();
     in_statement_ = false;
 }
@@ -105,7 +105,7 @@ void StatementTrace::tick_ends(const Game& game) {
     // A wreck's last word is the line that reported its destruction.
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
-            out_ << heading(game, r) << ' ' << robot_summary(game, r) << '\n';
+            out_ << concat({heading(game, r), " ", robot_summary(game, r), "\n"});
         }
     }
     out_.flush();

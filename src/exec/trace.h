@@ -12,7 +12,8 @@ namespace vx {
 // A statement trace of some robots: a line for every statement they run, a line per tick with
 // their state, and a line for each hit they take or deal and for their destruction. Attach it
 // with `game.observer = &trace;` before a match (any match loop that calls tick_ends after each
-// tick, interactive or not).
+// tick, interactive or not). Each line reaches the stream whole, in one insertion, so that an
+// unbuffered stream (standard error) writes no half line; the stream is flushed after each tick.
 //
 //   152 #1 Sniper L27 IF ENEMY FIRE | ENEMY held (scan 212.4) | FIRE: missile in slot 2
 class StatementTrace : public MatchObserver {

@@ -9,6 +9,7 @@
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
+#include "tournament/merge.h"
 
 namespace vx {
 
@@ -60,13 +61,15 @@ int run_on_standard_streams(const RunOptions& options) {
     const bool progress = isatty(STDERR_FILENO) == 1;
     const BatchOutput output{console, std::cout, progress ? &std::cerr : nullptr, std::cerr};
     if (!options.compare_files.empty()) return run_compare(compare_options(options), output);
+    if (!options.merge_files.empty()) return run_league_merge(options.merge_files, output);
     return run_league(league_options(options), output);
 }
 
 }  // namespace
 
 bool wants_league(const RunOptions& options) {
-    return options.league || !options.compare_files.empty();
+    return options.league || !options.compare_files.empty() ||
+           (!options.merge_files.empty() && holds_league(options.merge_files.front()));
 }
 
 int run_league_command(const RunOptions& options) {

@@ -29,6 +29,14 @@ struct LeagueOptions {
 
 // `varkonix --league`: ranks the pool by a balanced design of melees and duels played on
 // options.jobs threads, then writes the league's report. Returns the exit status.
+// With --results FILE the header names the pool with each program's hash, and every match
+// line its field, seats and finishing places; a shard (--shard) plays its share of the
+// matches and writes them there for the merge.
 int run_league(const LeagueOptions& options, const BatchOutput& output);
+
+// `varkonix --merge FILE...` of a league's shards: the report of the whole league, the same as
+// the league played in one run. Returns the exit status: 0, or 1 after saying why on
+// output.errors.
+int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 
 #include "league/design.h"
 #include "tournament/match_record.h"
+#include "tournament/statistics.h"
 
 namespace vx {
 
@@ -35,10 +36,6 @@ struct LeagueTotals {
 
     bool operator==(const LeagueTotals&) const = default;
 };
-
-// Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
-// tick share a place, and a survivor's place is 1.
-std::array<int, max_robots + 1> finishing_places(const MatchRecord& record);
 
 // The sums a league report is made of; the same whatever order the matches are added in.
 class Standings {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct MatchRecord {
     bool tick_limit = false;  // the tick limit ended it with robots standing
     int robot_count = 0;
     std::array<RobotResult, max_robots + 1> robots{};  // 1..robot_count
+    // In a league, the pool's robot (0-based) in each seat 1..robot_count.
+    std::array<std::int16_t, max_robots + 1> entrants{};
 
     bool operator==(const MatchRecord&) const = default;
 };
@@ -52,6 +55,15 @@ struct RobotEntry {
     bool operator==(const RobotEntry&) const = default;
 };
 
+// What decides the fields of a league besides its seed and pool.
+struct LeaguePlan {
+    int field = 0;  // robots in a melee
+    std::uint64_t melee_rounds = 0;
+    std::uint64_t duel_rounds = 0;
+
+    bool operator==(const LeaguePlan&) const = default;
+};
+
 // What identifies a run: every shard of it carries the same header but for the shard index.
 struct RunHeader {
     std::string version;
@@ -61,7 +73,8 @@ struct RunHeader {
     std::uint16_t lines_per_tick = 0;
     std::int16_t max_missiles = 0;
     Shard shard;
-    std::vector<RobotEntry> robots;
+    std::vector<RobotEntry> robots;  // a league's: its whole pool
+    std::optional<LeaguePlan> league;
 
     bool operator==(const RunHeader&) const = default;
     // Another shard of the same run, or this one again.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "driver/startup.h"
 #include "platform/text_file.h"
@@ -23,6 +25,7 @@ std::string difference(const RunHeader& a, const RunHeader& b) {
     if (a.seed != b.seed) return "the seed differs";
     if (a.shard.count != b.shard.count) return "the number of shards differs";
     if (a.robots != b.robots) return "the robots or their programs differ";
+    if (a.league != b.league) return "the league's fields differ";
     return "the settings differ";
 }
 
@@ -44,16 +47,34 @@ int refusal(const std::string& file) {
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     MergedRun run;
+    run.header =
+        merge_shards(sources, [&run](const MatchRecord& record) { run.tally.add(record); });
+    return run;
+}
+
+bool holds_league(const std::string& file) {
+    // A pipe read here would be read no more: only a regular file is looked into.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return false;
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
+    return header.is_object() && header.value("type", "") == "league";
+}
+
+RunHeader merge_shards(const std::vector<ResultsSource>& sources,
+                       const std::function<void(const MatchRecord&)>& on_match) {
+    RunHeader whole;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
-    const auto add = [&run](const MatchRecord& record) { run.tally.add(record); };
     for (const ResultsSource& source : sources) {
-        const RunHeader header = read_results(source.in, source.name, add);
+        const RunHeader header = read_results(source.in, source.name, on_match);
         if (seen.empty()) {
-            run.header = header;
-        } else if (!run.header.same_run(header)) {
+            whole = header;
+        } else if (!whole.same_run(header)) {
             throw ResultsError(source.name, 1,
                                "a shard of another run than " + seen.begin()->second + " (" +
-                                   difference(run.header, header) + ")");
+                                   difference(whole, header) + ")");
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {
@@ -63,15 +84,15 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
         }
     }
     if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
-    for (std::uint64_t k = 1; k <= run.header.shard.count; ++k) {
+    for (std::uint64_t k = 1; k <= whole.shard.count; ++k) {
         if (!seen.contains(k)) {
             throw ResultsError(
                 sources.front().name, 1,
-                "shard " + shard_text({k, run.header.shard.count}) + " of this run is missing");
+                "shard " + shard_text({k, whole.shard.count}) + " of this run is missing");
         }
     }
-    run.header.shard = Shard{};
-    return run;
+    whole.shard = Shard{};
+    return whole;
 }
 
 int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -27,6 +28,16 @@ struct MergedRun {
 // the file and line for a broken or cut-short file and for a shard of another run, and for a
 // shard that is missing.
 MergedRun merge_results(const std::vector<ResultsSource>& sources);
+
+// The same checks, every match handed to `on_match` in the order of the files; returns the
+// header of the whole run (as shard 1 of 1).
+RunHeader merge_shards(const std::vector<ResultsSource>& sources,
+                       const std::function<void(const MatchRecord&)>& on_match);
+
+// Whether the results file `file` is a league's (its first line says so); false for a file
+// that cannot be read, whose fault the merge reports, and for anything but a regular file (a
+// pipe cannot be read twice).
+bool holds_league(const std::string& file);
 
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
 // on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after

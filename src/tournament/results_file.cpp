@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tournament/statistics.h"
+
 #include "platform/console.h"
 
 namespace vx {
@@ -90,8 +92,16 @@ json parse_line(const LineReader& reader, const std::string& text) {
 }
 
 RunHeader header_of(const LineReader& reader, const json& line) {
-    reader.expect_type(line, "run");
     RunHeader header;
+    if (reader.text(line, "type") == "league") {
+        const json& plan = reader.field(line, "league");
+        header.league =
+            LeaguePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
+                       reader.number(plan, "melee_rounds"), reader.number(plan, "duel_rounds")};
+        if (header.league->field < 2) reader.fail("a league's field is 2 to 6 robots");
+    } else {
+        reader.expect_type(line, "run");
+    }
     header.version = reader.text(line, "version");
     header.seed = reader.number(line, "seed");
     const json& settings = reader.field(line, "settings");
@@ -110,7 +120,8 @@ RunHeader header_of(const LineReader& reader, const json& line) {
         reader.fail("the shard is not K/N with 1 <= K <= N");
     }
     const json& robots = reader.array(line, "robots");
-    if (robots.size() < 2 || robots.size() > static_cast<std::size_t>(max_robots))
+    if (header.league && robots.size() < 2) reader.fail("a league has 2 robots or more");
+    if (!header.league && (robots.size() < 2 || robots.size() > std::size_t{max_robots}))
         reader.fail("a run has 2 to 6 robots");
     for (const json& robot : robots) {
         header.robots.push_back({reader.text(robot, "name"), reader.text(robot, "program_hash")});
@@ -155,13 +166,26 @@ MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader
     }
     record.ticks = counter(reader, line, "ticks");
     record.robot_count = static_cast<int>(header.robots.size());
+    if (header.league) {
+        const json& field = reader.array(line, "field");
+        if (field.size() < 2 || field.size() > static_cast<std::size_t>(max_robots))
+            reader.fail("\"field\" does not hold 2 to 6 robots");
+        record.robot_count = static_cast<int>(field.size());
+        for (std::size_t s = 0; s < field.size(); ++s) {
+            if (!field[s].is_number_unsigned() ||
+                field[s].get<std::uint64_t>() >= header.robots.size())
+                reader.fail("\"field\" names a robot that is not in the pool");
+            record.entrants[s + 1] = static_cast<std::int16_t>(field[s].get<std::uint64_t>());
+        }
+    }
     record.winner = static_cast<int>(
         reader.number(line, "winner", static_cast<std::uint64_t>(record.robot_count)));
     const json& limit = reader.field(line, "tick_limit");
     if (!limit.is_boolean()) reader.fail("\"tick_limit\" is not true or false");
     record.tick_limit = limit.get<bool>();
     const json& robots = reader.array(line, "robots");
-    if (robots.size() != header.robots.size()) reader.fail("not one entry for every robot");
+    if (robots.size() != static_cast<std::size_t>(record.robot_count))
+        reader.fail("not one entry for every robot");
     for (int r = 1; r <= record.robot_count; ++r)
         record.robots[static_cast<std::size_t>(r)] =
             robot_of(reader, robots[static_cast<std::size_t>(r - 1)]);
@@ -184,16 +208,22 @@ void ResultsWriter::header(const RunHeader& header) {
     json robots = json::array();
     for (const RobotEntry& robot : header.robots)
         robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
-    const json line = {{"type", "run"},
-                       {"version", header.version},
-                       {"seed", header.seed},
-                       {"settings",
-                        {{"matches", header.matches},
-                         {"max_ticks", header.max_ticks},
-                         {"lines_per_tick", header.lines_per_tick},
-                         {"max_missiles", header.max_missiles}}},
-                       {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
-                       {"robots", robots}};
+    league_ = header.league.has_value();
+    json line = {{"type", league_ ? "league" : "run"},
+                 {"version", header.version},
+                 {"seed", header.seed},
+                 {"settings",
+                  {{"matches", header.matches},
+                   {"max_ticks", header.max_ticks},
+                   {"lines_per_tick", header.lines_per_tick},
+                   {"max_missiles", header.max_missiles}}},
+                 {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
+                 {"robots", robots}};
+    if (league_) {
+        line["league"] = {{"field", header.league->field},
+                          {"melee_rounds", header.league->melee_rounds},
+                          {"duel_rounds", header.league->duel_rounds}};
+    }
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
     put(line.dump(-1, ' ', false, json::error_handler_t::replace));
 }
@@ -202,9 +232,20 @@ void ResultsWriter::match(const MatchRecord& record) {
     json robots = json::array();
     for (int r = 1; r <= record.robot_count; ++r)
         robots.push_back(robot_json(record.robots[static_cast<std::size_t>(r)]));
-    const json line = {
+    json line = {
         {"type", "match"},         {"match", record.number},          {"ticks", record.ticks},
         {"winner", record.winner}, {"tick_limit", record.tick_limit}, {"robots", robots}};
+    if (league_) {
+        json field = json::array();
+        json places = json::array();
+        const auto place = finishing_places(record);
+        for (int r = 1; r <= record.robot_count; ++r) {
+            field.push_back(record.entrants[static_cast<std::size_t>(r)]);
+            places.push_back(place[static_cast<std::size_t>(r)]);
+        }
+        line["field"] = field;
+        line["places"] = places;
+    }
     put(line.dump());
 }
 

@@ -12,8 +12,10 @@
 
 namespace vx {
 
-// Results for scripts, as JSON Lines: a header line for the run ("type": "run"), one line per
-// match in match order ("type": "match"), and an end line with the number of matches
+// Results for scripts, as JSON Lines: a header line for the run ("type": "run", or "league"
+// with the league's plan and its whole pool), one line per match in match order ("type":
+// "match"; a league's also name the pool's robot in each seat and their finishing places), and
+// an end line with the number of matches
 // ("type": "end"), so that a file cut short is recognised. Each line is flushed when written
 // (on a LineFile, in one write call); a failed write throws std::system_error, or OutputError
 // for standard output ("-").
@@ -29,6 +31,7 @@ class ResultsWriter {
     void put(const std::string& line);
     std::ostream& out_;
     std::string name_;
+    bool league_ = false;
 };
 
 // A results file that cannot be used, with the place of the fault.
