@@ -1,11 +1,15 @@
-// Matches per second of a tournament of the six sample robots on 1, 2, 4, ... threads and on all
-// cores, with the statistics counted as a batch counts them.
+// Matches per second of tournaments on 1, 2, 4, ... threads and on all cores, with the
+// statistics counted as a batch counts them: the six sample robots (matches of about 1,550
+// ticks), duels of two of them (about 0.1 ms each), and six robots cut off after 10 ticks with
+// their results lines made as `--results` makes them, where the hand-over between threads costs
+// the most.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <thread>
 
+#include "tournament/results_file.h"
 #include "tournament/roster.h"
 #include "tournament/runner.h"
 #include "tournament/silent.h"
@@ -15,25 +19,45 @@ namespace vx {
 namespace {
 
 constexpr std::uint64_t seed = 20240601;
-constexpr std::uint64_t matches = 2000;
 
-void tournament(benchmark::State& state) {
+struct Case {
+    const char* config;
+    std::uint32_t max_ticks;
+    std::uint64_t matches;
+    bool results_lines;
+};
+
+constexpr Case sample_robots{"tournament.cfg", 100000, 2000, false};
+constexpr Case duels{"duel.cfg", 100000, 20000, false};
+constexpr Case ten_ticks{"tournament.cfg", 10, 50000, true};
+
+void tournament(benchmark::State& state, const Case& c) {
     if (chdir(VARKONIX_EXAMPLES) != 0) {
         state.SkipWithError("cannot enter the examples");
         return;
     }
     SilentServices services(seed);
     Game battle(services.services());
-    load_battle(battle, "tournament.cfg");
-    battle.max_ticks = 100000;
-    const auto jobs = static_cast<unsigned>(state.range(0));
+    load_batch_battle(battle, c.config);
+    battle.max_ticks = c.max_ticks;
+    RunPlan plan;
+    plan.matches = c.matches;
+    plan.jobs = static_cast<unsigned>(state.range(0));
+    const PrepareRecord prepare =
+        c.results_lines ? PrepareRecord([](const MatchRecord& r) { return match_line(r); })
+                        : nullptr;
     std::uint64_t played = 0;
     for (auto _ : state) {
         Tally tally;
-        play_in_parallel(battle, seed, {matches, {}, jobs, nullptr, {}},
-                         [&](const MatchRecord& r) { tally.add(r); });
+        std::size_t bytes = 0;
+        play_in_parallel(battle, seed, plan, prepare,
+                         [&](const MatchRecord& r, const std::string& line) {
+                             tally.add(r);
+                             bytes += line.size();
+                         });
         played += tally.matches;
         benchmark::DoNotOptimize(tally);
+        benchmark::DoNotOptimize(bytes);
     }
     state.counters["matches/s"] =
         benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
@@ -46,7 +70,17 @@ void thread_counts(benchmark::internal::Benchmark* b) {
     b->Arg(cores);
 }
 
-BENCHMARK(tournament)
+BENCHMARK_CAPTURE(tournament, sample_robots, sample_robots)
+    ->ArgName("jobs")
+    ->Apply(thread_counts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tournament, duels, duels)
+    ->ArgName("jobs")
+    ->Apply(thread_counts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tournament, ten_ticks_with_results, ten_ticks)
     ->ArgName("jobs")
     ->Apply(thread_counts)
     ->UseRealTime()

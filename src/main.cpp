@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop.h"
+#include "display/robot_labels.h"
 #include "driver/check.h"
 #include "driver/gif_export.h"
 #include "driver/options.h"
+#include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
 #include "lang/random.h"
 #include "league/command.h"
+#include "league/league_match.h"
 #include "lsp/server.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -21,9 +25,8 @@
 #include "platform/line_file.h"
 #include "platform/terminal.h"
 #include "rerun/watch_command.h"
-#include "sound/sdl_speaker.h"
 #include "tournament/command.h"
-#include "window/sdl_presenter.h"
+#include "tournament/earlier.h"
 
 int main(int argc, char** argv) {
     vx::fail_writes_beyond_size_limit();
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
-    if (options.watch) return vx::run_watch_command(args, options, std::cout, std::cerr);
+    if (options.watch) return vx::run_watch_command(args, options);
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (options.lsp) return vx::run_language_server(std::cin, std::cout);
     if (vx::wants_league(options)) return vx::run_league_command(options);
@@ -45,18 +48,31 @@ int main(int argc, char** argv) {
     vx::StreamKeyboard keyboard(STDIN_FILENO, terminal.keyboard_input());
     vx::KeyQueue window_keys;
     keyboard.attach(&window_keys);
-    vx::SdlPresenter window(window_keys, vx::product_name);
-    vx::GifExport gif(options, window);
+    vx::Desktop desktop(window_keys);
+    vx::GifExport gif(options, desktop.window());
     vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
-    clock.set_idle_hook([&window](const vx::IdleTime& wait) { window.idle(wait); });
+    clock.set_idle_hook([&desktop](const vx::IdleTime& wait) { desktop.idle(wait); });
     vx::SeededRandom random(*options.seed);
-    vx::SdlSpeaker speaker;
-    vx::Game game({console, keyboard, clock, random, speaker, graphics});
+    vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();
-    const auto start_gif = [&gif](std::ostream& errors) -> std::optional<int> {
-        if (gif.start(errors)) return std::nullopt;
-        return vx::gif_failure_status;
+    vx::RobotLabels labels(game);
+    desktop.set_overlay(&labels);
+    vx::ReplayExport replay(options);
+    game.observer = replay.observer();
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return vx::gif_failure_status;
+        if (!replay.start(errors)) return vx::replay_failure_status;
+        return std::nullopt;
     };
-    return gif.finish(vx::run_program(game, options, std::cerr, start_gif), std::cerr);
+    vx::RobotChoice league_match;
+    if (options.league) {
+        league_match = [&options](vx::Game& g) {
+            return vx::choose_league_match(g, options, std::cerr);
+        };
+    }
+    const int status = gif.finish(vx::run_program(game, options, std::cerr, vx::earlier_match_ticks,
+                                                  start_recordings, league_match),
+                                  std::cerr);
+    return replay.finish(status, std::cerr);
 }

@@ -130,6 +130,10 @@ const Case simple_cases[] = {
     {"RANGE", {range, 300}, nothing, [](const Robot& r) { EXPECT_EQ(r.missile_range, 300.0); }},
     {"ANGLE above 360", {angle, 400}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 40.0); }},
     {"ANGLE below 0", {angle, -10}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 350.0); }},
+    {"ANGLE 360 is no arc",
+     {angle, 360},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.scan_arc, 0.0); }},
     {"ANGLE corrects once",
      {angle, 800},
      nothing,
@@ -161,6 +165,11 @@ const Case simple_cases[] = {
      {subtract, 'B', 5, C},
      [](Robot& r) { r.variable(3) = 12; },
      [](const Robot& r) { EXPECT_EQ(r.variable(2), -7); }},
+    {"ADD into Z", {add, 'Z', 2, 3}, nothing, [](const Robot& r) { EXPECT_EQ(r.variable(26), 5); }},
+    {"SUBTRACT into Z",
+     {subtract, 'Z', 2, 3},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.variable(26), -1); }},
     {"ADD into a system variable stores until the next refresh",
      {add, 'S', 1, 2},
      nothing,
@@ -271,6 +280,16 @@ TEST_F(Actions, GosubWithAFullStackAndReturnWithAnEmptyOneDoNothing) {
     EXPECT_EQ(robot.return_depth, 0);
 }
 
+TEST_F(Actions, GosubAtDepthNineteenIsTheTwentiethCall) {
+    fake::load_program(g, 1, {{1003}, {move, 1}});
+    robot.return_depth = 19;
+    robot.program_counter = 2;
+    run({gosub, 3});
+    EXPECT_EQ(robot.return_depth, 20);
+    EXPECT_EQ(robot.return_stack[20], 2);
+    EXPECT_EQ(robot.program_counter, 1);
+}
+
 TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
     // Label 3 twice; line 5 carries the marker of label 32000 (33000 wrapped to 16 bits).
     fake::load_program(g, 1, {{move, 1}, {1003}, {move, 2}, {1003}, {-32536}});
@@ -338,6 +357,21 @@ TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
     EXPECT_EQ(robot.heat, 0);
     EXPECT_EQ(robot.missiles[1].active, 0.0);
     EXPECT_EQ(robot.scan_distance, 5000.0);  // SFIRE's clamp comes after the reload test
+}
+
+TEST_F(Actions, ShootReadsItsOperandEvenWhileReloading) {
+    robot.reload_ticks = 1;
+    robot.speed = 35;
+    robot.heat = 12;
+    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+        robot.variable(letter_position(letter)) = 777;
+    run({shoot, A});
+    EXPECT_EQ(robot.variable(letter_position('D')), 90);
+    EXPECT_EQ(robot.variable(letter_position('S')), 35);
+    EXPECT_EQ(robot.variable(letter_position('H')), 12);
+    EXPECT_EQ(robot.variable(letter_position('X')), 500);
+    EXPECT_EQ(robot.variable(letter_position('Y')), 500);
+    EXPECT_EQ(robot.missiles[1].active, 0.0);
 }
 
 TEST_F(Actions, LaunchWithNoFreeSlotCostsOnlyTheDelay) {

@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "fakes/temp_dir.h"
+#include "tournament/fingerprint.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -36,6 +42,34 @@ TEST(BatchRun, EveryNumberOfJobsPrintsTheSame) {
     EXPECT_EQ(one.output.find("Match #"), std::string::npos);   // no status rows
 }
 
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Matches of ten ticks hand over a record every few microseconds: the order of the results
+// must not depend on which thread finished first.
+TEST(BatchRun, ShortMatchesGiveTheSameResultsOnEveryNumberOfJobs) {
+    fake::TempDir dir;
+    std::string first_report;
+    std::string first_results;
+    for (const char* jobs : {"1", "8", "3"}) {
+        const std::string results = dir.path() + "/r" + jobs + ".jsonl";
+        const fake::CommandResult r = run(batch + "--matches 5000 --max-ticks 10 --jobs " + jobs +
+                                          " --results " + results + " tournament.cfg");
+        ASSERT_EQ(r.status, 0) << jobs;
+        if (first_report.empty()) {
+            first_report = r.output;
+            first_results = file_text(results);
+            EXPECT_NE(first_results.find("{\"matches\":5000,\"type\":\"end\"}\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.output, first_report) << jobs;
+            EXPECT_TRUE(file_text(results) == first_results) << jobs;
+        }
+    }
+}
+
 std::vector<MatchRecord> read_file(const std::string& path) {
     std::ifstream in(path);
     std::vector<MatchRecord> records;
@@ -53,6 +87,9 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     ASSERT_EQ(b.status, 0);
     const std::vector<MatchRecord> records = read_file(results);
     ASSERT_EQ(records.size(), 8u);
+    std::ifstream header_in(results);
+    EXPECT_EQ(read_results(header_in, results, [](const MatchRecord&) {}).fingerprint,
+              engine_identity().fingerprint);
     const fake::CommandResult ordinary =
         run(binary + " --seed 424242 --max-ticks 100000 " + config + " </dev/null 2>/dev/null");
     ASSERT_EQ(ordinary.status, 0);
@@ -79,16 +116,20 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     EXPECT_EQ(seen, expected);
 }
 
-// The whole run's report, and the shards' results merged, the shards played by `play_shards`.
+// The whole run's report, and the shards' results merged, the shards played by `play_shards`
+// into dir/sK.jsonl, or dir/sK.jsonl.gz for the shards K in `compressed`.
 void expect_shards_merge_into_the_whole_run(const std::string& play_shards,
-                                            const fake::TempDir& dir) {
+                                            const fake::TempDir& dir,
+                                            const std::vector<int>& compressed = {}) {
     const fake::CommandResult whole = run(batch + "--matches 30 tournament.cfg");
     ASSERT_EQ(whole.status, 0);
     const fake::CommandResult shards = run(play_shards);
     ASSERT_EQ(shards.status, 0) << shards.output;
     std::string files;
-    for (int k : {3, 1, 4, 2})
-        files += " " + dir.path() + "/s" + std::to_string(k) + ".jsonl";
+    for (int k : {3, 1, 4, 2}) {
+        const bool gz = std::find(compressed.begin(), compressed.end(), k) != compressed.end();
+        files += " " + dir.path() + "/s" + std::to_string(k) + (gz ? ".jsonl.gz" : ".jsonl");
+    }
     const fake::CommandResult merged = run(binary + " --merge" + files);
     EXPECT_EQ(merged.status, 0);
     EXPECT_EQ(merged.output, whole.output);
@@ -102,6 +143,27 @@ TEST(BatchRun, FourShardsMergeIntoTheWholeRun) {
                     dir.path() + "/s" + std::to_string(k) + ".jsonl tournament.cfg >/dev/null";
     }
     expect_shards_merge_into_the_whole_run(commands, dir);
+}
+
+TEST(BatchRun, CompressedShardsMergeWithPlainOnes) {
+    fake::TempDir dir;
+    std::string commands = "true";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = dir.path() + "/s" + std::to_string(k) + ".jsonl";
+        commands += " && " + batch + "--matches 30 --shard " + std::to_string(k) + "/4 --results " +
+                    name + (k % 2 == 1 ? ".gz" : "") + " tournament.cfg >/dev/null";
+    }
+    expect_shards_merge_into_the_whole_run(commands, dir, {1, 3});
+    // Told apart by its first bytes, from standard input too.
+    const std::string s = dir.path() + "/s";
+    const fake::CommandResult piped = run(binary + " --merge - " + s + "2.jsonl " + s +
+                                          "3.jsonl.gz " + s + "4.jsonl < " + s + "1.jsonl.gz");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.output, run(batch + "--matches 30 tournament.cfg").output);
+    // Written compressed, and read back by any gzip reader.
+    EXPECT_EQ(run("gzip -t " + dir.path() + "/s1.jsonl.gz").status, 0);
+    const fake::CommandResult unpacked = run("gzip -dc " + dir.path() + "/s3.jsonl.gz | wc -l");
+    EXPECT_EQ(unpacked.output, "9\n");  // header, 7 matches, end
 }
 
 TEST(BatchRun, FourShardsThroughGnuParallel) {
@@ -270,6 +332,155 @@ TEST(BatchRun, TheProgressLineIsOnATerminalOnlyAndErasedAtTheEnd) {
     const fake::CommandResult piped = run(batch + "--matches 300 tournament.cfg 2>&1 >/dev/null");
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.output, "");
+}
+
+// --- Interrupted batches, and going on with them ---
+
+constexpr const char* resume_seed = "424242";
+const std::string resumable = "--matches 2000 --results ";
+
+// A batch of 2000 matches started in the background with `signal_ignored` ignored (0: none)
+// and every other signal as by default, standard error to `errors`.
+pid_t start_batch(const std::string& results, const std::string& errors, int signal_ignored) {
+    const std::vector<std::string> args = {binary,      "--batch", "--seed",        resume_seed,
+                                           "--matches", "2000",    "--jobs",        "2",
+                                           "--results", results,   "tournament.cfg"};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            signal(s, s == signal_ignored ? SIG_IGN : SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_WRONLY);
+        if (err < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+            chdir(VARKONIX_EXAMPLES) != 0) {
+            _exit(99);
+        }
+        execv(argv[0], argv.data());
+        _exit(98);
+    }
+    return pid;
+}
+
+std::size_t lines_in(const std::string& path) {
+    const std::string text = file_text(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Waits until the results file holds `lines` lines; false if the batch ends first.
+bool wait_for_lines(pid_t pid, const std::string& path, std::size_t lines) {
+    for (int tries = 0; tries < 12000; ++tries) {
+        if (lines_in(path) >= lines) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        usleep(5000);
+    }
+    return false;
+}
+
+TEST(BatchRun, AnInterruptedBatchGoesOnToTheResultsOfAnUninterruptedOne) {
+    fake::TempDir dir;
+    const std::string whole = dir.path() + "/whole.jsonl";
+    const fake::CommandResult uninterrupted = run(batch + resumable + whole + " tournament.cfg");
+    ASSERT_EQ(uninterrupted.status, 0);
+    const std::string results = dir.path() + "/r.jsonl";
+    const std::string errors = dir.path() + "/errors.txt";
+    struct Case {
+        int signal;
+        int ignored;  // sent first, and ignored as under nohup
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{SIGTERM, 0, "SIGTERM"}, Case{SIGINT, 0, "SIGINT"}, Case{SIGHUP, 0, "SIGHUP"},
+          Case{SIGTERM, SIGHUP, "SIGTERM"}, Case{SIGKILL, 0, "SIGKILL"}}) {
+        std::remove(results.c_str());
+        const pid_t pid = start_batch(results, errors, c.ignored);
+        ASSERT_TRUE(wait_for_lines(pid, results, 40)) << c.name;
+        if (c.ignored != 0) {
+            kill(pid, c.ignored);
+            ASSERT_TRUE(wait_for_lines(pid, results, 80)) << c.name << " after " << c.ignored;
+        }
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string go_on = binary + " --resume --batch --seed " + resume_seed + " " + resumable +
+                            results + " tournament.cfg";
+        if (c.signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << c.name;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
+            const std::string kept = std::to_string(lines_in(results) - 1);
+            const std::string said = file_text(errors);
+            EXPECT_EQ(said, "varkonix: stopped by " + std::string(c.name) + " after " + kept +
+                                " of 2000 matches, kept in " + results +
+                                "\nvarkonix: to go on: varkonix --resume --batch --seed " +
+                                resume_seed + " --matches 2000 --jobs 2 --results " + results +
+                                " tournament.cfg\n");
+            EXPECT_EQ(file_text(results).back(), '\n') << "every line whole";
+            // The command it gives, as it gives it.
+            const std::string shown = "to go on: varkonix";
+            if (said.find(shown) != std::string::npos) {
+                go_on = binary + said.substr(said.find(shown) + shown.size());
+                go_on.pop_back();
+            }
+        }
+        const fake::CommandResult resumed = run(go_on);
+        EXPECT_EQ(resumed.status, 0) << c.name;
+        EXPECT_EQ(resumed.output, uninterrupted.output) << c.name;
+        EXPECT_TRUE(file_text(results) == file_text(whole)) << c.name;
+    }
+}
+
+TEST(BatchRun, ResumeCutsATornLineAndLeavesTheFileOfAnotherRunAsItIs) {
+    fake::TempDir dir;
+    const std::string whole = dir.path() + "/whole.jsonl";
+    const std::string three_hundred = "--matches 300 --results ";
+    const fake::CommandResult uninterrupted =
+        run(batch + three_hundred + whole + " tournament.cfg");
+    ASSERT_EQ(uninterrupted.status, 0);
+    const std::string all = file_text(whole);
+    std::size_t line_100 = 0;
+    for (int n = 0; n < 100; ++n)
+        line_100 = all.find('\n', line_100) + 1;
+    const std::string results = dir.path() + "/r.jsonl";
+    const std::string go_on = batch + three_hundred + results + " --resume tournament.cfg";
+    struct Case {
+        const char* what;
+        std::optional<std::string> start;  // none: no file
+    };
+    for (const Case& c : {Case{"torn line", all.substr(0, line_100 + 700)}, Case{"complete", all},
+                          Case{"empty", ""}, Case{"no file", std::nullopt}}) {
+        std::remove(results.c_str());
+        if (c.start) dir.write("r.jsonl", *c.start);
+        const fake::CommandResult resumed = run(go_on);
+        EXPECT_EQ(resumed.status, 0) << c.what;
+        EXPECT_EQ(resumed.output, uninterrupted.output) << c.what;
+        EXPECT_TRUE(file_text(results) == all) << c.what;
+    }
+    const std::string half = all.substr(0, line_100);
+    dir.write("r.jsonl", half);
+    const fake::CommandResult other = run(binary + " --batch --seed 1 " + three_hundred + results +
+                                          " --resume tournament.cfg 2>&1 >/dev/null");
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.output, "varkonix: " + results +
+                                ":1: the results of another run (the seed differs: it holds the "
+                                "run of --seed " +
+                                resume_seed + "); --resume leaves the file as it is\n");
+    EXPECT_TRUE(file_text(results) == half);
+}
+
+TEST(BatchRun, ResumeNeedsABatchWithAResultsFile) {
+    for (const char* options : {"--resume", "--batch --resume", "--batch --results - --resume"}) {
+        const fake::CommandResult r = run(binary + " " + options + " duel.cfg 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 64) << options;
+        EXPECT_NE(r.output.find("try varkonix --help"), std::string::npos) << options;
+    }
 }
 
 }  // namespace

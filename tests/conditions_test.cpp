@@ -197,6 +197,22 @@ TEST_F(Scans, EnemyCountsLiveRobotsInTheArcWithinMissileRange) {
     EXPECT_NEAR(robot.scan_distance, std::sqrt(200.0 * 200 + 100), 1e-9);
 }
 
+TEST_F(Scans, EnemyLooksAlongTheDirectionCorrectedBelowZero) {
+    // Heading 0 and shift -40 look along 320; a robot at bearing 335 is outside the arc of 10,
+    // one at 320 inside it.
+    robot.heading = 0;
+    robot.shift = -40;
+    struct Case {
+        double bearing;
+        int taken;
+    };
+    for (const Case& c : {Case{335, 0}, Case{320, 1}}) {
+        const double a = c.bearing * pi / 180;
+        fake::put_robot(g, 2, 500 + 200 * std::sin(a), 500 - 200 * std::cos(a));
+        EXPECT_EQ(evaluate({114}), c.taken) << c.bearing;
+    }
+}
+
 TEST_F(Scans, EnemyBeyondMissileRangeIsFoundButDoesNotHold) {
     robot.x = 0;
     robot.y = 0;

@@ -1,8 +1,11 @@
 // End-to-end runs of build/varkonix with --check and --trace on fixture files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "fakes/temp_dir.h"
@@ -107,6 +110,23 @@ TEST(CheckRun, RobotFilesAreFoundBesideTheConfigurationAndAMissingOneNamesBothFo
                          std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
+// --check looks for robot files where the game does.
+TEST(CheckRun, FindsRobotFilesBesideTheConfigurationAndNamesBothFoldersOfAMissingOne) {
+    const Outcome found = run_in(".", "--check seeded/seeded.cfg");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.err.find("not found"), std::string::npos) << found.err;
+
+    fake::TempDir dir;
+    dir.write("lost.cfg", "Nowhere\nNowhere\n");
+    const Outcome r = run_in("check", "--check " + dir.path() + "/lost.cfg");
+    EXPECT_EQ(r.status, 1);
+    const std::string missing =
+        "robot file Nowhere.VX not found: no such file in " VARKONIX_FIXTURES "/check nor in " +
+        std::filesystem::absolute(dir.path()).lexically_normal().string();
+    EXPECT_EQ(r.err, dir.path() + "/lost.cfg:1:1: error: " + missing + "\n" + dir.path() +
+                         "/lost.cfg:2:1: error: " + missing + "\n");
+}
+
 TEST(TraceRun, TracesOneRobotAndChangesNothingElse) {
     fake::TempDir scratch;
     const std::string file = scratch.path() + "/trace";
@@ -132,6 +152,66 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     const std::size_t to = whole.find("Match #3\n");
     ASSERT_NE(to, std::string::npos) << whole;
     EXPECT_EQ(read_file(second), whole.substr(from, to - from));
+}
+
+// Which matches and ticks a trace holds, and whether its lines name the match: in a run of
+// several matches they do, "2:15 #1 Tracer ...".
+TEST(TraceRun, LinesNameTheMatchInARunOfSeveralAndKeepToTheTicksAsked) {
+    struct Seen {
+        bool numbered;
+        std::set<int> matches;
+        int first_tick;
+        int last_tick;
+    };
+    const struct {
+        const char* folder;
+        const char* args;
+        Seen seen;
+    } cases[] = {
+        {"trace", "--max-ticks 40 --match 2 three.cfg", {true, {2}, 1, 40}},
+        {"trace", "--max-ticks 40 --trace-ticks 10-20 three.cfg", {true, {1, 2, 3}, 10, 20}},
+        {"trace", "--max-ticks 40 --matches 1 --trace-ticks 7-7 three.cfg", {false, {1}, 7, 7}},
+        {"trace",
+         "--max-ticks 40 --batch --matches 2 --trace-ticks 0-5 three.cfg",
+         {true, {1, 2}, 1, 5}},
+        {"trace", "--max-ticks 40 --batch --matches 1 three.cfg", {false, {1}, 1, 40}},
+        {"trace", "--max-ticks 40 --trace-ticks 41-90 three.cfg", {true, {}, 0, 0}},
+    };
+    const std::regex heading(R"(^(?:(\d+):)?(\d+) #1 Tracer )");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fake::TempDir scratch;
+        const std::string file = scratch.path() + "/trace";
+        const Outcome r =
+            run_in(c.folder, std::string("--seed 3 --trace 1 --trace-file ") + file + " " + c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Seen seen{false, {}, 0, 0};
+        int match = 0;
+        std::istringstream lines(read_file(file));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("Match #")) {
+                match = std::stoi(line.substr(7));
+                continue;
+            }
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(line, m, heading)) << line;
+            seen.numbered = m[1].matched;
+            if (m[1].matched) {
+                EXPECT_EQ(std::stoi(m[1]), match) << line;
+            }
+            seen.matches.insert(match);
+            const int tick = std::stoi(m[2]);
+            if (seen.first_tick == 0) seen.first_tick = tick;
+            seen.first_tick = std::min(seen.first_tick, tick);
+            seen.last_tick = std::max(seen.last_tick, tick);
+        }
+        if (!c.seen.matches.empty()) {
+            EXPECT_EQ(seen.numbered, c.seen.numbered);
+        }
+        EXPECT_EQ(seen.matches, c.seen.matches);
+        EXPECT_EQ(seen.first_tick, c.seen.first_tick);
+        EXPECT_EQ(seen.last_tick, c.seen.last_tick);
+    }
 }
 
 // A batch traces its matches in order whatever its threads, as the ordinary run would; any match

@@ -188,5 +188,21 @@ TEST(OperandValue, RefreshesSystemVariablesOnEveryCall) {
     EXPECT_EQ(operand_value(w.game, 1, variable_word(letter_position('X'))), 500);
 }
 
+TEST(OperandValue, PositionsRoundHalvesAwayFromZero) {
+    struct Case {
+        double position;
+        int value;
+    };
+    // 498.5 tells away from zero from rounding to even, which would give 498.
+    const Case cases[] = {{498.5, 499}, {499.5, 500}, {498.49, 498}, {0.5, 1}, {-2.5, -3}};
+    for (const Case& c : cases) {
+        fake::World w;
+        fake::put_robot(w.game, 1, c.position, c.position);
+        operand_value(w.game, 1, 0);
+        EXPECT_EQ(w.game.robot(1).variable(letter_position('X')), c.value) << c.position;
+        EXPECT_EQ(w.game.robot(1).variable(letter_position('Y')), c.value) << c.position;
+    }
+}
+
 }  // namespace
 }  // namespace vx

@@ -1,10 +1,13 @@
 // Whole leagues run by build/varkonix on small pools made for the purpose.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
+#include "tournament/results_file.h"
 
 namespace vx {
 namespace {
@@ -68,7 +71,7 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
     const fake::CommandResult missing =
         in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(has(missing, "shard 3/3 of this run is missing")) << missing.output;
+    EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
 }
 
 TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {
@@ -92,6 +95,29 @@ TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {
     EXPECT_EQ(json[4], "{\"matches\":3,\"type\":\"end\"}");
 }
 
+TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {
+    fake::TempDir dir;
+    const std::string league = "--league --pool . --rounds 2 ";
+    ASSERT_EQ(in_cycle(league + "--results " + dir.path() + "/r.jsonl zero.cfg").status, 0);
+    std::ifstream in(dir.path() + "/r.jsonl");
+    std::vector<MatchRecord> records;
+    read_results(in, "r.jsonl", [&](const MatchRecord& r) { records.push_back(r); });
+    ASSERT_EQ(records.size(), 18u);
+    for (const std::uint64_t k : {4u, 7u, 15u}) {
+        const MatchRecord& r = records[k - 1];
+        const fake::CommandResult alone =
+            in_cycle(league + "--match " + std::to_string(k) + " zero.cfg </dev/null");
+        ASSERT_EQ(alone.status, 0) << alone.output;
+        const std::string names[] = {"SNIPER", "CRAWLER", "DUELLIST"};  // the pool's order
+        const std::string expected = r.winner == 0
+                                         ? "Nobody wins!"
+                                         : "The winner is " + names[r.entrants[r.winner]] + " #" +
+                                               std::to_string(r.winner) + " (" +
+                                               std::to_string(r.robots[r.winner].armor) + "%).";
+        EXPECT_TRUE(has(alone, expected)) << k << ": " << expected << "\n" << alone.output;
+    }
+}
+
 TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
     struct Case {
         std::string arguments;
@@ -109,6 +135,10 @@ TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
         {"--melee-rounds 0 --duel-rounds 0 --rounds 3 zero.cfg", 64,
          "no rounds of either format to play"},
         {"--field 7 zero.cfg", 64, "--field: '7' is outside 2..6"},
+        {"--rounds 2 --match 19 --pool . zero.cfg", 64,
+         "--match: 19 is more than the league's 18 matches"},
+        {"--trace 1 --pool . zero.cfg", 64, "--trace: needs --match K with --league"},
+        {"--match 2 --jobs 3 --pool . zero.cfg", 64, "--jobs: does not go with --league --match"},
         {"--pool Missing.cfg one.cfg", 64, "--pool Missing.cfg: no such robot file or folder"},
         {"--shard 1/2 --rounds 1 zero.cfg", 64,
          "a league's shard keeps its matches only in --results"},

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
+#include "platform/gzip_stream.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -14,9 +17,12 @@ namespace {
 
 constexpr std::uint64_t run_matches = 10;
 
-RunHeader header_of_run(Shard shard, std::uint64_t seed = 5) {
+RunHeader header_of_run(Shard shard, std::uint64_t seed = 5,
+                        const std::string& fingerprint = "00000000000000f1") {
     RunHeader h;
     h.version = "2.00";
+    h.fingerprint = fingerprint;
+    h.build = "build of " + fingerprint;
     h.seed = seed;
     h.matches = run_matches;
     h.max_ticks = 1000;
@@ -39,10 +45,11 @@ MatchRecord record(std::uint64_t number) {
 }
 
 // The results file of one shard, and the tally of its matches.
-std::string shard_file(Shard shard, Tally* tally = nullptr, std::uint64_t seed = 5) {
+std::string shard_file(Shard shard, Tally* tally = nullptr, std::uint64_t seed = 5,
+                       const std::string& fingerprint = "00000000000000f1") {
     std::ostringstream out;
     ResultsWriter writer(out, "shard");
-    writer.header(header_of_run(shard, seed));
+    writer.header(header_of_run(shard, seed, fingerprint));
     std::uint64_t n = 0;
     for (std::uint64_t m = 1; m <= run_matches; ++m) {
         if (!shard.contains(m)) continue;
@@ -52,6 +59,17 @@ std::string shard_file(Shard shard, Tally* tally = nullptr, std::uint64_t seed =
     }
     writer.end(n);
     return out.str();
+}
+
+// `text` as a gzip file holds it.
+std::string gzipped(const std::string& text) {
+    fake::TempDir dir;
+    const std::string path = dir.path() + "/f.gz";
+    GzipFile file(path);
+    file.stream() << text;
+    EXPECT_TRUE(file.finish());
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Shards {
@@ -79,6 +97,15 @@ TEST(Merge, FourShardsInAnyOrderMakeTheWholeRun) {
     EXPECT_EQ(run.header, header_of_run({}));
 }
 
+TEST(Merge, CompressedShardsMergeLikePlainOnes) {
+    Tally whole;
+    shard_file({}, &whole);
+    Shards shards({{"s2.gz", gzipped(shard_file({2, 3}))},
+                   {"s1", shard_file({1, 3})},
+                   {"s3.gz", gzipped(shard_file({3, 3}))}});
+    EXPECT_EQ(merge_results(shards.sources).tally, whole);
+}
+
 TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
     struct Case {
         const char* what;
@@ -95,9 +122,23 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
         {"twice",
          {{"a", shard_file({1, 2})}, {"b", shard_file({1, 2})}},
          "b:1: shard 1/2 is already in a"},
-        {"missing",
+        {"one_missing",
          {{"s2", shard_file({2, 3})}, {"s1", shard_file({1, 3})}},
-         "shard 3/3 of this run is missing"},
+         "--merge: shard 3 of 3 is missing"},
+        {"all_missing_named_at_once",
+         {{"s5", shard_file({5, 9})}, {"s1", shard_file({1, 9})}, {"s8", shard_file({8, 9})}},
+         "--merge: shards 2-4, 6, 7 and 9 of 9 are missing"},
+        {"another_engine",
+         {{"here", shard_file({1, 2})}, {"there", shard_file({2, 2}, nullptr, 5, "ffff")}},
+         "there:1: played by an engine that computes otherwise than the one of here (fingerprint "
+         "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1)"},
+        {"gzip_without_its_trailer",
+         {{"s1", shard_file({1, 2})},
+          {"s2.gz", gzipped(shard_file({2, 2})).substr(0, gzipped(shard_file({2, 2})).size() - 8)}},
+         "s2.gz: cut short: the compressed data ends before its trailer"},
+        {"gzip_broken",
+         {{"s1", shard_file({1, 2})}, {"s2.gz", "\x1f\x8b broken"}},
+         "s2.gz: broken compressed data"},
         {"truncated",
          {{"s1", shard_file({1, 2})}, {"s2", shard_file({2, 2}).substr(0, 200)}},
          "s2:"},

@@ -83,6 +83,15 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--compare", "a.VX", "b.VX", "--results", "r", "duel.cfg"},
          "--results: does not go with --compare"},
         {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
+        {{"--trace-ticks", "1-2", "duel.cfg"}, "--trace-ticks requires --trace"},
+        {{"--trace", "1", "--trace-ticks", "9-3", "duel.cfg"}, "'9-3' ends before it starts"},
+        {{"--trace", "1", "--trace-ticks", "10", "duel.cfg"}, "'10' is not a range of ticks A-B"},
+        {{"--trace", "1", "--trace-ticks", "-5", "duel.cfg"}, "'-5' is not a range of ticks A-B"},
+        {{"--trace", "1", "--trace-ticks", "1-2-3", "duel.cfg"}, "'1-2-3' is not a range"},
+        {{"--trace", "1", "--trace-ticks", "1-x", "duel.cfg"}, "'1-x' is not a range"},
+        {{"--trace", "1", "--trace-ticks", "0-4294967296", "duel.cfg"},
+         "'4294967296' is outside 0..4294967295"},
+        {{"--watch", "--check", "duel.cfg"}, "--watch: does not go with --check"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

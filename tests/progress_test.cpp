@@ -27,5 +27,16 @@ TEST(Progress, DrawnAtTheStartAtMostTenTimesASecondAndErasedAtTheEnd) {
     EXPECT_EQ(text.substr(text.size() - 4), "\r\x1b[K");  // erased
 }
 
+TEST(Progress, AResumedRunCountsItsSpeedFromTheMatchesItPlays) {
+    std::ostringstream out;
+    double now = 10.0;
+    ProgressLine line(
+        &out, 1000, [&] { return now; }, 600);
+    EXPECT_EQ(out.str(), "\r\x1b[K600/1000 matches");
+    now = 12.0;
+    line.update(800);
+    EXPECT_NE(out.str().find("800/1000 matches, 100 a second, 2 s left"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vx

@@ -20,6 +20,8 @@ RunHeader header_of_run(Shard shard = {}) {
     h.max_ticks = 100000;
     h.lines_per_tick = 2;
     h.max_missiles = 4;
+    h.fingerprint = "0123456789abcdef";
+    h.build = "Varkonix 2.00, a compiler";
     h.shard = shard;
     h.robots = {{"Bob", "00000000000000aa"}, {"Al \"the\" second", "00000000000000bb"}};
     return h;
@@ -113,6 +115,9 @@ TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
         {"header_first", joined({good[1], good[0]}), 1, "a \"run\" line was expected"},
         {"shard_beyond_count", replaced(0, "\"index\":1", "\"index\":2"), 1, "the shard"},
         {"one_robot", replaced(0, "},{\"name\":\"Al", "}],\"x\":[{\"name\":\"Al"), 1, "2 to 6"},
+        {"old_numbering", replaced(0, "\"format\":2,", ""), 1, "of an older version"},
+        {"newer_format", replaced(0, "\"format\":2", "\"format\":3"), 1, "results format 3"},
+        {"no_fingerprint", replaced(0, "\"fingerprint\"", "\"print\""), 1, "\"fingerprint\""},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

@@ -9,6 +9,7 @@
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/run_end.h"
+#include "tournament/earlier.h"
 
 namespace vx {
 namespace {
@@ -36,7 +37,7 @@ TEST(Run, ClosingTheWindowDuringTheTitleEndsTheRunAtOnce) {
     RunOptions options;
     options.config_file = "two.cfg";
     options.seed = 5;
-    EXPECT_EQ(run_program(game, options, errors), 0);
+    EXPECT_EQ(run_program(game, options, errors, earlier_match_ticks), 0);
     EXPECT_EQ(errors.str(), "");
     EXPECT_FALSE(w.graphics.in_graphics_mode());
     EXPECT_EQ(w.console.text_mode(), 7) << "the text mode of the start";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +140,36 @@ TEST_F(Presenter, PSavesTheNextNumberedScreenshotAndIsNotPassedOn) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/varkonix-002.png"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/varkonix-003.png"));
     EXPECT_GT(std::filesystem::file_size(dir.path() + "/varkonix-002.png"), 100u);
+}
+
+// Paints the whole copy in colour 12.
+struct FillOverlay : ScreenOverlay {
+    void draw_over(Framebuffer& copy) const override {
+        std::fill(copy.pixels.begin(), copy.pixels.end(), std::uint8_t{12});
+    }
+};
+
+// L shows the overlay in the window and hides it again; the screen, and the screenshot P
+// saves, stay the game's; without an overlay L is an ordinary key.
+TEST_F(Presenter, LShowsTheOverlayOverACopyOfTheScreen) {
+    type("l");
+    window.idle({7000, 7000});
+    EXPECT_EQ(keys(), "l");
+    FillOverlay overlay;
+    window.set_overlay(&overlay);
+    const std::vector<std::uint32_t> plain = window.shown_pixels();
+    type("L");
+    window.idle({7000, 7000});
+    EXPECT_EQ(keys(), "");
+    EXPECT_TRUE(window.overlay_shown());
+    EXPECT_NE(window.shown_pixels(), plain);
+    EXPECT_EQ(window.shown_pixels().front(), window.shown_pixels().back());
+    EXPECT_TRUE(std::all_of(graphics.screen().pixels.begin(), graphics.screen().pixels.end(),
+                            [](std::uint8_t p) { return p == 0; }));
+    type("l");
+    window.idle({7000, 7000});
+    EXPECT_FALSE(window.overlay_shown());
+    EXPECT_EQ(window.shown_pixels(), plain);
 }
 
 TEST_F(Presenter, RestoringTextModeClosesTheWindow) {

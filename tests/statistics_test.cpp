@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fakes/fakes.h"
 
 namespace vx {
@@ -94,6 +96,23 @@ TEST(Statistics, ReportInTheGamesFormThenTheTables) {
     for (const char* line : expected_lines)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(w.console.text_in(2).find("1-Bob made 2 wins.\n"), 0u);  // robot 1 in colour 2
+}
+
+TEST(Statistics, AmongEqualWinsTheLowestNumberIsTheOverallWinner) {
+    struct Case {
+        std::vector<int> winners;
+        const char* line;
+    };
+    const Case cases[] = {{{2, 1}, "\n\n\n\nThe winner is BOB #1 (1 wins).\n"},
+                          {{1, 2, 2}, "\n\n\n\nThe winner is AL #2 (2 wins).\n"}};
+    for (const Case& c : cases) {
+        Tally tally;
+        for (std::size_t i = 0; i < c.winners.size(); ++i)
+            tally.add(match(i + 1, c.winners[i], 10));
+        fake::World w;
+        write_report(w.console, two_robots(), tally);
+        EXPECT_NE(w.console.text().find(c.line), std::string::npos) << c.line << w.console.text();
+    }
 }
 
 TEST(Statistics, NobodyWinsWhenNoMatchWasWon) {

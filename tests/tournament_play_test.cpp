@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <stop_token>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/current_dir.h"
@@ -69,14 +74,23 @@ struct SampleBattle : ::testing::Test {
     static constexpr std::uint64_t seed = 20240611;
 
     void SetUp() override {
-        load_battle(battle, "tournament.cfg");
+        load_batch_battle(battle, "tournament.cfg");
         battle.max_ticks = 20000;
     }
 
     std::vector<MatchRecord> play(std::uint64_t matches, Shard shard, unsigned jobs) {
+        RunPlan plan;
+        plan.matches = matches;
+        plan.shard = shard;
+        plan.jobs = jobs;
+        return play(plan);
+    }
+
+    std::vector<MatchRecord> play(const RunPlan& plan) {
         std::vector<MatchRecord> records;
-        play_in_parallel(battle, seed, {matches, shard, jobs, nullptr, {}},
-                         [&](const MatchRecord& r) { records.push_back(r); });
+        const std::uint64_t delivered = play_in_parallel(
+            battle, seed, plan, [&](const MatchRecord& r) { records.push_back(r); });
+        EXPECT_EQ(delivered, records.size());
         return records;
     }
 };
@@ -101,8 +115,11 @@ TEST_F(SampleBattle, ShardsPlayTheirShareOfTheWholeRun) {
     for (std::uint64_t k = 1; k <= 4; ++k) {
         const std::vector<MatchRecord> shard = play(21, {k, 4}, 2);
         EXPECT_EQ(shard.size(), Shard({k, 4}).size(21)) << k;
+        // Shard K of N holds matches K, K + N, K + 2N ...
+        ASSERT_FALSE(shard.empty());
+        EXPECT_EQ(shard.front().number, k);
         for (const MatchRecord& r : shard) {
-            EXPECT_EQ(r.number % 4, k - 1);
+            EXPECT_EQ((r.number - 1) % 4, k - 1);
             EXPECT_EQ(r, whole[r.number - 1]);
             EXPECT_FALSE(played[r.number]);
             played[r.number] = true;
@@ -111,9 +128,87 @@ TEST_F(SampleBattle, ShardsPlayTheirShareOfTheWholeRun) {
     EXPECT_EQ(std::count(played.begin() + 1, played.end(), true), 21);
 }
 
+// Matches of ten ticks, and a delivery that stalls at the first: the workers run a whole ring of
+// waiting records ahead and must wait for room rather than overwrite one.
+TEST_F(SampleBattle, ADeliveryThatStallsHoldsTheWorkersBack) {
+    battle.max_ticks = 10;
+    const std::vector<MatchRecord> one = play(6000, {}, 1);
+    RunPlan plan;
+    plan.matches = 6000;
+    plan.jobs = 4;
+    std::vector<MatchRecord> records;
+    play_in_parallel(battle, seed, plan, [&](const MatchRecord& r) {
+        if (records.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        records.push_back(r);
+    });
+    EXPECT_TRUE(records == one);
+}
+
+TEST_F(SampleBattle, ARunGoesOnAfterTheMatchesAlreadyDone) {
+    const std::vector<MatchRecord> whole = play(40, {}, 3);
+    const std::vector<MatchRecord> shard = play(40, {2, 3}, 3);
+    struct Case {
+        Shard shard;
+        std::uint64_t done;
+        const std::vector<MatchRecord>& all;
+    };
+    for (const Case& c : {Case{{}, 25, whole}, Case{{}, 0, whole}, Case{{2, 3}, 5, shard},
+                          Case{{}, 40, whole}, Case{{}, 45, whole}}) {
+        for (unsigned jobs : {1u, 4u}) {
+            RunPlan plan;
+            plan.matches = 40;
+            plan.shard = c.shard;
+            plan.jobs = jobs;
+            plan.done = c.done;
+            const auto from = c.all.begin() + static_cast<long>(std::min(c.done, c.all.size()));
+            EXPECT_EQ(play(plan), std::vector<MatchRecord>(from, c.all.end()))
+                << c.done << " done, jobs " << jobs;
+        }
+    }
+}
+
+TEST_F(SampleBattle, AStoppedRunDeliversTheMatchesBeforeTheStopInOrderAndStartsNoMore) {
+    for (unsigned jobs : {1u, 4u}) {
+        std::stop_source stopping;
+        RunPlan plan;
+        plan.matches = 5000;
+        plan.jobs = jobs;
+        plan.stop = stopping.get_token();
+        std::vector<MatchRecord> records;
+        const std::uint64_t delivered =
+            play_in_parallel(battle, seed, plan, [&](const MatchRecord& r) {
+                records.push_back(r);
+                if (records.size() == 5) stopping.request_stop();
+            });
+        EXPECT_EQ(delivered, records.size());
+        ASSERT_GE(records.size(), 5u);
+        // At most the matches that the workers had already finished, far from all of them.
+        EXPECT_LT(records.size(), 2000u) << jobs;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i].number, i + 1);
+    }
+}
+
+TEST_F(SampleBattle, EachRecordComesWithWhatItsWorkerPreparedFromIt) {
+    RunPlan plan;
+    plan.matches = 30;
+    plan.jobs = 4;
+    std::vector<std::string> lines;
+    play_in_parallel(
+        battle, seed, plan, [](const MatchRecord& r) { return std::to_string(r.number * 7); },
+        [&](const MatchRecord& r, const std::string& line) {
+            EXPECT_EQ(line, std::to_string(r.number * 7));
+            lines.push_back(line);
+        });
+    EXPECT_EQ(lines.size(), 30u);
+}
+
 TEST_F(SampleBattle, ADeliveryThatFailsStopsTheWorkers) {
     int delivered = 0;
-    EXPECT_THROW(play_in_parallel(battle, seed, {1000, {}, 4, nullptr, {}},
+    RunPlan plan;
+    plan.matches = 1000;
+    plan.jobs = 4;
+    EXPECT_THROW(play_in_parallel(battle, seed, plan,
                                   [&](const MatchRecord&) {
                                       if (++delivered == 3) throw std::runtime_error("disk full");
                                   }),

@@ -1,41 +1,65 @@
 // --watch plays the run again whenever a robot file or the configuration is saved.
 #include "rerun/watch_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <streambuf>
 
 #include "fakes/temp_dir.h"
-#include "platform/child_process.h"
 
 namespace vx {
 namespace {
 
-int count_of(const std::string& text, const std::string& marker) {
-    int n = 0;
-    for (std::size_t at = text.find(marker); at != std::string::npos;
-         at = text.find(marker, at + 1))
-        ++n;
-    return n;
-}
-
-// Reads the watcher's output until `marker` has come `times` times, for at most 30 s.
-bool wait_for(ChildProcess& watcher, const std::string& marker, int times) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        watcher.read_output();
-        if (count_of(watcher.output(), marker) >= times) return true;
-        if (watcher.ended()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Text written by the watching's thread, waited on by the test's.
+class SharedText : public std::streambuf {
+  public:
+    // Whether `marker` has come `times` times within 30 s.
+    bool wait_for(const std::string& marker, int times = 1) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return count(marker) >= times; });
     }
-    return false;
-}
+    int count(const std::string& marker) const {
+        int n = 0;
+        for (std::size_t at = text_.find(marker); at != std::string::npos;
+             at = text_.find(marker, at + 1))
+            ++n;
+        return n;
+    }
+    std::string text() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        {
+            std::lock_guard lock(mutex_);
+            text_.append(s, static_cast<std::size_t>(n));
+        }
+        changed_.notify_all();
+        return n;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string text_;
+};
 
 // Saved as editors save: a new file renamed over the old one.
 void save_by_rename(const std::string& path, const std::string& text) {
@@ -44,29 +68,122 @@ void save_by_rename(const std::string& path, const std::string& text) {
     std::filesystem::rename(temporary, path);
 }
 
-TEST(WatchCommand, EachSaveOfARobotOrTheConfigurationPlaysTheRunAgain) {
+// A watching of a batch of `matches` on its own thread, with keys typed through a pipe.
+class Watching {
+  public:
+    Watching(const std::string& config, const std::string& matches) {
+        RunOptions options;
+        options.config_file = config;
+        options.seed = 5;
+        options.batch = true;
+        plan_ = watch_plan(VARKONIX_BINARY,
+                           {"--watch", "--batch", "--jobs", "1", "--matches", matches, config},
+                           options);
+        EXPECT_EQ(pipe2(keys_, O_CLOEXEC), 0);
+        status_ = std::async(std::launch::async, [this] {
+            return run_watch(plan_, {out_stream_, errors_stream_, keys_[0]});
+        });
+    }
+    // A watching still going is ended as Q ends it.
+    ~Watching() {
+        if (status_.valid()) type("q");
+        close(keys_[1]);
+        close(keys_[0]);
+    }
+    void type(const std::string& keys) {
+        EXPECT_EQ(write(keys_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // The watching's exit status, once it has ended (-1 when it has not within 30 s).
+    int status() {
+        if (status_.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return -1;
+        return status_.get();
+    }
+
+    SharedText out;
+    SharedText errors;
+
+  private:
+    WatchPlan plan_;
+    int keys_[2] = {-1, -1};
+    std::ostream out_stream_{&out};
+    std::ostream errors_stream_{&errors};
+    std::future<int> status_;
+};
+
+constexpr const char* sitter = ":1\nIF ENEMY FIRE\nGOTO 1\n";
+
+TEST(WatchCommand, EachSaveShowsTheNewReportBesideTheLastAndAFailedRunKeepsTheWatching) {
     fake::TempDir dir;
-    dir.write("Sitter.VX", ":1\nIF ENEMY FIRE\nGOTO 1\n");
+    dir.write("Sitter.VX", sitter);
     dir.write("Bomber.VX", "DESTRUCT\n");
     const std::string config = dir.write("duel.cfg", "-GN\n-TN\n-Q\nSitter\nBomber\n");
-    // From the folder of the robots, with nothing on standard input: each run ends by itself.
-    ChildProcess watcher(
-        "/bin/sh",
-        {"-c", "cd " + dir.path() +
-                   " && exec " VARKONIX_BINARY " --watch --seed 5 duel.cfg </dev/null 2>/dev/null"},
-        true);
-    ASSERT_TRUE(wait_for(watcher, "The winner is SITTER #1", 1)) << watcher.output();
-    save_by_rename(dir.path() + "/Sitter.VX", ":1\nIF ENEMY FIRE\nSHIFT 5\nGOTO 1\n");
-    ASSERT_TRUE(wait_for(watcher, "The winner is SITTER #1", 2)) << watcher.output();
-    EXPECT_NE(watcher.output().find("SHIFT 5"), std::string::npos);
-    // Another file saved beside them is no robot of the run.
-    dir.write("notes.txt", "nothing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    watcher.read_output();
-    EXPECT_EQ(count_of(watcher.output(), "The winner is"), 2);
-    save_by_rename(config, "-GN\n-TN\n-Q\nBomber\nSitter\n");
-    ASSERT_TRUE(wait_for(watcher, "The winner is SITTER #2", 1)) << watcher.output();
-    EXPECT_EQ(watcher.stop(), 128 + SIGTERM);
+    Watching watching(config, "2");
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)"))
+        << watching.errors.text();
+    EXPECT_EQ(watching.out.count("The winner is SITTER #1 (2 wins)"), 1);
+    EXPECT_EQ(watching.out.count("| now\n"), 0);
+
+    // Robot 1 blows itself up too now: nobody wins.
+    save_by_rename(dir.path() + "/Sitter.VX", "DESTRUCT\n");
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)", 2))
+        << watching.errors.text();
+    EXPECT_EQ(watching.out.count("| now\n"), 1);
+    // Before, robot 1 won both matches; now nobody wins.
+    const std::string report = watching.out.text();
+    EXPECT_TRUE(
+        std::regex_search(report, std::regex(R"(\nThe winner is SITTER #1 \(2 wins\)\. +\|)")))
+        << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex(R"(\| Matches nobody won: 2,)"))) << report;
+    EXPECT_EQ(watching.errors.count("Sitter.VX saved: the run again, seed 5"), 1);
+
+    // A robot that no longer compiles: its error is shown and the watching goes on.
+    save_by_rename(dir.path() + "/Bomber.VX", "FROB 1\n");
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 1)"))
+        << watching.errors.text();
+    EXPECT_NE(watching.out.text().find("Unknown identifier \"FROB\""), std::string::npos);
+    // The configuration saved: the run again, the report beside the last good one.
+    save_by_rename(dir.path() + "/Bomber.VX", "DESTRUCT\n");
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)", 3))
+        << watching.errors.text();
+    EXPECT_EQ(watching.out.count("| now\n"), 2);
+
+    watching.type("xq");
+    EXPECT_EQ(watching.status(), 0);
+    EXPECT_EQ(watching.errors.count("--watch ended; seed 5"), 1);
+}
+
+TEST(WatchCommand, ASaveDuringARunEndsItAndPlaysAgainAndQEndsBoth) {
+    fake::TempDir dir;
+    dir.write("Sitter.VX", sitter);
+    dir.write("Pacer.VX", ":1\nMOVE 20\nTURN 3\nGOTO 1\n");
+    const std::string config = dir.write("duel.cfg", "-GN\n-TN\n-Q\nSitter\nPacer\n");
+    // Far more matches than the test lasts.
+    Watching watching(config, "100000000");
+    ASSERT_TRUE(watching.errors.wait_for("watching " + config)) << watching.errors.text();
+    save_by_rename(config, "-GN\n-TN\n-Q\nPacer\nSitter\n");
+    ASSERT_TRUE(watching.errors.wait_for("duel.cfg saved: the run again, seed 5"))
+        << watching.errors.text();
+    watching.type("q");
+    EXPECT_EQ(watching.status(), 0);
+    EXPECT_EQ(watching.errors.count("the run ended"), 0) << watching.errors.text();
+    EXPECT_EQ(watching.out.text(), "");
+}
+
+TEST(WatchCommand, EachRunHasTheWatchingsArgumentsWithItsSeedFirst) {
+    RunOptions options;
+    options.seed = 7;
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> run;
+    } cases[] = {
+        {{"--watch", "a.cfg"}, {"--seed", "7", "a.cfg"}},
+        {{"--seed", "7", "--watch", "--batch", "a.cfg"}, {"--seed", "7", "--batch", "a.cfg"}},
+        {{"--seed=7", "--trace", "1", "--watch", "a.cfg"},
+         {"--seed", "7", "--trace", "1", "a.cfg"}},
+        {{"--watch", "--", "--watch"}, {"--seed", "7", "--", "--watch"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(watch_plan("varkonix", c.args, options).arguments, c.run);
 }
 
 TEST(WatchCommand, ABatchReportStandsBesideThePreviousOne) {

@@ -372,7 +372,7 @@ TEST(PausePoints, PlayAtFullSpeedToTheMomentAndPauseThere) {
         }
         g.robot_count = 3;
         g.last_pace_time = 1.0;
-        PausePoints points(c.at, c.events, nullptr);
+        PausePoints points(c.at, c.events);
         g.observer = &points;
         play_matches(g, &points);
         EXPECT_EQ(g.tick, c.paused_at);

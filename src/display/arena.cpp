@@ -40,7 +40,7 @@ void draw_triangle(Game& game, int r, ScreenPoint p, int heading) {
     const ScreenPoint nose = corner(game, p, heading, nose_factor);
     const ScreenPoint left = corner(game, p, heading + 130, rear_factor);
     const ScreenPoint right = corner(game, p, heading - 130, rear_factor);
-    set_draw_color(game, r + 1);
+    set_draw_color(game, robot_color(r));
     game.graphics.line(nose.x, nose.y, left.x, left.y);
     game.graphics.line(left.x, left.y, right.x, right.y);
     game.graphics.line(right.x, right.y, nose.x, nose.y);
@@ -77,7 +77,7 @@ void draw_robot(Game& game, int r) {
     draw_triangle(game, r, p, robot.heading);
     const int column = armor_bar_column(game, r);
     if (robot.armor != robot.drawn_armor && game.settings.bars_on) {
-        draw_bar(game, column, robot.armor, r + 1);
+        draw_bar(game, column, robot.armor, robot_color(r));
     }
     robot.drawn_armor = robot.armor;
     if (robot.heat != robot.drawn_heat && game.settings.bars_on) {

@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -72,13 +73,24 @@ Diagnostic config_error(int line, std::string text) {
     return {line, std::move(text), "configuration", 1, 0, Severity::error};
 }
 
-// Why a robot file cannot be read, as the run would say on standard error.
-std::string unreadable(const std::string& file_name, const std::string& path, int error) {
+// The folder of a path, absolute, as messages name it.
+std::string folder_of(const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.lexically_normal().parent_path().string();
+}
+
+// Why a robot file cannot be read, as the run would say on standard error: `paths` are where
+// it was looked for, the first of them with `error`.
+std::string unreadable(const std::string& file_name, const std::vector<std::string>& paths,
+                       int error) {
     if (error == ENOENT) {
-        std::error_code ignored;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-        return concat({"robot file ", file_name, " not found: no such file in ",
-                       absolute.lexically_normal().parent_path().string()});
+        std::string where = folder_of(paths.front());
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            const std::string other = folder_of(paths[i]);
+            if (other != folder_of(paths.front())) where += " nor in " + other;
+        }
+        return concat({"robot file ", file_name, " not found: no such file in ", where});
     }
     return concat({"robot file ", file_name, " cannot be read: ", std::strerror(error)});
 }
@@ -98,7 +110,11 @@ class CheckCommand {
             robot(name, lines);
             return;
         }
-        const ConfigurationCheck config = check_configuration(lines, "");
+        // As the game looks: in the current folder, then beside the configuration.
+        const std::string beside = std::filesystem::path(name).parent_path().string();
+        const ConfigurationCheck config =
+            check_configuration(lines, beside.empty() ? std::vector<std::string>{""}
+                                                      : std::vector<std::string>{"", beside});
         print(name, config.diagnostics);
         for (const std::string& robot_file : config.robot_files) {
             std::vector<std::string> robot_lines;
@@ -155,31 +171,59 @@ std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines
     return found;
 }
 
+namespace {
+
+// As the configuration reader sorts its lines: anything but an option, a comment or a blank
+// line names a robot.
+bool is_robot_line(const std::string& line) {
+    return !line.empty() && !line.starts_with('-') && !line.starts_with(';');
+}
+
+std::string robot_file_name(const std::string& line) {
+    return left_part(left_part(line, max_name) + ".VX", max_name);
+}
+
+}  // namespace
+
+std::vector<std::string> named_robot_files(const std::vector<std::string>& lines) {
+    std::vector<std::string> names;
+    for (const std::string& line : lines)
+        if (is_robot_line(line)) names.push_back(robot_file_name(line));
+    return names;
+}
+
 ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
-                                       const std::string& folder) {
+                                       const std::vector<std::string>& folders) {
     ConfigurationCheck check;
     check.diagnostics = check_option_lines(lines);
     int robots = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        // As the configuration reader sorts its lines: anything but an option, a comment or a
-        // blank line names a robot.
-        if (line.empty() || line.starts_with('-') || line.starts_with(';')) continue;
+        if (!is_robot_line(line)) continue;
         const int at = static_cast<int>(i) + 1;
         if (++robots > max_robots) {
             check.diagnostics.push_back(
                 config_error(at, fatal_message(FatalCode::too_many_robots, {})));
             continue;
         }
-        const std::string file_name = left_part(left_part(line, max_name) + ".VX", max_name);
-        const std::string path = folder.empty() ? file_name : folder + "/" + file_name;
-        const std::string found = find_ignoring_case(path);
+        const std::string file_name = robot_file_name(line);
+        std::vector<std::string> paths;
+        for (const std::string& folder : folders) {
+            paths.push_back(
+                find_ignoring_case(folder.empty() ? file_name : folder + "/" + file_name));
+        }
+        // The first that exists is the one the game reads; when none does, all are named.
+        std::error_code ignored;
+        const auto chosen = std::find_if(paths.begin(), paths.end(), [&](const std::string& p) {
+            return std::filesystem::exists(p, ignored);
+        });
+        if (chosen != paths.end()) paths = {*chosen};
         try {
-            TextFile probe(found);
-            check.robot_files.push_back(found);
+            TextFile probe(paths.front());
+            check.robot_files.push_back(paths.front());
         } catch (const FileError& failure) {
             check.diagnostics.push_back(
-                config_error(at, unreadable(file_name, found, failure.error())));
+                config_error(at, unreadable(file_name, paths, failure.error())));
         }
     }
     if (robots < 2) {

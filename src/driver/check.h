@@ -16,13 +16,18 @@ std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines
 
 // A configuration's own diagnostics (its option lines, robots beyond the sixth, too few robots,
 // a robot whose file cannot be read) and the robot files it names, as found. Robot files are
-// looked up in `folder` as the game looks them up in the current folder ("" is the current one).
+// looked up in each of `folders` in turn ("" is the current folder), as the game looks in the
+// current folder and then in the configuration's.
 struct ConfigurationCheck {
     std::vector<Diagnostic> diagnostics;
     std::vector<std::string> robot_files;
 };
 ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
-                                       const std::string& folder);
+                                       const std::vector<std::string>& folders);
+
+// The file name each robot line of a configuration asks for ("Sniper.VX"), whether it exists
+// or not, in the order of the lines.
+std::vector<std::string> named_robot_files(const std::vector<std::string>& lines);
 
 // Whether --check reads a file as a robot's source: its name ends in .VX, in any case. Anything
 // else is a configuration.

@@ -109,7 +109,7 @@ void start_pacing(Game& game) {
 
 // A match before the one played alone that runs longer than this is taken as ended there (in a
 // whole run such a match ends by a key, at a tick nobody can know).
-constexpr long unseen_tick_limit = 1'000'000;
+constexpr std::uint32_t unseen_tick_limit = 1'000'000;
 constexpr long no_tick_limit = std::numeric_limits<long>::max();
 
 // From the match's start to its last tick, or to `tick_limit` ticks. A watched match takes the
@@ -144,18 +144,24 @@ void play_tick(Game& game, Watch* watch) {
     redraw_after_continue(game);
 }
 
-// Plays matches 1..number-1 on a copy of the robots with nothing shown, no keys and no pace, to
-// leave the status and pace counters as the whole run would have them at match `number`.
-void follow_earlier_matches(Game& game, int number) {
-    UnseenGame unseen_game(game);
-    Game& unseen = unseen_game.game;
-    unseen.robots = game.robots;
-    unseen.status_counter = game.status_counter;
-    unseen.pace_counter = game.pace_counter;
-    for (int match = 1; match < number; ++match)
-        fight(unseen, match, unseen_tick_limit);
-    if (!game.settings.graphics_on) game.status_counter = unseen.status_counter;
-    game.pace_counter = unseen.pace_counter;
+// A counter that goes up by one every tick and back to 0 when it reaches `period` (at once
+// when the period is 0), `ticks` ticks after it stood at `start`: as the pace and, with no
+// graphics, the status rows count.
+std::uint16_t counter_after(std::uint16_t start, std::uint16_t period, std::uint64_t ticks) {
+    if (ticks == 0) return start;
+    if (period == 0) return 0;
+    const std::uint64_t first = start + 1u >= period ? 0 : start + 1u;
+    return static_cast<std::uint16_t>((first + (ticks - 1) % period) % period);
+}
+
+// Leaves the status and pace counters as the whole run would have them at match `number`. The
+// earlier matches, played unseen, draw no graphics: their status counter goes round.
+void follow_earlier_matches(Game& game, int number, const EarlierTicks& earlier) {
+    const std::uint64_t ticks = earlier(game, number, unseen_tick_limit);
+    const MatchSettings& s = game.settings;
+    if (!s.graphics_on)
+        game.status_counter = counter_after(game.status_counter, s.status_interval, ticks);
+    game.pace_counter = counter_after(game.pace_counter, s.pace_period, ticks);
 }
 
 }  // namespace
@@ -193,9 +199,9 @@ void play_matches(Game& game, PausePoints* points) {
     }
 }
 
-void play_one_match(Game& game, int number, PausePoints* points) {
+void play_one_match(Game& game, int number, const EarlierTicks& earlier, PausePoints* points) {
     start_pacing(game);
-    follow_earlier_matches(game, number);
+    if (earlier) follow_earlier_matches(game, number, earlier);
     game.settings.match_count = 1;
     Watch watch(points);
     play_match(game, number, watch);

@@ -70,15 +70,24 @@ class UsageFormatter : public CLI::Formatter {
     }
 };
 
-// "A-B" with A <= B.
+// "A-B": ticks A to B, whole numbers with A <= B.
 void parse_tick_range(const std::string& text, RunOptions& o) {
-    const std::size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        throw CLI::ValidationError("--trace-ticks", "'" + text + "' is not A-B");
-    }
     constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
-    const auto last = parse_number<std::uint32_t>("--trace-ticks", text.substr(dash + 1), 0, most);
-    o.trace_first = parse_number<std::uint32_t>("--trace-ticks", text.substr(0, dash), 0, last);
+    const std::size_t dash = text.find('-');
+    const auto tick = [&](const std::string& part) {
+        if (dash == std::string::npos || part.empty() ||
+            part.find_first_not_of("0123456789") != std::string::npos) {
+            throw CLI::ValidationError("--trace-ticks",
+                                       "'" + text + "' is not a range of ticks A-B, as 100-250");
+        }
+        return parse_number<std::uint32_t>("--trace-ticks", part, 0, most);
+    };
+    const std::uint32_t first = tick(text.substr(0, dash));
+    const std::uint32_t last = tick(dash == std::string::npos ? "" : text.substr(dash + 1));
+    if (first > last) {
+        throw CLI::ValidationError("--trace-ticks", "'" + text + "' ends before it starts");
+    }
+    o.trace_first = first;
     o.trace_last = last;
 }
 
@@ -151,6 +160,8 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "write a batch's results as JSON Lines to FILE (- for "
                    "standard output)")
         ->type_name("FILE");
+    app.add_flag("--resume", o.resume,
+                 "go on with the interrupted batch that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
@@ -193,17 +204,20 @@ constexpr OptionUse option_uses[] = {
     {"--seed", play | batch | ranking},
     {"--max-ticks", play | batch | ranking},
     {"--matches", play | batch},
-    {"--trace", play | batch},
-    {"--trace-file", play | batch},
-    {"--match", play},
-    {"--gif", play},
-    {"--gif-every", play},
+    {"--trace", play | batch | league},
+    {"--trace-file", play | batch | league},
+    {"--match", play | league},
+    {"--gif", play | league},
+    {"--gif-every", play | league},
+    {"--replay", play | league},
+    {"--html", play | league},
     {"--pause-at", play},
-    {"--trace-ticks", play},
+    {"--trace-ticks", play | batch | league},
     {"--watch", play | batch | ranking},
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
+    {"--resume", batch},
     {"--shard", batch | league},
     {"--pool", ranking},
     {"--field", ranking},
@@ -275,6 +289,14 @@ void add_options(CLI::App& app, RunOptions& o) {
         ->check(not_empty);
     add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
+    app.add_option("--replay", o.replay_file,
+                   "record the first match played as a replay file (gzip JSON Lines)")
+        ->type_name("FILE")
+        ->check(not_empty);
+    app.add_option("--html", o.html_file,
+                   "write the first match played as a web page that plays it")
+        ->type_name("FILE")
+        ->check(not_empty);
     add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "play each match at full speed to tick N, then pause");
@@ -291,7 +313,22 @@ void add_options(CLI::App& app, RunOptions& o) {
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         check_commands(app);
+        // A league's --match K is played as an ordinary run's match: watched, traced or
+        // recorded, and nothing of the whole league's.
+        if (o.league && o.match) {
+            for (const char* option : {"--jobs", "--results", "--shard"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "does not go with --league --match");
+            }
+        } else if (o.league) {
+            for (const char* option : {"--trace", "--gif", "--replay", "--html"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "needs --match K with --league");
+            }
+        }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.resume && (!o.results || *o.results == "-"))
+            throw CLI::ValidationError("--resume", "needs --results FILE (not -)");
     });
 }
 
@@ -329,6 +366,7 @@ void report_usage_error(std::ostream& errors, const std::string& what) {
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors) {
     CommandLine line;
+    line.options.arguments = args;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");

@@ -26,6 +26,8 @@ struct RunOptions {
     std::optional<std::uint64_t> matches;  // over the configuration's -R
     std::optional<unsigned> jobs;          // threads; one per core when not given
     std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    // Go on with the interrupted batch whose first matches the results file holds.
+    bool resume = false;
     // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
     std::optional<std::uint64_t> shard_index;
     std::optional<std::uint64_t> shard_count;
@@ -58,6 +60,9 @@ struct RunOptions {
     // when not given).
     std::optional<std::string> gif_file;
     std::optional<int> gif_every;
+    // The first match played recorded as a replay file, and as a page that plays it.
+    std::optional<std::string> replay_file;
+    std::optional<std::string> html_file;
     // Play at full speed to tick N of each match, or to every tick in which one of these events
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;
@@ -67,6 +72,9 @@ struct RunOptions {
     std::optional<std::uint32_t> trace_last;
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
+
+    // The arguments as given, for the command that goes on with an interrupted batch.
+    std::vector<std::string> arguments;
 };
 
 // The command line read: either options for a run, or an exit status when the program ends at

@@ -40,7 +40,7 @@ bool PausePoints::follows(int r) const {
     for (const Watched& e : events_) {
         if (e.robot == r && e.kind == PauseEvent::Kind::line) return true;
     }
-    return next_follows(r);
+    return false;
 }
 
 void PausePoints::statement_begins(const Game& game, int r, int line) {
@@ -50,22 +50,9 @@ void PausePoints::statement_begins(const Game& game, int r, int line) {
             due_ = true;
         }
     }
-    if (next_follows(r)) next_->statement_begins(game, r, line);
 }
 
-void PausePoints::condition_tested(const Game& game, int r, int line, int w, bool held) {
-    if (next_follows(r)) next_->condition_tested(game, r, line, w, held);
-}
-
-void PausePoints::action_done(const Game& game, int r, int line, int w) {
-    if (next_follows(r)) next_->action_done(game, r, line, w);
-}
-
-void PausePoints::statement_ends(const Game& game, int r, int line) {
-    if (next_follows(r)) next_->statement_ends(game, r, line);
-}
-
-void PausePoints::robot_damaged(const Game& game, int k, int armor_before, DamageSource source) {
+void PausePoints::robot_damaged(const Game& game, int k, int armor_before, DamageSource) {
     for (const Watched& e : events_) {
         if (e.robot != k) continue;
         const bool destroyed = armor_before > 0 && !game.robot(k).alive();
@@ -73,7 +60,6 @@ void PausePoints::robot_damaged(const Game& game, int k, int armor_before, Damag
             due_ = true;
         }
     }
-    if (next_ != nullptr) next_->robot_damaged(game, k, armor_before, source);
 }
 
 void PausePoints::tick_ends(const Game& game) {
@@ -85,7 +71,6 @@ void PausePoints::tick_ends(const Game& game) {
     }
     for (int r = 1; r <= game.robot_count; ++r)
         shots_seen_[r] = shots(game.robot(r));
-    if (next_ != nullptr) next_->tick_ends(game);
 }
 
 }  // namespace vx

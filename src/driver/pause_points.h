@@ -23,8 +23,7 @@ std::optional<PauseEvent> parse_pause_event(const std::string& text);
 
 // The moments a run plays to at full speed and then pauses at: tick N of every match, and every
 // tick in which a robot is hit, destroyed, fires (a missile or the laser) or runs a line of its
-// file. It watches the match as an observer in front of the trace (when there is one), which
-// still sees everything it follows.
+// file. Events are seen as an observer of the match.
 class PausePoints : public MatchObserver {
   public:
     struct Watched {
@@ -33,9 +32,8 @@ class PausePoints : public MatchObserver {
         int line;
     };
 
-    PausePoints(std::optional<std::uint32_t> at_tick, std::vector<Watched> events,
-                MatchObserver* next)
-        : at_tick_(at_tick), events_(std::move(events)), next_(next) {}
+    PausePoints(std::optional<std::uint32_t> at_tick, std::vector<Watched> events)
+        : at_tick_(at_tick), events_(std::move(events)) {}
 
     // Whether a moment to pause at is still to come in this match: until then it plays at full
     // speed.
@@ -47,21 +45,19 @@ class PausePoints : public MatchObserver {
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
-    void condition_tested(const Game& game, int r, int line, int w, bool held) override;
-    void action_done(const Game& game, int r, int line, int w) override;
-    void statement_ends(const Game& game, int r, int line) override;
+    void condition_tested(const Game&, int, int, int, bool) override {}
+    void action_done(const Game&, int, int, int) override {}
+    void statement_ends(const Game&, int, int) override {}
     void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) override;
     void tick_ends(const Game& game) override;
 
   private:
-    bool next_follows(int r) const { return next_ != nullptr && next_->follows(r); }
     static std::uint32_t shots(const Robot& robot) {
         return robot.stats.missiles_fired + robot.stats.laser_shots;
     }
 
     std::optional<std::uint32_t> at_tick_;
     std::vector<Watched> events_;
-    MatchObserver* next_;
     bool due_ = false;
     // Each robot's shots at the last tick's end, to see a new one.
     std::uint32_t shots_seen_[max_robots + 1] = {};

@@ -13,6 +13,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
+#include "lang/observer_list.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
@@ -47,9 +48,9 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options, PausePoints* points) {
+void play(Game& game, const RunOptions& options, const EarlierTicks& earlier, PausePoints* points) {
     if (options.match) {
-        play_one_match(game, *options.match, points);
+        play_one_match(game, *options.match, earlier, points);
     } else {
         play_matches(game, points);
     }
@@ -91,13 +92,17 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
     std::vector<NamedOutput> outputs;
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
     if (options.gif_file) outputs.push_back({"--gif", *options.gif_file});
+    if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
+    if (options.html_file) outputs.push_back({"--html", *options.html_file});
     return output_clash(game, outputs);
 }
 
 int play_run(Game& game, const RunOptions& options, std::ostream& errors,
-             const OutputStart& start_outputs) {
+             const EarlierTicks& earlier, const OutputStart& start_outputs,
+             const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
     game.diagnostics = &errors;
+    MatchObserver* const recording = game.observer;
     std::optional<LineFile> trace_file;
     // The run's status, unless the trace file has failed: then its error number, said.
     const auto written = [&](int status) {
@@ -112,7 +117,14 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
         game.max_ticks = options.max_ticks.value_or(0);
-        load_battle(game, args);
+        load_battle(game, args, choose_robots ? 0 : 2);
+        if (choose_robots) {
+            if (const auto usage = choose_robots(game)) {
+                game.console.flush();
+                report_usage_error(errors, *usage);
+                return usage_error_status;
+            }
+        }
         if (!set_match_count(game, options, errors)) return usage_error_status;
         if (!match_in_run(game, options, errors)) return usage_error_status;
         std::vector<int> traced;
@@ -137,10 +149,16 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         for (const int r : traced)
             trace.follow(r);
         if (options.trace_first) trace.limit_ticks(*options.trace_first, *options.trace_last);
-        if (!traced.empty()) game.observer = &trace;
-        PausePoints points(options.pause_at, events, game.observer);
+        trace.number_matches(game.settings.match_count > 1);
+        // A recording that the program's entry attached watches beside the trace.
+        ObserverList observers;
+        if (recording != nullptr) observers.add(*recording);
+        if (!traced.empty()) observers.add(trace);
+        // Moments to pause at are watched as the match is played.
+        PausePoints points(options.pause_at, events);
         const bool pausing = options.pause_at || !events.empty();
-        if (!events.empty()) game.observer = &points;
+        if (!events.empty()) observers.add(points);
+        game.observer = observers.attached();
         if (start_outputs) {
             // Said after what the console holds, which is written out only then.
             std::ostringstream refusal;
@@ -152,7 +170,12 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             }
         }
         prepare_matches(game);
-        play(game, options, pausing ? &points : nullptr);
+        PausePoints* const pause_points = pausing ? &points : nullptr;
+        if (choose_robots) {
+            play_one_match(game, *options.match, {}, pause_points);
+        } else {
+            play(game, options, earlier, pause_points);
+        }
         game.observer = nullptr;
         report_final(game);
         report_seed(game, errors);
@@ -176,9 +199,10 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 }  // namespace
 
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs) {
+                const EarlierTicks& earlier, const OutputStart& start_outputs,
+                const RobotChoice& choose_robots) {
     try {
-        const int status = play_run(game, options, errors, start_outputs);
+        const int status = play_run(game, options, errors, earlier, start_outputs, choose_robots);
         game.console.flush();
         return status;
     } catch (const OutputError& failure) {

@@ -3,7 +3,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "driver/match_loop.h"
 #include "driver/options.h"
 #include "lang/game.h"
 
@@ -14,11 +16,16 @@ namespace vx {
 // stream, none when the run may go on.
 using OutputStart = std::function<std::optional<int>(std::ostream&)>;
 
+// Chooses the robots of the run in place of the configuration's (a league's match K), once the
+// configuration is read: a usage error, or none. The run then plays its --match alone.
+using RobotChoice = std::function<std::optional<std::string>(Game&)>;
+
 // The whole run from start-up to the closing banner, on a game whose generator was seeded with
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
-// match, on `errors`.
+// match, on `errors`. `earlier` measures the matches before the one that --match plays alone.
 int run_program(Game& game, const RunOptions& options, std::ostream& errors,
-                const OutputStart& start_outputs = {});
+                const EarlierTicks& earlier, const OutputStart& start_outputs = {},
+                const RobotChoice& choose_robots = {});
 
 }  // namespace vx

@@ -15,14 +15,18 @@ void print_banner(Console& console) {
     console.line_end();
 }
 
-void load_battle(Game& game, const std::vector<std::string>& args) {
+void read_battle(Game& game, const std::string& config_file, int least_robots) {
     game.settings = MatchSettings{};
+    game.config_file_name = config_file.substr(0, 255);
+    read_configuration(game, game.config_file_name);
+    if (game.robot_count < least_robots) fatal_error(game.console, FatalCode::too_few_robots);
+}
+
+void load_battle(Game& game, const std::vector<std::string>& args, int least_robots) {
     game.saved_text_mode = game.console.text_mode();
     print_banner(game.console);
     if (args.empty()) fatal_error(game.console, FatalCode::no_config_file);
-    game.config_file_name = args.front().substr(0, 255);
-    read_configuration(game, game.config_file_name);
-    if (game.robot_count < 2) fatal_error(game.console, FatalCode::too_few_robots);
+    read_battle(game, args.front(), least_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();
 }

@@ -206,6 +206,7 @@ void laser(const Action& a) {
     const double reach = beam_reach(a.game, a.r, direction);
     const double end_x = robot.x + std::sin(direction) * reach;
     const double end_y = robot.y + (0.0 - std::cos(direction) * reach);
+    if (a.game.observer != nullptr) a.game.observer->laser_fired(a.game, a.r, end_x, end_y);
     show_laser_beam(a.game, robot.x, robot.y, end_x, end_y);
     blast_at(a.game, end_x, end_y, a.r);
     clear_laser_beam(a.game, robot.x, robot.y, end_x, end_y);

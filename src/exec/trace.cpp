@@ -16,10 +16,16 @@ bool StatementTrace::follows(int r) const {
 }
 
 std::string StatementTrace::heading(const Game& game, int r) const {
-    const std::string match =
-        game.settings.match_count > 1 ? std::to_string(game.match_number) + ":" : "";
-    return match + std::to_string(game.tick) + " #" + std::to_string(r) + " " +
-           visible(game.robot(r).name);
+    const std::string match = numbered_ ? std::to_string(game.match_number) + ":" : "";
+    return concat(
+        {match, std::to_string(game.tick), " #", std::to_string(r), " ", shown_name(game, r)});
+}
+
+// A robot's name never changes during a run: it is made visible once.
+const std::string& StatementTrace::shown_name(const Game& game, int r) const {
+    std::string& shown = shown_names_[static_cast<std::size_t>(r)];
+    if (shown.empty()) shown = visible(game.robot(r).name);
+    return shown;
 }
 
 void StatementTrace::note_match(const Game& game) {
@@ -78,7 +84,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     const std::string by =
         attacker == 0
             ? ""
-            : concat({" by #", std::to_string(attacker), " ", visible(game.robot(attacker).name)});
+            : concat({" by #", std::to_string(attacker), " ", shown_name(game, attacker)});
     if (follows(k)) {
         std::string line = concat({heading(game, k), " hit", by, blow});
         if (!robot.alive()) line += concat({heading(game, k), " destroyed\n"});
@@ -86,7 +92,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     }
     if (follows(attacker)) {
         write_event(concat({heading(game, attacker), " hits #", std::to_string(k), " ",
-                            visible(robot.name), blow}));
+                            shown_name(game, k), blow}));
     }
 }
 

@@ -27,6 +27,8 @@ class StatementTrace : public MatchObserver {
         first_tick_ = first;
         last_tick_ = last;
     }
+    // Every line names its match first, for a run of several matches.
+    void number_matches(bool numbered) { numbered_ = numbered; }
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
@@ -43,6 +45,7 @@ class StatementTrace : public MatchObserver {
     // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
     // matches the match comes first, "3:152 #1 Sniper".
     std::string heading(const Game& game, int r) const;
+    const std::string& shown_name(const Game& game, int r) const;
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
     // An event line: within a statement it follows the statement's line.
@@ -53,6 +56,8 @@ class StatementTrace : public MatchObserver {
     int match_ = 0;
     std::uint32_t first_tick_ = 0;
     std::uint32_t last_tick_ = UINT32_MAX;
+    bool numbered_ = false;
+    mutable std::array<std::string, max_robots + 1> shown_names_;
 
     // The statement being run: its state at the start, after the last step, and its parts.
     bool in_statement_ = false;

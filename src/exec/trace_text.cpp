@@ -1,5 +1,7 @@
 #include "exec/trace_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -14,10 +16,12 @@ namespace vx {
 
 namespace {
 
+// As printf's "%.1f" writes it, without its cost (trace lines carry many).
 std::string decimal(double v) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1f", v);
-    return text.data();
+    std::array<char, 320> text{};  // room for the longest double written in full
+    const auto end =
+        std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
+    return std::string(text.data(), end.ptr);
 }
 
 std::string number(int v) {
@@ -324,6 +328,7 @@ std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
 
 std::string variable_changes(const RobotState& before, const RobotState& after) {
     std::string text;
+    if (before.variables == after.variables) return text;  // most statements change none
     for (int letter = 1; letter <= variable_count; ++letter) {
         const auto i = static_cast<std::size_t>(letter - 1);
         if (follows_robot(letter) || before.variables[i] == after.variables[i]) continue;
@@ -361,9 +366,9 @@ std::string nearest_text(const Game& game, int r) {
 std::string robot_summary(const Game& game, int r) {
     const Robot& robot = game.robot(r);
     return concat({"at (", decimal(robot.x), ", ", decimal(robot.y), ") heading ",
-                   number(robot.heading), " turret ", degrees(scan_direction(robot)), " speed ",
-                   number(robot.speed), " heat ", number(robot.heat), " armor ",
-                   number(robot.armor), nearest_text(game, r)});
+                   number(robot.heading), " speed ", number(robot.speed), " heat ",
+                   number(robot.heat), " armor ", number(robot.armor), " turret ",
+                   degrees(scan_direction(robot)), nearest_text(game, r)});
 }
 
 std::string finding_text(double distance) {

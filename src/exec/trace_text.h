@@ -40,8 +40,8 @@ std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
 std::string variable_changes(const RobotState& before, const RobotState& after);
 
 // Robot r at the end of a tick, with its turret's direction in the arena and the nearest other
-// live robot's bearing and distance: "at (312.4, 500.0) heading 90 turret 135 speed 50 heat 12
-// armor 88 nearest #2 bearing 47 distance 230.5" ("nearest none" when it is alone).
+// live robot's bearing and distance: "at (312.4, 500.0) heading 90 speed 50 heat 12 armor 88
+// turret 135 nearest #2 bearing 47 distance 230.5" ("nearest none" when it is alone).
 std::string robot_summary(const Game& game, int r);
 
 // A distance as traces show it: one decimal, or "nothing" for a scan that found none.

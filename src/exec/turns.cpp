@@ -39,6 +39,7 @@ void begin_match(Game& game, std::uint64_t number) {
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);
     game.tick = 0;
+    if (game.observer != nullptr) game.observer->match_begins(game);
 }
 
 void play_turns(Game& game) {

@@ -1,16 +1,11 @@
 #include "image/gif_file.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <string_view>
 #include <vector>
-
-#include "platform/file_target.h"
 
 namespace vx {
 
@@ -18,7 +13,6 @@ namespace {
 
 constexpr int largest_table = 256;
 constexpr int longest_delay = 65535;  // hundredths: the field has 16 bits
-constexpr int attempts = 100;
 
 // GIF colour tables hold a power of two of colours, 2 to 256.
 int table_size(int colors) {
@@ -67,10 +61,10 @@ int close_encoder(GifFileType* gif, int* code) {
 
 }  // namespace
 
-GifFile::GifFile(std::string path) : path_(std::move(path)) {}
+GifFile::GifFile(std::string path) : path_(path), file_(std::move(path)) {}
 
 GifFile::~GifFile() {
-    if (!committed_) discard();
+    discard();
 }
 
 bool GifFile::fail(const std::string& reason) {
@@ -81,52 +75,30 @@ bool GifFile::fail(const std::string& reason) {
 }
 
 bool GifFile::gif_failed(int code) {
-    return fail(write_errno_ != 0 ? std::strerror(write_errno_) : gif_reason(code));
+    return fail(!file_.error().empty() ? file_.error() : gif_reason(code));
 }
 
 void GifFile::discard() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
     if (gif_ != nullptr) {
+        file_.abandon();  // the encoder's last bytes go nowhere
         int ignored = 0;
-        close_encoder(gif_, &ignored);  // its last bytes go nowhere: the file is closed
+        close_encoder(gif_, &ignored);
     }
     gif_ = nullptr;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    file_.abandon();
 }
 
 int GifFile::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
     auto* self = static_cast<GifFile*>(gif->UserData);
-    if (self->file_ == nullptr || count <= 0) return 0;
-    const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), self->file_);
-    if (written < static_cast<std::size_t>(count) && self->write_errno_ == 0) {
-        self->write_errno_ = errno != 0 ? errno : EIO;
-    }
-    return static_cast<int>(written);
+    if (count <= 0) return 0;
+    const std::string_view chunk(reinterpret_cast<const char*>(bytes),
+                                 static_cast<std::size_t>(count));
+    return self->file_.write(chunk) ? count : 0;
 }
 
 bool GifFile::open() {
     if (failed_ || gif_ != nullptr) return false;
-    // A link is followed to its target, and a device or a folder is never replaced.
-    const AsideTarget target = aside_target(path_);
-    if (!target.refusal.empty()) return fail(target.refusal);
-    target_ = target.path;
-    // Beside the target, so that the rename stays on one file system and is atomic.
-    int fd = -1;
-    for (int n = 0; fd < 0; ++n) {
-        temporary_ = target_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || n >= attempts)) {
-            temporary_.clear();
-            return fail(std::strerror(errno));
-        }
-    }
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-        ::close(fd);
-        return fail(std::strerror(errno));
-    }
+    if (!file_.open()) return fail(file_.error());
     int code = 0;
     gif_ = EGifOpen(this, write_bytes, &code);
     if (gif_ == nullptr) return fail(gif_reason(code));
@@ -254,15 +226,7 @@ bool GifFile::commit() {
     const int closed = close_encoder(gif_, &code);
     gif_ = nullptr;
     if (closed == GIF_ERROR) return gif_failed(code);
-    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
-        return fail(std::strerror(errno));
-    }
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) return fail(std::strerror(errno));
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
-    temporary_.clear();
-    committed_ = true;
+    if (!file_.commit()) return fail(file_.error());
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "graphics/framebuffer.h"
+#include "platform/aside_file.h"
 
 struct GifFileType;
 
@@ -53,13 +53,9 @@ class GifFile {
     void discard();
 
     std::string path_;
-    std::string target_;  // path_ with its links followed
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
+    AsideFile file_;
     GifFileType* gif_ = nullptr;
-    int write_errno_ = 0;
     bool failed_ = false;
-    bool committed_ = false;
     Framebuffer shown_;  // the animation as a viewer shows it after the last picture
     std::string error_;
 };

@@ -1,5 +1,6 @@
 #include "lang/compile_hint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -192,17 +193,32 @@ std::string explain_unknown(const std::vector<std::string>& words, const std::st
 
 }  // namespace
 
+namespace {
+
+// A printable ASCII character (or a tab) is never invisible, and nearly every byte of a robot
+// file is one: such bytes need no look at the named sequences.
+bool plainly_visible(unsigned char byte) {
+    return (byte >= 0x20 && byte < 0x7F) || byte == tab;
+}
+
+}  // namespace
+
 InvisibleCharacter invisible_at(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (plainly_visible(byte)) return {};
     const std::string_view rest = text.substr(at);
     for (const NamedSequence& s : invisible_sequences) {
         if (rest.starts_with(s.bytes)) return {std::string(s.name), s.bytes.size()};
     }
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if ((byte < 0x20 && byte != tab) || byte == 0x7F) return {byte_name(byte), 1};
+    if (byte < 0x20 || byte == 0x7F) return {byte_name(byte), 1};
     return {};
 }
 
 std::string visible(std::string_view text) {
+    const bool all_plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c != tab && plainly_visible(static_cast<unsigned char>(c));
+    });
+    if (all_plain) return std::string(text);
     std::string shown;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == tab) {

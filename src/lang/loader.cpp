@@ -73,7 +73,7 @@ void print_heading(Game& game, int r) {
     Console& console = game.console;
     console.line_end();
     console.line_end();
-    console.text_color(r + 1);
+    console.text_color(robot_color(r));
     console.write("Robot #" + int_to_text(r) + ":  (");
     console.write_file_text(game.robot(r).file_name);
     console.write(")");

@@ -6,9 +6,9 @@ namespace vx {
 
 struct Game;
 
-// Watches a match as it is computed, for a statement trace. The engine calls it only when one
-// is attached to the Game; it reads the game and never changes it, so a watched match computes
-// exactly what an unwatched one does.
+// Watches a match as it is computed, for a statement trace or a replay. The engine calls it only
+// when one is attached to the Game; it reads the game and never changes it, so a watched match
+// computes exactly what an unwatched one does.
 class MatchObserver {
   public:
     virtual ~MatchObserver() = default;
@@ -31,6 +31,15 @@ class MatchObserver {
 
     // Every robot has had its turn in this tick.
     virtual void tick_ends(const Game& game) = 0;
+
+    // The moments a picture shows but the robots' state does not keep; only a replay needs them.
+    // The match's robots are placed and its tick count is 0.
+    virtual void match_begins(const Game&) {}
+    // Missile `slot` of robot `owner` bursts at (x, y), before its blast does any damage.
+    virtual void missile_burst(const Game&, int /*owner*/, int /*slot*/, double /*x*/,
+                               double /*y*/) {}
+    // Robot r's laser beam reaches from the robot to (x, y), before its blast does any damage.
+    virtual void laser_fired(const Game&, int /*r*/, double /*x*/, double /*y*/) {}
 };
 
 }  // namespace vx

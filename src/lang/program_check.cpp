@@ -226,8 +226,8 @@ std::vector<int> successors(const Robot& robot, const Labels& labels, int line) 
     return {next};
 }
 
-// Every line some path of the program reaches from `starts`; a RETURN ends the path when
-// `stop_at_return` (the return goes back to where the call came from).
+// Every line some path of the program reaches from the lines in `pending`; a RETURN ends the
+// path when `stop_at_return` (the return goes back to where the call came from).
 std::vector<bool> reachable(const Robot& robot, const Labels& labels, std::vector<int> pending,
                             bool stop_at_return) {
     std::vector<bool> reached(static_cast<std::size_t>(robot.line_count) + 1, false);

@@ -98,6 +98,11 @@ struct Robot {
     friend bool operator==(const Robot&, const Robot&) = default;
 };
 
+// Robot r's colour, on the console and on the screen alike.
+constexpr int robot_color(int r) {
+    return r + 1;
+}
+
 // Letter positions of the system variables.
 constexpr int letter_position(char letter) {
     return letter - 'A' + 1;

@@ -29,7 +29,8 @@ struct SourceCheck {
 // warns of every line the game reads otherwise than it looks: text where a number goes, which
 // reads as 0 (MOVE 50;, A=B+1, SHIFT 10.5, IF A<>B); a number that wraps to 16 bits; an operand
 // of ADD or SUBTRACT that is missing; words after the action, which are never read (FIRE IF
-// ENEMY fires every time); a number that is the word of a variable; and what check_program finds.
+// ENEMY fires every time); a number that is the word of a variable; a label number that wraps or
+// that makes the line a statement; and what check_program finds.
 SourceCheck check_source(const std::vector<std::string>& lines);
 
 }  // namespace vx

@@ -28,7 +28,7 @@ int run_on_battle(const std::string& config_file, std::uint64_t seed, std::uint3
     try {
         if (config_file.empty()) fatal_error(output.console, FatalCode::no_config_file);
         battle.diagnostics = &output.errors;
-        load_battle(battle, config_file, 0);
+        load_batch_battle(battle, config_file, 0);
         battle.max_ticks = max_ticks;
         const int status = play(battle);
         print_banner(output.console);

@@ -4,37 +4,16 @@
 
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
+#include "tournament/runner.h"
 
 namespace vx {
 
 namespace {
-
-unsigned default_jobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
-
-LeagueOptions league_options(const RunOptions& o) {
-    LeagueOptions l;
-    l.config_file = o.config_file.value_or("");
-    l.seed = o.seed.value_or(0);
-    l.pool = o.pool;
-    l.field = o.field;
-    l.rounds = o.rounds;
-    l.melee_rounds = o.melee_rounds;
-    l.duel_rounds = o.duel_rounds;
-    l.jobs = o.jobs.value_or(default_jobs());
-    l.max_ticks = o.max_ticks.value_or(batch_max_ticks);
-    if (o.shard_index && o.shard_count) l.shard = {*o.shard_index, *o.shard_count};
-    l.results = o.results;
-    return l;
-}
 
 CompareOptions compare_options(const RunOptions& o) {
     CompareOptions c;
@@ -67,8 +46,24 @@ int run_on_standard_streams(const RunOptions& options) {
 
 }  // namespace
 
+LeagueOptions league_options(const RunOptions& o) {
+    LeagueOptions l;
+    l.config_file = o.config_file.value_or("");
+    l.seed = o.seed.value_or(0);
+    l.pool = o.pool;
+    l.field = o.field;
+    l.rounds = o.rounds;
+    l.melee_rounds = o.melee_rounds;
+    l.duel_rounds = o.duel_rounds;
+    l.jobs = o.jobs.value_or(default_jobs());
+    l.max_ticks = o.max_ticks.value_or(batch_max_ticks);
+    if (o.shard_index && o.shard_count) l.shard = {*o.shard_index, *o.shard_count};
+    l.results = o.results;
+    return l;
+}
+
 bool wants_league(const RunOptions& options) {
-    return options.league || !options.compare_files.empty() ||
+    return (options.league && !options.match) || !options.compare_files.empty() ||
            (!options.merge_files.empty() && holds_league(options.merge_files.front()));
 }
 

@@ -270,7 +270,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
         while (c.rounds < most_rounds && !c.decided()) {
             const std::uint64_t chunk =
                 std::min(most_rounds - c.rounds, std::max(first_chunk, c.rounds));
-            RunPlan plan{chunk * per_round, {}, options.jobs, nullptr, {}};
+            RunPlan plan{chunk * per_round, {}, options.jobs, nullptr, {}, 0, {}};
             plan.arrange = [&](Game& game, std::uint64_t number) {
                 const std::uint64_t slot_index = first_slot + (number - 1) / 2;
                 const Slot slot = design.slot(slot_index);

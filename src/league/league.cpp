@@ -27,34 +27,6 @@ namespace {
 
 constexpr int merge_failure_status = 1;
 
-struct Formats {
-    int field = 0;
-    std::uint64_t melee_rounds = 0;
-    std::uint64_t duel_rounds = 0;
-};
-
-Formats formats_of(const LeagueOptions& options, const Game& battle, int pool_size) {
-    if (pool_size < 2) {
-        throw PoolError("a league needs 2 robots or more; the configuration and --pool give " +
-                        std::to_string(pool_size));
-    }
-    Formats f;
-    f.field = options.field.value_or(std::min(max_robots, pool_size));
-    if (f.field > pool_size) {
-        throw PoolError("--field " + std::to_string(f.field) + " is more than the pool's " +
-                        std::to_string(pool_size) + " robots");
-    }
-    const std::uint64_t rounds = options.rounds.value_or(battle.settings.match_count);
-    f.melee_rounds = options.melee_rounds.value_or(rounds);
-    f.duel_rounds = options.duel_rounds.value_or(rounds);
-    if (f.melee_rounds == 0 && f.duel_rounds == 0) {
-        throw PoolError(options.rounds || options.melee_rounds || options.duel_rounds
-                            ? std::string("no rounds of either format to play")
-                            : "the configuration's -R is 0: give the rounds with --rounds R");
-    }
-    return f;
-}
-
 RunHeader league_header(const Game& battle, const std::vector<PoolRobot>& pool,
                         const LeagueOptions& options, const LeagueDesign& design) {
     RunHeader header = run_header(battle, options.seed, design.matches(), options.shard);
@@ -87,7 +59,7 @@ std::vector<std::string> pool_files(const std::vector<PoolRobot>& pool) {
 int play_league(const LeagueOptions& options, const BatchOutput& output, const Game& battle) {
     const std::vector<PoolRobot> pool = load_pool(battle, options.pool, output.errors);
     const int n = static_cast<int>(pool.size());
-    const Formats f = formats_of(options, battle, n);
+    const LeagueShape f = league_shape(options, battle, n);
     if (options.shard.count > 1 && !options.results)
         throw PoolError("--shard: a league's shard keeps its matches only in --results FILE");
     if (options.results) {
@@ -97,12 +69,13 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
     }
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
     const RunHeader header = league_header(battle, pool, options, design);
-    const OutputTarget target(options.results, nullptr, &output.results_out);
+    const OutputTarget target(options.results, nullptr, &output.results_out,
+                              OutputTarget::Compression::by_name);
     std::optional<ResultsWriter> writer;
     if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
     if (writer) writer->header(header);
     Standings standings(n);
-    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}};
+    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, 0, {}};
     plan.arrange = [&design, &pool](Game& game, std::uint64_t number) {
         const Field field = design.field(number);
         game.robot_count = static_cast<std::int16_t>(field.count);
@@ -199,6 +172,28 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         output.errors << "varkonix: " << e.what() << '\n';
         return merge_failure_status;
     }
+}
+
+LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int pool_size) {
+    if (pool_size < 2) {
+        throw PoolError("a league needs 2 robots or more; the configuration and --pool give " +
+                        std::to_string(pool_size));
+    }
+    LeagueShape f;
+    f.field = options.field.value_or(std::min(max_robots, pool_size));
+    if (f.field > pool_size) {
+        throw PoolError("--field " + std::to_string(f.field) + " is more than the pool's " +
+                        std::to_string(pool_size) + " robots");
+    }
+    const std::uint64_t rounds = options.rounds.value_or(battle.settings.match_count);
+    f.melee_rounds = options.melee_rounds.value_or(rounds);
+    f.duel_rounds = options.duel_rounds.value_or(rounds);
+    if (f.melee_rounds == 0 && f.duel_rounds == 0) {
+        throw PoolError(options.rounds || options.melee_rounds || options.duel_rounds
+                            ? std::string("no rounds of either format to play")
+                            : "the configuration's -R is 0: give the rounds with --rounds R");
+    }
+    return f;
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/game.h"
 #include "tournament/batch.h"
 #include "tournament/match_record.h"
 
@@ -26,6 +27,17 @@ struct LeagueOptions {
     Shard shard;
     std::optional<std::string> results;
 };
+
+// How many robots a melee holds and how many rounds of each format a league plays.
+struct LeagueShape {
+    int field = 0;
+    std::uint64_t melee_rounds = 0;
+    std::uint64_t duel_rounds = 0;
+};
+
+// The shape that `options` ask of a pool of `pool_size` robots with `battle`'s configuration;
+// throws PoolError for a pool of one, a field larger than the pool and no rounds to play.
+LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int pool_size);
 
 // `varkonix --league`: ranks the pool by a balanced design of melees and duels played on
 // options.jobs threads, then writes the league's report. Returns the exit status.

@@ -55,7 +55,7 @@ Document::Document(std::string path, std::string_view text)
         return;
     }
     const std::string folder = std::filesystem::path(path_).parent_path().string();
-    diagnostics_ = check_configuration(lines_, folder).diagnostics;
+    diagnostics_ = check_configuration(lines_, {folder}).diagnostics;
 }
 
 Span Document::span_of(const Diagnostic& d) const {

@@ -52,6 +52,7 @@ void advance_missile(Game& game, int i, int j) {
         return;
     }
     m.active = 0.0;
+    if (game.observer != nullptr) game.observer->missile_burst(game, i, j, m.x, m.y);
     missile_burst(game, i, m.x, m.y);
 }
 

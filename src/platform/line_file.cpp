@@ -27,6 +27,20 @@ LineFile::LineFile(const std::string& path)
     }
 }
 
+LineFile::LineFile(const std::string& path, std::uint64_t keep)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)), owned_(true), stream_(&buffer_) {
+    buffer_.fd = fd_;
+    if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep)) == 0 &&
+        ::lseek(fd_, 0, SEEK_END) >= 0) {
+        return;
+    }
+    buffer_.error = errno;
+    stream_.setstate(std::ios::badbit);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.fd = -1;
+}
+
 LineFile::LineFile(int fd) : fd_(fd), owned_(false), stream_(&buffer_) {
     buffer_.fd = fd_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -15,6 +16,8 @@ class LineFile {
   public:
     // Creates or empties the file; error() says why when it cannot be opened.
     explicit LineFile(const std::string& path);
+    // Writes on at the end of the file's first `keep` bytes, cutting whatever follows them.
+    LineFile(const std::string& path, std::uint64_t keep);
     // Writes to a descriptor the caller keeps open (standard output).
     explicit LineFile(int fd);
     ~LineFile();

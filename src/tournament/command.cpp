@@ -4,21 +4,16 @@
 
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "platform/line_file.h"
 #include "support/io_failure.h"
 #include "tournament/batch.h"
 #include "tournament/merge.h"
+#include "tournament/runner.h"
 
 namespace vx {
 
 namespace {
-
-unsigned default_jobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
 
 BatchOptions batch_options(const RunOptions& o) {
     BatchOptions b;
@@ -29,8 +24,14 @@ BatchOptions batch_options(const RunOptions& o) {
     b.max_ticks = o.max_ticks.value_or(batch_max_ticks);
     if (o.shard_index && o.shard_count) b.shard = {*o.shard_index, *o.shard_count};
     b.results = o.results;
+    b.resume = o.resume;
+    b.arguments = o.arguments;
     b.trace = o.trace;
     b.trace_file = o.trace_file;
+    if (o.trace_first) {
+        b.trace_first = *o.trace_first;
+        b.trace_last = *o.trace_last;
+    }
     return b;
 }
 

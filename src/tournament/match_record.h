@@ -32,19 +32,21 @@ struct MatchRecord {
     bool operator==(const MatchRecord&) const = default;
 };
 
-// Which matches of a run a shard plays: those whose number leaves remainder index - 1 when
-// divided by count. The whole run is shard 1 of 1.
+// Which matches of a run a shard plays: index, index + count, index + 2 count ... The whole run
+// is shard 1 of 1.
 struct Shard {
     std::uint64_t index = 1;
     std::uint64_t count = 1;
 
     bool operator==(const Shard&) const = default;
-    bool contains(std::uint64_t match) const { return match % count == index - 1; }
+    bool contains(std::uint64_t match) const {
+        return match >= index && (match - index) % count == 0;
+    }
     // The shard's first match number, then every count-th.
-    std::uint64_t first() const { return index - 1 == 0 ? count : index - 1; }
+    std::uint64_t first() const { return index; }
     // How many of matches 1..matches the shard plays.
     std::uint64_t size(std::uint64_t matches) const {
-        return matches < first() ? 0 : (matches - first()) / count + 1;
+        return matches < index ? 0 : (matches - index) / count + 1;
     }
 };
 
@@ -54,6 +56,10 @@ struct RobotEntry {
 
     bool operator==(const RobotEntry&) const = default;
 };
+
+// The layout of results files written now. Format 2 numbers shards from their first match (shard
+// K of N holds K, K + N ...); files without a format number are of format 1.
+constexpr std::uint32_t results_format = 2;
 
 // What decides the fields of a league besides its seed and pool.
 struct LeaguePlan {
@@ -67,6 +73,10 @@ struct LeaguePlan {
 // What identifies a run: every shard of it carries the same header but for the shard index.
 struct RunHeader {
     std::string version;
+    std::uint32_t format = results_format;
+    // The engine that played the matches: shards of one run need the same fingerprint.
+    std::string fingerprint;
+    std::string build;  // what made the engine, for the reader
     std::uint64_t seed = 0;
     std::uint64_t matches = 0;
     std::uint32_t max_ticks = 0;  // 0: no limit
@@ -77,10 +87,11 @@ struct RunHeader {
     std::optional<LeaguePlan> league;
 
     bool operator==(const RunHeader&) const = default;
-    // Another shard of the same run, or this one again.
+    // Another shard of the same run, or this one again, whatever build played it.
     bool same_run(const RunHeader& other) const {
         RunHeader mine = *this;
         mine.shard.index = other.shard.index;
+        mine.build = other.build;
         return mine == other;
     }
 };

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "driver/startup.h"
+#include "platform/gzip_stream.h"
 #include "platform/text_file.h"
 #include "support/io_failure.h"
 #include "tournament/results_file.h"
@@ -19,18 +22,42 @@ namespace {
 
 constexpr int merge_failure_status = 1;
 
-// What sets another run apart, for the message.
-std::string difference(const RunHeader& a, const RunHeader& b) {
-    if (a.version != b.version) return "the version differs";
-    if (a.seed != b.seed) return "the seed differs";
-    if (a.shard.count != b.shard.count) return "the number of shards differs";
-    if (a.robots != b.robots) return "the robots or their programs differ";
-    if (a.league != b.league) return "the league's fields differ";
-    return "the settings differ";
-}
-
 std::string shard_text(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
+}
+
+// "shards 2, 5-7 and 9 of 9 are missing": every one at once, runs of them as ranges.
+std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_t count) {
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < missing.size();) {
+        std::size_t j = i;
+        while (j + 1 < missing.size() && missing[j + 1] == missing[j] + 1)
+            ++j;
+        runs.push_back(std::to_string(missing[i]) +
+                       (j == i ? "" : (j == i + 1 ? ", " : "-") + std::to_string(missing[j])));
+        i = j + 1;
+    }
+    std::string text = missing.size() == 1 ? "shard " : "shards ";
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r > 0) text += r + 1 == runs.size() ? " and " : ", ";
+        text += runs[r];
+    }
+    return text + " of " + std::to_string(count) + (missing.size() == 1 ? " is" : " are") +
+           " missing";
+}
+
+// A fault of the compressed data explains whatever the lines seemed to say.
+RunHeader read_plain_or_gzip(const ResultsSource& source,
+                             const std::function<void(const MatchRecord&)>& on_match) {
+    MaybeGzipReader reader(source.in);
+    try {
+        const RunHeader header = read_results(reader.stream(), source.name, on_match);
+        if (!reader.error().empty()) throw ResultsError(source.name, 0, reader.error());
+        return header;
+    } catch (const ResultsError&) {
+        if (!reader.error().empty()) throw ResultsError(source.name, 0, reader.error());
+        throw;
+    }
 }
 
 // Why a results file cannot be read to its end: a directory, or a device that never ends. A
@@ -57,24 +84,33 @@ bool holds_league(const std::string& file) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored)) return false;
     std::ifstream in(file);
+    MaybeGzipReader reader(in);
     std::string line;
-    if (!std::getline(in, line)) return false;
+    if (!std::getline(reader.stream(), line)) return false;
     const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
     return header.is_object() && header.value("type", "") == "league";
 }
 
 RunHeader merge_shards(const std::vector<ResultsSource>& sources,
                        const std::function<void(const MatchRecord&)>& on_match) {
+    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
     RunHeader whole;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
     for (const ResultsSource& source : sources) {
-        const RunHeader header = read_results(source.in, source.name, on_match);
+        const RunHeader header = read_plain_or_gzip(source, on_match);
         if (seen.empty()) {
             whole = header;
+        } else if (header.fingerprint != whole.fingerprint) {
+            throw ResultsError(source.name, 1,
+                               "played by an engine that computes otherwise than the one of " +
+                                   seen.begin()->second + " (fingerprint " + header.fingerprint +
+                                   ", " + header.build + "; against " + whole.fingerprint + ", " +
+                                   whole.build +
+                                   "): play every shard with the same build on alike machines");
         } else if (!whole.same_run(header)) {
             throw ResultsError(source.name, 1,
                                "a shard of another run than " + seen.begin()->second + " (" +
-                                   difference(whole, header) + ")");
+                                   run_difference(whole, header) + ")");
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {
@@ -83,14 +119,12 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
                 "shard " + shard_text(header.shard) + " is already in " + it->second);
         }
     }
-    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
+    std::vector<std::uint64_t> missing;
     for (std::uint64_t k = 1; k <= whole.shard.count; ++k) {
-        if (!seen.contains(k)) {
-            throw ResultsError(
-                sources.front().name, 1,
-                "shard " + shard_text({k, whole.shard.count}) + " of this run is missing");
-        }
+        if (!seen.contains(k)) missing.push_back(k);
     }
+    if (!missing.empty())
+        throw ResultsError("--merge", 0, missing_text(missing, whole.shard.count));
     whole.shard = Shard{};
     return whole;
 }

@@ -24,9 +24,9 @@ struct MergedRun {
     Tally tally;
 };
 
-// Reads the results of every shard of one run, each exactly once. Throws ResultsError naming
-// the file and line for a broken or cut-short file and for a shard of another run, and for a
-// shard that is missing.
+// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed. Throws
+// ResultsError naming the file and line for a broken or cut-short file and for a shard of another
+// run, and for a shard that is missing.
 MergedRun merge_results(const std::vector<ResultsSource>& sources);
 
 // The same checks, every match handed to `on_match` in the order of the files; returns the

@@ -1,36 +1,56 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
 
+#include "platform/gzip_stream.h"
 #include "platform/line_file.h"
 
 namespace vx {
 
 // A stream a run of unseen matches writes besides its report: the file named, opened before any
-// match is played so that a bad name costs nothing; `for_dash` for the name "-" where there is one;
-// `without_name` when none is given.
+// match is played so that a bad name costs nothing, gzip-compressed when its name ends in .gz
+// and the target takes that; `for_dash` for the name "-" where there is one; `without_name` when
+// none is given. An uncompressed file whose first `keep` bytes a run goes on after is cut there
+// and written on at its end.
 class OutputTarget {
   public:
+    enum class Compression { never, by_name };
+
     OutputTarget(const std::optional<std::string>& name, std::ostream* without_name,
-                 std::ostream* for_dash = nullptr)
+                 std::ostream* for_dash = nullptr, Compression compression = Compression::never,
+                 std::uint64_t keep = 0)
         : out_(without_name) {
         if (!name) return;
         if (for_dash != nullptr && *name == "-") {
             out_ = for_dash;
             return;
         }
-        file_ = std::make_unique<LineFile>(*name);
+        if (compression == Compression::by_name && gzip_name(*name)) {
+            gzip_ = std::make_unique<GzipFile>(*name);
+            if (!gzip_->is_open())
+                throw std::system_error(gzip_->error(), std::generic_category(), *name);
+            out_ = &gzip_->stream();
+            return;
+        }
+        file_ =
+            keep > 0 ? std::make_unique<LineFile>(*name, keep) : std::make_unique<LineFile>(*name);
         if (!file_->is_open())
             throw std::system_error(file_->error(), std::generic_category(), *name);
         out_ = &file_->stream();
     }
     std::ostream* stream() const { return out_; }
-    // The first failed write of the named file, after the writer has let go of it.
+    // The first failed write of the named file, after the writer has let go of it (a
+    // compressed file is ended with its trailer first).
     int error() const {
+        if (gzip_) {
+            gzip_->finish();
+            return gzip_->error();
+        }
         if (!file_) return 0;
         file_->stream().flush();
         return file_->error();
@@ -38,6 +58,7 @@ class OutputTarget {
 
   private:
     std::unique_ptr<LineFile> file_;
+    std::unique_ptr<GzipFile> gzip_;
     std::ostream* out_;
 };
 

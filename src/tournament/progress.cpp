@@ -19,9 +19,14 @@ std::string duration_text(double seconds) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::ostream* out, std::uint64_t total, Clock now)
-    : out_(out), total_(total), now_(std::move(now)), start_(now_()), last_draw_(start_) {
-    if (out_ != nullptr) draw(0, start_);
+ProgressLine::ProgressLine(std::ostream* out, std::uint64_t total, Clock now, std::uint64_t done)
+    : out_(out),
+      total_(total),
+      before_(done),
+      now_(std::move(now)),
+      start_(now_()),
+      last_draw_(start_) {
+    if (out_ != nullptr) draw(done, start_);
 }
 
 ProgressLine::Clock ProgressLine::steady_clock() {
@@ -42,8 +47,8 @@ void ProgressLine::draw(std::uint64_t done, double now) {
     last_draw_ = now;
     std::string text = std::to_string(done) + "/" + std::to_string(total_) + " matches";
     const double elapsed = now - start_;
-    if (done > 0 && elapsed > 0) {
-        const double rate = static_cast<double>(done) / elapsed;
+    if (done > before_ && elapsed > 0) {
+        const double rate = static_cast<double>(done - before_) / elapsed;
         text += ", " + std::to_string(std::llround(rate)) + " a second, " +
                 duration_text(static_cast<double>(total_ - done) / rate) + " left";
     }

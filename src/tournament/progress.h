@@ -7,14 +7,16 @@
 namespace vx {
 
 // One line on a terminal that tells how a batch goes: matches done of all, matches per second
-// and the time left. Drawn at the start, redrawn at most ten times a second, erased at the end;
+// and the time left, reckoned from the matches this run plays (not those an interrupted run
+// played before it). Drawn at the start, redrawn at most ten times a second, erased at the end;
 // with no stream it shows nothing.
 class ProgressLine {
   public:
     // Seconds on a steady clock.
     using Clock = std::function<double()>;
 
-    ProgressLine(std::ostream* out, std::uint64_t total, Clock now);
+    // `done` of `total` were played before this run.
+    ProgressLine(std::ostream* out, std::uint64_t total, Clock now, std::uint64_t done = 0);
     ~ProgressLine() { finish(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -30,6 +32,7 @@ class ProgressLine {
 
     std::ostream* out_;
     std::uint64_t total_;
+    std::uint64_t before_;
     Clock now_;
     double start_;
     double last_draw_;

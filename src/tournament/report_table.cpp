@@ -5,12 +5,6 @@
 
 namespace vx {
 
-void write_line(Console& console, int color, const std::string& text) {
-    console.text_color(color);
-    console.write(text);
-    console.line_end();
-}
-
 std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "display/report_lines.h"
 #include "platform/console.h"
 
 namespace vx {
 
 // Light grey, the colour of report text that belongs to no robot.
 constexpr int plain_color = 7;
-
-// Writes `text` in `color` and ends the line.
-void write_line(Console& console, int color, const std::string& text);
 
 // `value` with `decimals` digits after the point.
 std::string fixed(double value, int decimals);

@@ -91,6 +91,22 @@ json parse_line(const LineReader& reader, const std::string& text) {
     return value;
 }
 
+// Files of another format are refused before anything else is read from them: their fields and
+// their shards may mean something else.
+std::uint32_t format_of(const LineReader& reader, const json& line) {
+    if (!line.contains("format")) {
+        reader.fail(
+            "a results file of an older version, whose shard K/N held the matches that "
+            "leave remainder K-1 when divided by N: play it again with this version");
+    }
+    const std::uint64_t format = reader.number(line, "format");
+    if (format != results_format) {
+        reader.fail("results format " + std::to_string(format) + "; this version reads format " +
+                    std::to_string(results_format));
+    }
+    return results_format;
+}
+
 RunHeader header_of(const LineReader& reader, const json& line) {
     RunHeader header;
     if (reader.text(line, "type") == "league") {
@@ -102,7 +118,11 @@ RunHeader header_of(const LineReader& reader, const json& line) {
     } else {
         reader.expect_type(line, "run");
     }
+    header.format = format_of(reader, line);
     header.version = reader.text(line, "version");
+    const json& engine = reader.field(line, "engine");
+    header.fingerprint = reader.text(engine, "fingerprint");
+    header.build = reader.text(engine, "build");
     header.seed = reader.number(line, "seed");
     const json& settings = reader.field(line, "settings");
     header.matches = reader.number(settings, "matches");
@@ -204,13 +224,15 @@ void ResultsWriter::put(const std::string& line) {
     throw std::system_error(error, std::generic_category(), name_);
 }
 
-void ResultsWriter::header(const RunHeader& header) {
+std::string header_line(const RunHeader& header) {
     json robots = json::array();
     for (const RobotEntry& robot : header.robots)
         robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
-    league_ = header.league.has_value();
-    json line = {{"type", league_ ? "league" : "run"},
+    const bool league = header.league.has_value();
+    json line = {{"type", league ? "league" : "run"},
+                 {"format", header.format},
                  {"version", header.version},
+                 {"engine", {{"fingerprint", header.fingerprint}, {"build", header.build}}},
                  {"seed", header.seed},
                  {"settings",
                   {{"matches", header.matches},
@@ -219,23 +241,23 @@ void ResultsWriter::header(const RunHeader& header) {
                    {"max_missiles", header.max_missiles}}},
                  {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
                  {"robots", robots}};
-    if (league_) {
+    if (league) {
         line["league"] = {{"field", header.league->field},
                           {"melee_rounds", header.league->melee_rounds},
                           {"duel_rounds", header.league->duel_rounds}};
     }
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
-    put(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void ResultsWriter::match(const MatchRecord& record) {
+std::string match_line(const MatchRecord& record, bool league) {
     json robots = json::array();
     for (int r = 1; r <= record.robot_count; ++r)
         robots.push_back(robot_json(record.robots[static_cast<std::size_t>(r)]));
     json line = {
         {"type", "match"},         {"match", record.number},          {"ticks", record.ticks},
         {"winner", record.winner}, {"tick_limit", record.tick_limit}, {"robots", robots}};
-    if (league_) {
+    if (league) {
         json field = json::array();
         json places = json::array();
         const auto place = finishing_places(record);
@@ -246,17 +268,54 @@ void ResultsWriter::match(const MatchRecord& record) {
         line["field"] = field;
         line["places"] = places;
     }
-    put(line.dump());
+    return line.dump();
+}
+
+std::string end_line(std::uint64_t matches) {
+    return json{{"type", "end"}, {"matches", matches}}.dump();
+}
+
+void ResultsWriter::header(const RunHeader& header) {
+    league_ = header.league.has_value();
+    put(header_line(header));
+}
+
+void ResultsWriter::match(const MatchRecord& record) {
+    put(match_line(record, league_));
+}
+
+void ResultsWriter::match(const std::string& line) {
+    put(line);
 }
 
 void ResultsWriter::end(std::uint64_t matches) {
-    put(json{{"type", "end"}, {"matches", matches}}.dump());
+    put(end_line(matches));
 }
 
 ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + what),
+    : std::runtime_error(file + (line == 0 ? "" : ":" + std::to_string(line)) + ": " + what),
       file_(file),
       line_(line) {}
+
+RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line) {
+    const LineReader reader(file, line);
+    return header_of(reader, parse_line(reader, text));
+}
+
+MatchRecord parse_match_line(const std::string& text, const std::string& file, std::uint64_t line,
+                             const RunHeader& header, std::uint64_t number) {
+    const LineReader reader(file, line);
+    return match_of(reader, parse_line(reader, text), header, number);
+}
+
+std::string run_difference(const RunHeader& a, const RunHeader& b) {
+    if (a.version != b.version) return "the version differs";
+    if (a.seed != b.seed) return "the seed differs";
+    if (a.shard.count != b.shard.count) return "the number of shards differs";
+    if (a.robots != b.robots) return "the robots or their programs differ";
+    if (a.league != b.league) return "the league's fields differ";
+    return "the settings differ";
+}
 
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match) {

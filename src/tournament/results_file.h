@@ -25,6 +25,8 @@ class ResultsWriter {
     ResultsWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
     void header(const RunHeader& header);
     void match(const MatchRecord& record);
+    // A match line made by match_line.
+    void match(const std::string& line);
     void end(std::uint64_t matches);
 
   private:
@@ -34,7 +36,13 @@ class ResultsWriter {
     bool league_ = false;
 };
 
-// A results file that cannot be used, with the place of the fault.
+// The lines of a results file, without their line end.
+std::string header_line(const RunHeader& header);
+// A league's match line also names the pool's robot in each seat and their finishing places.
+std::string match_line(const MatchRecord& record, bool league = false);
+std::string end_line(std::uint64_t matches);
+
+// A results file that cannot be used, with the place of the fault (line 0: the file as a whole).
 class ResultsError : public std::runtime_error {
   public:
     ResultsError(const std::string& file, std::uint64_t line, const std::string& what);
@@ -45,6 +53,15 @@ class ResultsError : public std::runtime_error {
     std::string file_;
     std::uint64_t line_;
 };
+
+// One line of the results file `file` read back: a header, or the line of match `number` of the
+// run `header`. Throws ResultsError naming the file and the line for anything else.
+RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line);
+MatchRecord parse_match_line(const std::string& text, const std::string& file, std::uint64_t line,
+                             const RunHeader& header, std::uint64_t number);
+
+// What sets the run of header `b` apart from that of `a` (shards aside), for a message.
+std::string run_difference(const RunHeader& a, const RunHeader& b);
 
 // Far longer than any line a results file holds (six robots' figures take about 2,000 bytes).
 constexpr std::size_t longest_results_line = 1 << 16;

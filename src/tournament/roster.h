@@ -4,21 +4,19 @@
 #include <string>
 
 #include "lang/game.h"
+#include "lang/program_hash.h"
 #include "tournament/match_record.h"
 
 namespace vx {
 
-// Reads the configuration file and compiles its robots into `game`, as start-up does but with
-// nothing to show: no listing (the game's console is silent), no graphics, title or sound.
-// Fatal errors and unreadable files end the run as they do at start-up, and so do fewer than
-// `least_robots` robots (a league may take all its robots from elsewhere).
-void load_battle(Game& game, const std::string& config_file, int least_robots = 2);
+// The battle as a batch plays it: the configuration file read and its robots compiled into
+// `game` as at start-up, then the settings normalised with nothing to show (no graphics, title
+// or sound; the game's console is silent, so no listing either). Fatal errors and unreadable
+// files end the run as they do at start-up, and so do fewer than `least_robots` robots (a league
+// may take all its robots from elsewhere).
+void load_batch_battle(Game& game, const std::string& config_file, int least_robots = 2);
 
-// A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
-// hexadecimal digits: shards of one run must have compiled the same programs.
-std::string program_hash(const Robot& robot);
-
-// What identifies a run of `game`'s robots and settings.
+// What identifies a run of `game`'s robots and settings, played by this engine.
 RunHeader run_header(const Game& game, std::uint64_t seed, std::uint64_t matches, Shard shard);
 
 }  // namespace vx

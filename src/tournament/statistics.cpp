@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "display/report_lines.h"
+#include "display/wins_table.h"
 #include "driver/startup.h"
 #include "support/text.h"
 #include "tournament/report_table.h"
@@ -13,17 +15,7 @@ namespace vx {
 
 namespace {
 
-constexpr int nobody_overall_color = 14;
 constexpr double z95 = 1.959963984540054;  // the normal quantile of 97.5%
-
-int robot_color(int r) {
-    return r + 1;
-}
-
-void line_ends(Console& console, int n) {
-    for (int i = 0; i < n; ++i)
-        console.line_end();
-}
 
 std::string count_text(std::uint64_t n) {
     return std::to_string(n);
@@ -46,34 +38,6 @@ std::string robot_label(const RunHeader& header, int r) {
 
 int robot_count(const RunHeader& header) {
     return static_cast<int>(header.robots.size());
-}
-
-// The game's closing report of several matches, with counts that do not wrap.
-void write_wins_table(Console& console, const RunHeader& header, const Tally& tally) {
-    line_ends(console, 3);
-    int leader = 0;
-    std::uint64_t best = 0;
-    for (int r = 1; r <= robot_count(header); ++r) {
-        const std::uint64_t wins = tally.robots[static_cast<std::size_t>(r)].wins;
-        if (wins > best) {
-            best = wins;
-            leader = r;
-        }
-        write_line(console, robot_color(r),
-                   robot_label(header, r) + " made " + count_text(wins) + " wins.");
-    }
-    if (best > 0) {
-        console.text_color(robot_color(leader));
-        line_ends(console, 3);
-        const std::string& name = header.robots[static_cast<std::size_t>(leader - 1)].name;
-        write_line(console, robot_color(leader),
-                   "The winner is " + upper_case(name) + " #" + int_to_text(leader) + " (" +
-                       count_text(best) + " wins).");
-    } else {
-        console.text_color(nobody_overall_color);
-        console.line_end();
-        write_line(console, nobody_overall_color, "Nobody wins!");
-    }
 }
 
 std::string title_of(const RunHeader& header, const Tally& tally) {
@@ -209,7 +173,12 @@ Interval wilson_interval(double score, double matches) {
 }
 
 void write_report(Console& console, const RunHeader& header, const Tally& tally) {
-    write_wins_table(console, header, tally);
+    std::vector<RobotWins> wins;
+    for (int r = 1; r <= robot_count(header); ++r) {
+        wins.push_back({header.robots[static_cast<std::size_t>(r - 1)].name,
+                        tally.robots[static_cast<std::size_t>(r)].wins});
+    }
+    write_wins_table(console, wins);
     write_statistics(console, header, tally);
     line_ends(console, 2);
     console.text_color(plain_color);

@@ -19,6 +19,7 @@ namespace {
 constexpr int window_width = 800;  // 4:3; the window can be resized
 constexpr int window_height = 600;
 constexpr char screenshot_key = 'P';
+constexpr char overlay_key = 'L';
 
 const char* env_or_empty(const char* name) {
     const char* value = std::getenv(name);
@@ -161,6 +162,10 @@ void SdlPresenter::take_events(bool closing_ends_run) {
                     if (static_cast<unsigned char>(*c) >= 0x80) continue;  // ASCII keys only
                     if (*c == screenshot_key || *c == screenshot_key - 'A' + 'a') {
                         save_screenshot();
+                    } else if (overlay_ != nullptr &&
+                               (*c == overlay_key || *c == overlay_key - 'A' + 'a')) {
+                        overlay_on_ = !overlay_on_;
+                        pacer_.changed();
                     } else {
                         keys_.push(*c);
                     }
@@ -181,6 +186,12 @@ void SdlPresenter::take_events(bool closing_ends_run) {
 // A window smaller than the screen gets the screen shrunk in software first, so that no
 // one-pixel line is lost in the scaling; a larger one gets it as it is, scaled up by SDL.
 bool SdlPresenter::fill_texture(const SDL_Rect& target) {
+    const Framebuffer* shown = screen_;
+    if (overlay_shown()) {
+        overlaid_ = *screen_;
+        overlay_->draw_over(overlaid_);
+        shown = &overlaid_;
+    }
     const int width = std::min(target.w, screen_->width);
     const int height = std::min(target.h, screen_->height);
     if (width <= 0 || height <= 0) return false;
@@ -193,8 +204,8 @@ bool SdlPresenter::fill_texture(const SDL_Rect& target) {
         texture_height_ = height;
     }
     const bool shrunk = width < screen_->width || height < screen_->height;
-    if (shrunk) shrink_keeping_lines(*screen_, width, height, shrunk_);
-    const std::vector<std::uint8_t>& source = shrunk ? shrunk_ : screen_->pixels;
+    if (shrunk) shrink_keeping_lines(*shown, width, height, shrunk_);
+    const std::vector<std::uint8_t>& source = shrunk ? shrunk_ : shown->pixels;
     pixels_.resize(source.size());
     for (std::size_t i = 0; i < source.size(); ++i)
         pixels_[i] = colors_[source[i]];

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/stopwatch.h"
 #include "window/frame_pacer.h"
+#include "window/screen_overlay.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,8 +21,9 @@ namespace vx {
 
 // Shows the graphics screen in a resizable window, scaled to 4:3, as often as FramePacer allows.
 // Keys typed in the window go to `keys`; P saves the screen as the next free varkonix-NNN.png in
-// the current directory. Closing the window types Q, or in a wait long enough to be seen (where
-// no key would be read for a long time) ends the run with WindowClosed.
+// the current directory; L shows or hides the overlay, when there is one (hidden at first). Closing
+// the window types Q, or in a wait long enough to be seen (where no key would be read for a long
+// time) ends the run with WindowClosed.
 class SdlPresenter : public Display {
   public:
     SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time = steady_stopwatch());
@@ -41,6 +43,11 @@ class SdlPresenter : public Display {
     void idle(const IdleTime& wait);
     // How many times the screen was shown.
     long presents() const { return presents_; }
+    // What L shows over the screen; none: L is a key like any other.
+    void set_overlay(const ScreenOverlay* overlay) { overlay_ = overlay; }
+    bool overlay_shown() const { return overlay_ != nullptr && overlay_on_; }
+    // The picture the window showed last, overlay included.
+    const std::vector<std::uint32_t>& shown_pixels() const { return pixels_; }
 
   private:
     bool create_window(bool visible);
@@ -61,6 +68,9 @@ class SdlPresenter : public Display {
     std::vector<std::uint8_t> shrunk_;
     int texture_width_ = 0;
     int texture_height_ = 0;
+    const ScreenOverlay* overlay_ = nullptr;
+    bool overlay_on_ = false;
+    Framebuffer overlaid_;  // the screen with the overlay, when it is shown
     Stopwatch& time_;
     FramePacer pacer_;
     long presents_ = 0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "graphics/stroke_font.h"
+#include "lang/game.h"
+#include "window/screen_overlay.h"
+
+namespace vx {
+
+// Who is who in the arena, for the window's L: each live robot's name beside it in its colour,
+// its turret's direction, and the arc of its scan (as wide as its scan arc either side of the
+// turret, as far as its last scan found a robot). Drawn on a copy of the screen.
+class RobotLabels : public ScreenOverlay {
+  public:
+    explicit RobotLabels(const Game& game);
+    void draw_over(Framebuffer& copy) const override;
+
+  private:
+    const Game& game_;
+    std::optional<StrokeFont> font_;
+};
+
+}  // namespace vx

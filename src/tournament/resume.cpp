@@ -1,0 +1,107 @@
+#include "tournament/resume.h"
+
+#include "tournament/results_file.h"
+
+namespace vx {
+
+namespace {
+
+// Reads lines, bounded so that a file of no lines cannot fill memory, and tells whether each one
+// ended, that is whether its newline was written.
+class LineSource {
+  public:
+    LineSource(std::istream& in, const std::string& name) : in_(*in.rdbuf()), name_(name) {}
+
+    // The next line without its newline; false at the end of the file.
+    bool next(std::string& text) {
+        text.clear();
+        ended_ = false;
+        for (int c = in_.sbumpc(); c != std::char_traits<char>::eof(); c = in_.sbumpc()) {
+            if (c == '\n') {
+                ended_ = true;
+                break;
+            }
+            if (text.size() == longest_results_line) {
+                throw ResultsError(name_, number_ + 1,
+                                   "longer than " + std::to_string(longest_results_line) +
+                                       " bytes, more than any results line");
+            }
+            text.push_back(static_cast<char>(c));
+        }
+        if (!ended_ && text.empty()) return false;
+        ++number_;
+        return true;
+    }
+    bool ended() const { return ended_; }
+    std::uint64_t number() const { return number_; }
+
+  private:
+    std::streambuf& in_;
+    const std::string& name_;
+    std::uint64_t number_ = 0;
+    bool ended_ = false;
+};
+
+std::string shard_text(const Shard& shard) {
+    return std::to_string(shard.index) + "/" + std::to_string(shard.count);
+}
+
+// Why the header line `text` is not that of the run `header`.
+std::string other_run(const std::string& text, const std::string& name, const RunHeader& header) {
+    const RunHeader theirs = parse_header_line(text, name, 1);
+    if (theirs.seed != header.seed) {
+        return "the seed differs: it holds the run of --seed " + std::to_string(theirs.seed);
+    }
+    if (theirs.fingerprint != header.fingerprint) {
+        return "it was played by an engine that computes otherwise (fingerprint " +
+               theirs.fingerprint + ", " + theirs.build + ")";
+    }
+    if (!header.same_run(theirs)) return run_difference(header, theirs);
+    if (theirs.shard != header.shard) return "it holds shard " + shard_text(theirs.shard);
+    return "its header is not written as this run writes it";
+}
+
+}  // namespace
+
+KeptResults read_kept_results(std::istream& in, const std::string& name, const RunHeader& header,
+                              const std::function<void(const MatchRecord&)>& on_match) {
+    const std::string expected = header_line(header);
+    LineSource lines(in, name);
+    std::string text;
+    KeptResults kept;
+    if (!lines.next(text)) return kept;
+    if (!lines.ended()) {
+        if (expected.starts_with(text)) return kept;
+        throw ResultsError(name, 1, "not the header line of this run, nor the start of it");
+    }
+    if (text != expected) {
+        throw ResultsError(name, 1,
+                           "the results of another run (" + other_run(text, name, header) + ")");
+    }
+    kept.bytes = text.size() + 1;
+    const std::uint64_t total = header.shard.size(header.matches);
+    while (lines.next(text) && lines.ended()) {
+        if (kept.matches == total) {
+            if (text != end_line(total)) {
+                throw ResultsError(name, lines.number(), "more matches than the shard has");
+            }
+            if (lines.next(text)) {
+                throw ResultsError(name, lines.number(), "a line after the end line");
+            }
+            break;
+        }
+        const MatchRecord record =
+            parse_match_line(text, name, lines.number(), header,
+                             header.shard.first() + kept.matches * header.shard.count);
+        // Kept lines stay as they are: they must be those the run writes.
+        if (match_line(record) != text) {
+            throw ResultsError(name, lines.number(), "not written as this run writes its lines");
+        }
+        on_match(record);
+        ++kept.matches;
+        kept.bytes += text.size() + 1;
+    }
+    return kept;
+}
+
+}  // namespace vx

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# A real Slurm cluster on this host: munged, slurmctld and slurmd started under a temporary
+# folder (their own slurm.conf, munge key, state, spool and logs; no system file touched), and
+# stopped by their process numbers however the test ends. The README's run.env, job-array script
+# and submit commands are taken from the README itself and run as they stand there, with the
+# folders and sizes of this test put in: the merged report must equal a single --batch byte for
+# byte; then one shard fails on purpose, the merge reports it instead of waiting for ever, and
+# the README's commands for playing it again make the report whole.
+# Usage: slurm_test.sh PROGRAM README EXAMPLES_DIR
+set -euo pipefail
+program=$1 readme=$2 examples=$3
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+for command in munged slurmctld slurmd sbatch squeue scontrol scancel sinfo; do
+  command -v "$command" >/dev/null ||
+    skip "$command is not installed (scripts/install-deps installs slurm-wlm and munge)"
+done
+
+work=$(mktemp -d /tmp/varkonix-slurm-XXXXXX)
+pids=()
+stop_cluster() {
+  local status=$?
+  if [ -n "${SLURM_CONF:-}" ] && [ -n "${ctld_pid:-}" ]; then
+    local jobs
+    jobs=$(squeue -h -o %A 2>/dev/null || true)
+    [ -n "$jobs" ] && scancel $jobs 2>/dev/null || true
+    for _ in $(seq 50); do
+      [ -z "$(squeue -h -o %A 2>/dev/null || true)" ] && break
+      sleep 0.2
+    done
+  fi
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    for log in "$work"/log/*; do
+      [ -s "$log" ] || continue
+      echo "--- $log"
+      tail -n 30 "$log"
+    done
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap stop_cluster EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A TCP port that nothing listens on now.
+in_use() {
+  local hex
+  hex=$(printf ':%04X ' "$1")
+  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | grep -q "$hex"
+}
+free_port() {
+  local port
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    if ! in_use "$port"; then
+      echo "$port"
+      return
+    fi
+  done
+  skip "no free TCP port found"
+}
+
+mkdir -p "$work"/{munge,state,spool,log,runs}
+chmod 755 "$work" "$work/munge"
+head -c 1024 /dev/urandom >"$work/munge/munge.key"
+chmod 400 "$work/munge/munge.key"
+socket=$work/munge/munge.socket
+munged --foreground --force --socket="$socket" --key-file="$work/munge/munge.key" \
+  --pid-file="$work/munge/munged.pid" --seed-file="$work/munge/munged.seed" \
+  --log-file="$work/log/munged.log" >"$work/log/munged.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  [ -S "$socket" ] && break
+  sleep 0.2
+done
+[ -S "$socket" ] || { cat "$work/log/munged.out"; skip "munged did not start"; }
+
+node=$(hostname -s)
+user=$(id -un)
+controller_port=$(free_port)
+node_port=$(free_port)
+cat >"$work/slurm.conf" <<EOF
+ClusterName=varkonix-test
+SlurmctldHost=$node(127.0.0.1)
+SlurmUser=$user
+SlurmdUser=$user
+SlurmctldPort=$controller_port
+SlurmdPort=$node_port
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$socket
+StateSaveLocation=$work/state
+SlurmdSpoolDir=$work/spool
+SlurmctldPidFile=$work/slurmctld.pid
+SlurmdPidFile=$work/slurmd.pid
+SlurmctldLogFile=$work/log/slurmctld.log
+SlurmdLogFile=$work/log/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+SchedulerType=sched/builtin
+MpiDefault=none
+SwitchType=switch/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+ReturnToService=2
+MinJobAge=600
+SlurmdParameters=config_overrides
+NodeName=$node NodeAddr=127.0.0.1 CPUs=16 State=UNKNOWN
+PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
+EOF
+export SLURM_CONF=$work/slurm.conf
+slurmctld -D -i -f "$SLURM_CONF" >"$work/log/slurmctld.out" 2>&1 &
+pids+=($!)
+ctld_pid=$!
+slurmd -D -N "$node" -f "$SLURM_CONF" >"$work/log/slurmd.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 150); do
+  [ "$(sinfo -h -n "$node" -o %T 2>/dev/null || true)" = idle ] && break
+  sleep 0.2
+done
+if [ "$(sinfo -h -n "$node" -o %T 2>/dev/null || true)" != idle ]; then
+  tail -n 20 "$work"/log/slurm*.out "$work"/log/slurm*.log 2>/dev/null || true
+  skip "slurmctld and slurmd did not bring the node up"
+fi
+
+# --- The README's pieces ---
+
+# The body of the first ```sh block of the README with a line that matches $1.
+readme_block() {
+  awk -v pattern="$1" '
+    /^```sh$/ { inside = 1; lines = ""; found = 0; next }
+    /^```$/ && inside { inside = 0; if (found) { printf "%s", lines; exit } next }
+    inside { if ($0 ~ pattern) found = 1; lines = lines $0 "\n" }
+  ' "$readme"
+}
+script=$work/shards.sh
+readme_block '^#SBATCH' >"$script"
+head -n 1 "$script" | grep -q '^#!' || fail "no job-array script in the README"
+environment=$(readme_block '^VARKONIX=')
+submit=$(readme_block '--array=1-')
+rerun=$(readme_block '--array=5 ')
+[ -n "$environment" ] && [ -n "$submit" ] && [ -n "$rerun" ] ||
+  fail "the README lacks run.env, the submit commands or the commands to play a shard again"
+
+# Shard 5 fails: the README's commands for playing a shard again name shard 5.
+seed=7 matches=240 shards=6 failing=5
+declare -A value=([VARKONIX]=$program [ROBOTS]=$examples [CONFIG]=tournament.cfg [SEED]=$seed
+  [MATCHES]=$matches [SHARDS]=$shards)
+# The README's run.env with this test's values: every name it has must be known here.
+run_env() {
+  local name
+  while IFS='=' read -r name _; do
+    [ -n "$name" ] || continue
+    [ -n "${value[$name]+set}" ] || fail "run.env names $name, which this test does not know"
+    printf '%s=%q\n' "$name" "${value[$name]}"
+  done <<<"$environment"
+}
+# Runs README commands in the run folder $1, with the folder and the script where the README
+# names its own; the array's job number they get is left in the folder's .jobid.
+as_in_readme() {
+  local run=$1 commands=$2
+  commands=${commands//\~\/runs\/seed7/$run}
+  commands=${commands//\~\/varkonix\/shards.sh/$script}
+  (cd "$run" && bash -eu -c "$commands"$'\n''echo "$JOBID" >.jobid')
+}
+# Waits until the cluster has no job left, at most five minutes; a job held by a dependency
+# that can no longer be met would wait for ever.
+wait_for_jobs() {
+  for _ in $(seq 1500); do
+    [ -z "$(squeue -h -o %A)" ] && return
+    if squeue -h -o %r | grep -q DependencyNeverSatisfied; then
+      squeue
+      fail "a job waits for ever on one that failed"
+    fi
+    sleep 0.2
+  done
+  squeue
+  fail "jobs still queued or running after five minutes"
+}
+
+expected=$work/expected.txt
+(cd "$examples" && "$program" --batch --seed "$seed" --matches "$matches" tournament.cfg >"$expected")
+
+# A whole run.
+run=$work/runs/whole
+mkdir -p "$run"
+run_env >"$run/run.env"
+as_in_readme "$run" "$submit"
+wait_for_jobs
+[ -f "$run/report.txt" ] || { cat "$run"/*.out; fail "the merge wrote no report"; }
+cmp "$expected" "$run/report.txt" || fail "the merged report differs from the single batch"
+[ "$(ls "$run"/shard*.jsonl.gz | wc -l)" -eq "$shards" ] || fail "not one file per shard"
+
+# A run whose shard fails: its results file leads into a folder that does not exist.
+run=$work/runs/failing
+mkdir -p "$run"
+run_env >"$run/run.env"
+ln -s "$work/nowhere/shard$failing.jsonl.gz" "$run/shard$failing.jsonl.gz"
+as_in_readme "$run" "$submit"
+wait_for_jobs
+job=$(cat "$run/.jobid")
+scontrol -o show job "${job}_$failing" | grep -q 'JobState=FAILED' ||
+  fail "task $failing did not fail: $(scontrol -o show job "${job}_$failing")"
+[ ! -e "$run/report.txt" ] || fail "a report was written although a shard failed"
+grep -q "shard$failing.jsonl.gz" "$run/merge.out" ||
+  fail "the merge does not name shard $failing: $(cat "$run/merge.out")"
+as_in_readme "$run" "$rerun"
+wait_for_jobs
+[ -f "$run/report.txt" ] || { cat "$run/merge.out"; fail "the merge after the re-run wrote no report"; }
+cmp "$expected" "$run/report.txt" || fail "the report after the re-run differs from the single batch"
+echo "slurm: the README's job array merged into the single batch's report; a failed shard played again"

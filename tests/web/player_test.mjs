@@ -1,0 +1,213 @@
+// The replay page of a fixture match in Debian's chromium: what it shows at several ticks is the
+// engine's trace of those ticks, its arena is the program's own picture pixel for pixel, its keys
+// work, and it asks nothing of the network.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import { PNG } from "pngjs";
+import { open_browser, scratch_dir } from "./browser.mjs";
+
+const binary = process.env.VARKONIX_BINARY;
+const arena_frame = process.env.VARKONIX_ARENA_FRAME;
+const robots_dir = path.join(process.env.VARKONIX_FIXTURES, "seeded");
+const seed = "3";
+
+// Four robots that shoot missiles and lasers at each other until two or three are wrecks.
+const robots = "Gunner\nWanderer\nGunner\nWanderer\n";
+
+function write_battle(dir, name, options) {
+  const config = path.join(dir, name + ".cfg");
+  fs.writeFileSync(config, options + "-TN\n-Q\n" + robots);
+  return config;
+}
+
+// "152 #1 Gunner at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100 turret 0 ..." by tick and
+// robot.
+function read_trace(file) {
+  const states = new Map();
+  const destroyed = new Map();
+  const summary = /^(\d+) #(\d) \S+ at \((-?[\d.]+), (-?[\d.]+)\) heading (-?\d+) speed (-?\d+) heat (-?\d+) armor (-?\d+) turret /;
+  for (const line of fs.readFileSync(file, "utf8").split("\n")) {
+    const m = summary.exec(line);
+    if (m) {
+      const [tick, r, x, y, heading, speed, heat, armor] = m.slice(1).map(Number);
+      if (!states.has(tick)) states.set(tick, new Map());
+      states.get(tick).set(r, { x, y, heading, speed, heat, armor });
+    }
+    const d = /^(\d+) #(\d) \S+ destroyed$/.exec(line);
+    if (d) destroyed.set(Number(d[2]), Number(d[1]));
+  }
+  return { states, destroyed };
+}
+
+let dir, browser, vga, cga;
+
+function record(name, options, environment = {}) {
+  const config = write_battle(dir, name, options);
+  const page = path.join(dir, name + ".html");
+  const trace = path.join(dir, name + ".trace");
+  execFileSync(
+    binary,
+    ["--seed", seed, "--max-ticks", "2000", "--html", page, "--trace-file", trace,
+      ...["1", "2", "3", "4"].flatMap((r) => ["--trace", r]), config],
+    { cwd: robots_dir, stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, ...environment } },
+  );
+  return { config, page, trace: read_trace(trace) };
+}
+
+async function open_page(file) {
+  const page = await browser.context.newPage();
+  await page.goto("file://" + file);
+  await page.evaluate(() => window.varkonix.ready.then(() => true));
+  return page;
+}
+
+before(async () => {
+  dir = scratch_dir();
+  vga = record("vga", "-GN\n-A\n");
+  cga = record("cga", "-M1\n-A\n", { SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" });
+  browser = await open_browser(dir);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test("the page shows at every tick sought what the engine's trace says", async () => {
+  const page = await open_page(vga.page);
+  const last = await page.evaluate(() => window.varkonix.ticks);
+  assert.equal(last, Math.max(...vga.trace.states.keys()));
+  const ticks = [1, 2, 31, 32, 33, 100, Math.floor(last / 2), last - 1, last, 17, 5];
+  for (const t of ticks) {
+    const shown = await page.evaluate((t) => {
+      window.varkonix.seek(t);
+      return window.varkonix.shown();
+    }, t);
+    assert.equal(shown.tick, t);
+    const traced = vga.trace.states.get(t);
+    for (const robot of shown.robots) {
+      const want = traced.get(robot.number);
+      if (!want) {
+        assert.equal(robot.armor, 0, `tick ${t}: robot ${robot.number} is a wreck`);
+        continue;
+      }
+      const where = `tick ${t} robot ${robot.number}`;
+      // The trace rounds to tenths what the replay keeps in thousandths.
+      assert.ok(Math.abs(robot.x / 1000 - want.x) <= 0.0501, `${where} x ${robot.x} vs ${want.x}`);
+      assert.ok(Math.abs(robot.y / 1000 - want.y) <= 0.0501, `${where} y ${robot.y} vs ${want.y}`);
+      for (const key of ["heading", "speed", "heat", "armor"]) assert.equal(robot[key], want[key], `${where} ${key}`);
+      // The panel shows the same figures.
+      const panel = await page.locator(`.robot[data-robot="${robot.number}"] .figures`).textContent();
+      assert.ok(panel.includes(`armor ${want.armor} `) && panel.includes(`heat ${want.heat} `), `${where}: ${panel}`);
+    }
+  }
+  // A marker on the timeline at each destruction, where the trace has it.
+  const markers = await page.evaluate(() => window.varkonix.markers());
+  assert.ok(vga.trace.destroyed.size >= 2, "a battle with wrecks");
+  assert.deepEqual(new Map(markers.map((m) => [m.robot, m.tick])), vga.trace.destroyed);
+  await page.close();
+});
+
+// The page's arena and the program's framebuffer, pixel for pixel, at ticks with robots, bars
+// and missiles; the page is shown at its screen's own size so that a screenshot is its pixels.
+test("the arena is the program's own picture of the tick", async () => {
+  for (const [battle, width, height, screenshot] of [[vga, 640, 480, true], [cga, 320, 200, false]]) {
+    const page = await open_page(battle.page);
+    const ticks = await page.evaluate(() => {
+      // Moments without an explosion or a beam, which the picture of a moment leaves out.
+      const quiet = [];
+      for (let t = 20; t <= window.varkonix.ticks && quiet.length < 4; t += 37) {
+        window.varkonix.seek(t);
+        const s = window.varkonix.shown();
+        if (s.missiles.length > 0 && s.events.length === 0) quiet.push(t);
+      }
+      return quiet;
+    });
+    assert.ok(ticks.length >= 2, "ticks with missiles in flight");
+    execFileSync(arena_frame, [battle.config, seed, "1", dir, ...ticks.map(String)], { cwd: robots_dir });
+    await page.evaluate((w) => {
+      window.varkonix.set_display_size(w);
+      // On whole pixels of the page, so that the screenshot is not resampled.
+      Object.assign(document.getElementById("arena").style, { position: "fixed", left: "0", top: "0", zIndex: 10 });
+    }, width);
+    for (const t of ticks) {
+      await page.evaluate((t) => window.varkonix.seek(t), t);
+      const bytes = screenshot
+        ? await page.locator("#arena").screenshot()
+        : Buffer.from((await page.evaluate(() => document.getElementById("arena").toDataURL())).split(",")[1], "base64");
+      const shown = PNG.sync.read(bytes);
+      const program = PNG.sync.read(fs.readFileSync(path.join(dir, `tick-${t}.png`)));
+      assert.equal(shown.width, width);
+      assert.equal(shown.height, height);
+      assert.equal(program.width, width);
+      let differ = 0;
+      let lit = 0;
+      for (let i = 0; i < width * height; ++i) {
+        const same = [0, 1, 2].every((c) => shown.data[4 * i + c] === program.data[4 * i + c]);
+        if (!same) ++differ;
+        if (program.data[4 * i] + program.data[4 * i + 1] + program.data[4 * i + 2] > 0) ++lit;
+      }
+      assert.equal(differ, 0, `${width}x${height} tick ${t}: ${differ} pixels differ`);
+      assert.ok(lit > 500, "a picture with something in it");
+    }
+    await page.close();
+  }
+});
+
+test("the window's keys: Space, '.', ',', '+', '-' and L", async () => {
+  const page = await open_page(vga.page);
+  const shown = () => page.evaluate(() => window.varkonix.shown());
+  await page.evaluate(() => window.varkonix.seek(40));
+  await page.keyboard.press(".");
+  assert.equal((await shown()).tick, 41);
+  await page.keyboard.press(",");
+  await page.keyboard.press(",");
+  assert.equal((await shown()).tick, 39);
+  await page.keyboard.press("+");
+  assert.equal((await shown()).speed, 2);
+  await page.keyboard.press("-");
+  await page.keyboard.press("-");
+  assert.equal((await shown()).speed, 0.5);
+  await page.keyboard.press(" ");
+  assert.equal((await shown()).playing, true);
+  await page.waitForFunction(() => window.varkonix.shown().tick > 40);
+  await page.keyboard.press(" ");
+  const paused = await shown();
+  assert.equal(paused.playing, false);
+  await page.waitForTimeout(200);
+  assert.equal((await shown()).tick, paused.tick, "paused means paused");
+
+  // Labels go over the picture, never into it.
+  const arena = () => page.evaluate(() => document.getElementById("arena").toDataURL());
+  const overlay_lit = () =>
+    page.evaluate(() => {
+      const c = document.getElementById("labels");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 0) ++n;
+      return n;
+    });
+  const before = await arena();
+  assert.equal((await shown()).labels, false);
+  assert.equal(await overlay_lit(), 0);
+  await page.keyboard.press("l");
+  assert.equal((await shown()).labels, true);
+  assert.ok((await overlay_lit()) > 100);
+  assert.equal(await arena(), before);
+  await page.keyboard.press("L");
+  assert.equal(await overlay_lit(), 0);
+  await page.close();
+});
+
+test("the page needs nothing but itself", async () => {
+  const page = await browser.context.newPage();
+  const asked = [];
+  page.on("request", (request) => asked.push(request.url()));
+  await page.goto("file://" + vga.page);
+  await page.evaluate(() => window.varkonix.ready.then(() => true));
+  assert.deepEqual(asked, ["file://" + vga.page]);
+  await page.close();
+});
