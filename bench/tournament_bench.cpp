@@ -1,14 +1,18 @@
 // Matches per second of tournaments on 1, 2, 4, ... threads and on all cores, with the
 // statistics counted as a batch counts them: the six sample robots (matches of about 1,550
-// ticks), duels of two of them (about 0.1 ms each), and six robots cut off after 10 ticks with
-// their results lines made as `--results` makes them, where the hand-over between threads costs
-// the most.
+// ticks), the same with their results lines made and written into /dev/null as `--results`
+// writes them (on one thread and on all cores), duels of two of them (about 0.1 ms each), and
+// six robots cut off after 10 ticks with their results lines, where the hand-over between
+// threads costs the most.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <thread>
 
+#include "platform/line_file.h"
+#include "tournament/progress.h"
 #include "tournament/results_file.h"
 #include "tournament/roster.h"
 #include "tournament/runner.h"
@@ -24,10 +28,11 @@ struct Case {
     const char* config;
     std::uint32_t max_ticks;
     std::uint64_t matches;
-    bool results_lines;
+    bool results;  // lines made by the workers and written as --results writes them
 };
 
 constexpr Case sample_robots{"tournament.cfg", 100000, 2000, false};
+constexpr Case sample_robots_with_results{"tournament.cfg", 100000, 2000, true};
 constexpr Case duels{"duel.cfg", 100000, 20000, false};
 constexpr Case ten_ticks{"tournament.cfg", 10, 50000, true};
 
@@ -44,20 +49,25 @@ void tournament(benchmark::State& state, const Case& c) {
     plan.matches = c.matches;
     plan.jobs = static_cast<unsigned>(state.range(0));
     const PrepareRecord prepare =
-        c.results_lines ? PrepareRecord([](const MatchRecord& r) { return match_line(r); })
-                        : nullptr;
+        c.results ? PrepareRecord([](const MatchRecord& r) { return match_line(r); }) : nullptr;
+    const RunHeader header = run_header(battle, seed, c.matches, plan.shard);
     std::uint64_t played = 0;
     for (auto _ : state) {
+        LineFile file("/dev/null");
+        std::optional<ResultsWriter> writer;
+        if (c.results) {
+            writer.emplace(file.stream(), "/dev/null", ProgressLine::steady_clock());
+            writer->header(header);
+        }
         Tally tally;
-        std::size_t bytes = 0;
         play_in_parallel(battle, seed, plan, prepare,
                          [&](const MatchRecord& r, const std::string& line) {
                              tally.add(r);
-                             bytes += line.size();
+                             if (writer) writer->match(line);
                          });
+        if (writer) writer->end(tally.matches);
         played += tally.matches;
         benchmark::DoNotOptimize(tally);
-        benchmark::DoNotOptimize(bytes);
     }
     state.counters["matches/s"] =
         benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
@@ -73,6 +83,12 @@ void thread_counts(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(tournament, sample_robots, sample_robots)
     ->ArgName("jobs")
     ->Apply(thread_counts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tournament, sample_robots_with_results, sample_robots_with_results)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tournament, duels, duels)

@@ -25,7 +25,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(varkonix_web_files player.html player.css player.js)
+set(varkonix_web_files player.html player.css player.js report.html report.css)
 set(web_inputs "")
 foreach(name IN LISTS varkonix_web_files)
   list(APPEND web_inputs "${CMAKE_SOURCE_DIR}/web/${name}")

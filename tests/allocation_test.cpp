@@ -15,6 +15,7 @@
 #include "fakes/fakes.h"
 #include "lang/loader.h"
 #include "lang/reset.h"
+#include "tournament/match_line.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ TEST(Allocation, TicksAllocateNothing) {
         SampleBattle battle(graphics_on);
         battle.allocations_in(1);  // the console's buffers settle on the first refresh
         EXPECT_EQ(battle.allocations_in(20000), 0) << (graphics_on ? "graphics" : "text");
+    }
+}
+
+TEST(Allocation, AResultsLineIntoAReusedBufferAllocatesNothing) {
+    MatchRecord record;
+    record.robot_count = 6;
+    for (int r = 1; r <= 6; ++r)
+        record.robots[static_cast<std::size_t>(r)].stats.damage_taken.fill(4000000000u);
+    std::string line;
+    for (const bool league : {false, true}) {
+        append_match_line(line, record, league);  // the buffer grows to the line's size once
+        const long before = allocations.load();
+        for (int m = 0; m < 100; ++m) {
+            line.clear();
+            append_match_line(line, record, league);
+        }
+        EXPECT_EQ(allocations.load() - before, 0) << (league ? "league" : "run");
     }
 }
 

@@ -70,6 +70,36 @@ TEST(BatchRun, ShortMatchesGiveTheSameResultsOnEveryNumberOfJobs) {
     }
 }
 
+// The page of a run is made of what the run tallies, never of the order in which matches
+// finished: the same on any number of threads and from merged shards, with the printed report
+// as it is without a page.
+TEST(BatchRun, ThePageIsTheSameOnEveryNumberOfJobsAndFromMergedShards) {
+    fake::TempDir dir;
+    const std::string run_of = batch + "--matches 40 --max-ticks 3000 ";
+    const fake::CommandResult plain = run(run_of + "tournament.cfg");
+    const fake::CommandResult one =
+        run(run_of + "--jobs 1 --report-html " + dir.path() + "/one.html tournament.cfg");
+    const fake::CommandResult eight =
+        run(run_of + "--jobs 8 --report-html " + dir.path() + "/eight.html tournament.cfg");
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(one.output, plain.output);
+    EXPECT_EQ(eight.output, plain.output);
+    const std::string page = file_text(dir.path() + "/one.html");
+    EXPECT_NE(page.find("<svg id=\"lengths\""), std::string::npos);
+    EXPECT_TRUE(file_text(dir.path() + "/eight.html") == page);
+    std::string shards;
+    for (const char* k : {"1", "2", "3"}) {
+        const std::string file = dir.path() + "/s" + k + ".jsonl";
+        ASSERT_EQ(run(run_of + "--shard " + k + "/3 --results " + file + " tournament.cfg").status,
+                  0);
+        shards += " " + file;
+    }
+    const fake::CommandResult merged =
+        run(binary + " --merge" + shards + " --report-html " + dir.path() + "/merged.html");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_TRUE(file_text(dir.path() + "/merged.html") == page);
+}
+
 std::vector<MatchRecord> read_file(const std::string& path) {
     std::ifstream in(path);
     std::vector<MatchRecord> records;

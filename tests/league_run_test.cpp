@@ -1,7 +1,9 @@
 // Whole leagues run by build/varkonix on small pools made for the purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,159 @@ TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {
     }
 }
 
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first `lines` lines of `text`, and then `torn` bytes of the next.
+std::string first_lines(const std::string& text, std::size_t lines, std::size_t torn = 0) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < lines; ++k)
+        at = text.find('\n', at) + 1;
+    return text.substr(0, at + torn);
+}
+
+// What a league keeps of its report in a run: from the banner on (the notes of the pool come
+// before it on standard error).
+std::string report_of(const fake::CommandResult& r) {
+    return r.output.substr(std::min(r.output.size(), r.output.find("Varkonix v2.00")));
+}
+
+TEST(LeagueRun, AResumedLeagueEndsWithTheReportAndResultsOfAnUninterruptedOne) {
+    fake::TempDir dir;
+    const std::string league = "--league --pool . --rounds 4 zero.cfg";  // 36 matches
+    const std::string whole_file = dir.path() + "/whole.jsonl";
+    const fake::CommandResult whole = in_cycle("--results " + whole_file + " " + league);
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const std::string whole_text = text_of(whole_file);
+    struct Case {
+        std::size_t lines;  // kept whole, the header first
+        std::size_t torn;   // bytes of the next line
+    };
+    const std::string results = dir.path() + "/r.jsonl";
+    for (const Case c : {Case{0, 30}, Case{1, 0}, Case{10, 0}, Case{17, 200}, Case{37, 0},
+                         Case{37, 5}, Case{38, 0}}) {
+        for (const char* jobs : {"1", "8"}) {
+            dir.write("r.jsonl", first_lines(whole_text, c.lines, c.torn));
+            const fake::CommandResult resumed = in_cycle("--resume --jobs " + std::string(jobs) +
+                                                         " --results " + results + " " + league);
+            const std::string where =
+                std::to_string(c.lines) + "+" + std::to_string(c.torn) + " --jobs " + jobs;
+            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
+            EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
+            EXPECT_TRUE(text_of(results) == whole_text) << where;
+        }
+    }
+}
+
+// The page is made of what the league tallies: the same on any number of threads, from merged
+// shards and after going on with an interrupted league, and the printed report stays as it is.
+TEST(LeagueRun, ThePageIsTheSameOnEveryNumberOfJobsFromShardsAndAfterResume) {
+    fake::TempDir dir;
+    const std::string d = dir.path() + "/";
+    const std::string league = "--league --pool . --rounds 4 ";
+    const fake::CommandResult plain = in_cycle(league + "zero.cfg");
+    const fake::CommandResult one = in_cycle(league + "--jobs 1 --results " + d +
+                                             "all.jsonl --report-html " + d + "one.html zero.cfg");
+    const fake::CommandResult eight =
+        in_cycle(league + "--jobs 8 --report-html " + d + "eight.html zero.cfg");
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(report_of(one), report_of(plain));
+    EXPECT_EQ(report_of(eight), report_of(plain));
+    const std::string page = text_of(d + "one.html");
+    for (const char* plot : {"<svg id=\"melee\"", "<svg id=\"duel\"", "<svg id=\"duels\"",
+                             "<svg id=\"dealt\"", "<svg id=\"taken\"", "<svg id=\"lengths\""})
+        EXPECT_NE(page.find(plot), std::string::npos) << plot;
+    EXPECT_TRUE(text_of(d + "eight.html") == page);
+    std::string files;
+    for (const char* k : {"1", "2"}) {
+        const fake::CommandResult shard =
+            in_cycle(league + "--results " + d + k + ".jsonl --shard " + k + "/2 zero.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        files += " " + d + k + ".jsonl";
+    }
+    const fake::CommandResult merged =
+        in_cycle("--merge" + files + " --report-html " + d + "merged.html", "");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_TRUE(text_of(d + "merged.html") == page);
+    dir.write("r.jsonl", first_lines(text_of(d + "all.jsonl"), 12, 40));
+    const fake::CommandResult resumed = in_cycle(league + "--resume --results " + d +
+                                                 "r.jsonl --report-html " + d + "r.html zero.cfg");
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_TRUE(text_of(d + "r.html") == page);
+}
+
+TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
+    fake::TempDir dir;
+    const std::string results = dir.path() + "/r.jsonl";
+    ASSERT_EQ(in_cycle("--league --pool . --rounds 2 --results " + results + " zero.cfg").status,
+              0);
+    const std::string kept = first_lines(text_of(results), 5);
+    struct Case {
+        std::string league;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--seed 6 --league --pool . --rounds 2", "the seed differs: it holds the run of --seed 5"},
+        {"--seed 5 --league --pool . --pool ../Pacifist.VX --rounds 2",
+         "the robots or their programs differ"},
+        {"--seed 5 --league --pool . --rounds 3", "the league's field or rounds differ"},
+        {"--seed 5 --league --pool . --rounds 2 --field 2", "the league's field or rounds differ"},
+        {"--seed 5 --league --pool . --rounds 2 --max-ticks 500", "the settings differ"},
+        {"--seed 5 --league --pool . --rounds 2 --shard 1/2", "shards differs"},
+    };
+    for (const Case& c : cases) {
+        dir.write("r.jsonl", kept);
+        const fake::CommandResult r =
+            in_cycle(c.league + " --resume --results " + results + " zero.cfg", "");
+        EXPECT_EQ(r.status, 1) << c.league << "\n" << r.output;
+        EXPECT_TRUE(has(r, results + ":1: the results of another run (")) << r.output;
+        EXPECT_TRUE(has(r, c.message)) << c.league << "\n" << r.output;
+        EXPECT_TRUE(has(r, "--resume leaves the file as it is")) << r.output;
+        EXPECT_TRUE(text_of(results) == kept) << c.league;
+    }
+    // A match line whose field the league's seed does not give.
+    std::string moved = kept;
+    const std::size_t field = moved.find("\"field\":[") + 9;
+    std::swap(moved[field], moved[field + 2]);
+    dir.write("r.jsonl", moved);
+    const fake::CommandResult r =
+        in_cycle("--league --pool . --rounds 2 --resume --results " + results + " zero.cfg");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(has(r, "has a field that the league's seed does not give")) << r.output;
+    EXPECT_TRUE(text_of(results) == moved);
+}
+
+// A league stopped by SIGTERM says how to go on, and that command finishes it as if it had
+// never stopped.
+TEST(LeagueRun, ALeagueStoppedByASignalGoesOnWithTheCommandItGives) {
+    fake::TempDir dir;
+    const std::string league = "--seed 5 --league --pool . --rounds 300 --jobs 2 --results ";
+    const fake::CommandResult whole = in_cycle(league + dir.path() + "/whole.jsonl zero.cfg", "");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const std::string results = dir.path() + "/r.jsonl";
+    const std::string errors = dir.path() + "/errors.txt";
+    // Stopped once the file holds some matches, far from the 2700 of the league.
+    const fake::CommandResult stopped =
+        fake::run_command("cd " + fixtures + "/cycle && { " + binary + " " + league + results +
+                          " zero.cfg >/dev/null 2>" + errors +
+                          " & p=$!; while kill -0 $p 2>/dev/null && [ \"$(wc -l <" + results +
+                          " 2>/dev/null || echo 0)\" -lt 50 ]; do sleep 0.005; done; kill -TERM "
+                          "$p; wait $p; echo $?; }");
+    EXPECT_EQ(stopped.output, "143\n");
+    const std::string said = text_of(errors);
+    const std::string go_on =
+        "varkonix: to go on: varkonix --resume " + league + results + " zero.cfg\n";
+    ASSERT_TRUE(said.ends_with(go_on)) << said;
+    EXPECT_TRUE(has({0, said}, "varkonix: stopped by SIGTERM after ")) << said;
+    EXPECT_EQ(text_of(results).back(), '\n') << "every line whole";
+    const fake::CommandResult resumed = in_cycle("--resume " + league + results + " zero.cfg", "");
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(report_of(resumed), report_of(whole));
+    EXPECT_TRUE(text_of(results) == text_of(dir.path() + "/whole.jsonl"));
+}
+
 TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
     struct Case {
         std::string arguments;
@@ -139,6 +294,7 @@ TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
          "--match: 19 is more than the league's 18 matches"},
         {"--trace 1 --pool . zero.cfg", 64, "--trace: needs --match K with --league"},
         {"--match 2 --jobs 3 --pool . zero.cfg", 64, "--jobs: does not go with --league --match"},
+        {"--rounds 1 --resume zero.cfg", 64, "--resume: needs --results FILE (not -)"},
         {"--pool Missing.cfg one.cfg", 64, "--pool Missing.cfg: no such robot file or folder"},
         {"--shard 1/2 --rounds 1 zero.cfg", 64,
          "a league's shard keeps its matches only in --results"},

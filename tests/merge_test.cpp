@@ -178,5 +178,36 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
 }
 
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The page comes beside the report, which stays as it was; a page that would overwrite a
+// results file is refused before anything is read.
+TEST(Merge, WritesThePageBesideTheReportButNeverOverAResultsFile) {
+    fake::TempDir dir;
+    const std::string s1 = dir.write("s1.jsonl", shard_file({1, 2}));
+    const std::string s2 = dir.write("s2.jsonl", shard_file({2, 2}));
+    fake::World plain;
+    fake::World paged;
+    std::ostringstream errors;
+    ASSERT_EQ(run_merge({s1, s2}, std::cin, plain.console, errors), 0);
+    ASSERT_EQ(run_merge({s1, s2}, std::cin, paged.console, errors, dir.path() + "/r.html"), 0);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(paged.console.text(), plain.console.text());
+    EXPECT_NE(file_text(dir.path() + "/r.html").find("Statistics of 10 matches, seed 5"),
+              std::string::npos);
+    const std::string before = file_text(s1);
+    fake::World refused;
+    EXPECT_EQ(run_merge({s1, s2}, std::cin, refused.console, errors, dir.path() + "/./s1.jsonl"),
+              64);
+    EXPECT_EQ(errors.str(), "varkonix: --report-html " + dir.path() +
+                                "/./s1.jsonl would overwrite the results file " + s1 +
+                                "; try varkonix --help\n");
+    EXPECT_EQ(file_text(s1), before);
+    EXPECT_EQ(refused.console.text(), "");
+}
+
 }  // namespace
 }  // namespace vx

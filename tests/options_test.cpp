@@ -92,6 +92,14 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--trace", "1", "--trace-ticks", "0-4294967296", "duel.cfg"},
          "'4294967296' is outside 0..4294967295"},
         {{"--watch", "--check", "duel.cfg"}, "--watch: does not go with --check"},
+        {{"--report-html", "p.html", "duel.cfg"},
+         "--report-html: needs --batch or --merge or --league"},
+        {{"--compare", "a.VX", "b.VX", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: does not go with --compare"},
+        {{"--league", "--match", "3", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: does not go with --league --match"},
+        {{"--league", "--shard", "1/2", "--results", "r", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: a league's shard has no report: give it to --merge"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

@@ -133,5 +133,34 @@ TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
     }
 }
 
+// A stream that keeps what it holds at each flush, as a file would receive it.
+struct FlushedText : std::stringbuf {
+    std::vector<std::string> flushes;
+    int sync() override {
+        flushes.push_back(str());
+        return 0;
+    }
+};
+
+TEST(ResultsFile, LinesGatherAndGoOutAfterTheHeaderEverySecondAndAtTheEnd) {
+    FlushedText text;
+    std::ostream out(&text);
+    double now = 10.0;
+    ResultsWriter writer(out, "test", [&now] { return now; });
+    writer.header(header_of_run());
+    ASSERT_EQ(text.flushes.size(), 1u);
+    writer.match(record(1));
+    now = 10.9;
+    writer.match(record(2));
+    EXPECT_EQ(text.flushes.size(), 1u) << "nothing due within the second";
+    now = 11.0;
+    writer.match(record(3));
+    ASSERT_EQ(text.flushes.size(), 2u);
+    EXPECT_EQ(lines_of(text.flushes[1]).size(), 4u);
+    writer.end(3);
+    ASSERT_EQ(text.flushes.size(), 3u);
+    EXPECT_EQ(text.flushes[2], three_matches());
+}
+
 }  // namespace
 }  // namespace vx

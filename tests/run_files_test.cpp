@@ -127,6 +127,12 @@ TEST_F(Outputs, AnOutputThatWouldOverwriteAnInputOrAnotherOutputIsAUsageError) {
          "--results - and --trace-file /dev/stdout are the same file"},
         {"--batch --trace 1 --trace-file robot-link duel.cfg",
          "--trace-file robot-link would overwrite the robot file Waiter.VX"},
+        {"--batch --report-html duel.cfg duel.cfg",
+         "--report-html duel.cfg would overwrite the configuration file duel.cfg"},
+        {"--batch --results out.txt --report-html ./out.txt duel.cfg",
+         "--results out.txt and --report-html ./out.txt are the same file"},
+        {"--league --report-html Quitter.VX duel.cfg",
+         "--report-html Quitter.VX would overwrite the robot file Quitter.VX"},
     };
     const auto before = snapshot(dir.path());
     for (const Case& c : cases) {

@@ -38,6 +38,8 @@ const Case cases[] = {
     {"--help >OUT", 28, 27, "to standard output", false},
     {"--version >OUT", 28, 0, "to standard output", false},
     {"--gif OUT duel.cfg >/dev/null", 1, 1, "OUT", false},
+    {"--batch --matches 50 --report-html OUT duel.cfg >/dev/null", 1, 1, "OUT", false},
+    {"--merge whole.jsonl --report-html OUT >/dev/null", 1, 1, "OUT", false},
 };
 
 std::string with_output(std::string text, const std::string& out) {
@@ -69,10 +71,12 @@ TEST_F(WriteFailure, AFullDeviceIsReportedByEveryOutput) {
         const fake::CommandResult r =
             fake::run_command(command(with_output(c.arguments, "/dev/full")));
         EXPECT_EQ(r.status, c.full_status) << c.arguments << "\n" << r.output;
-        // The GIF is written aside and renamed, which a device is never replaced by.
-        const std::string reason = std::string(c.arguments).starts_with("--gif")
-                                       ? "not a regular file"
-                                       : "No space left on device";
+        // The GIF and the page are written aside and renamed, which a device is never replaced
+        // by.
+        const std::string arguments = c.arguments;
+        const bool aside =
+            arguments.starts_with("--gif") || arguments.find("--report-html") != std::string::npos;
+        const std::string reason = aside ? "not a regular file" : "No space left on device";
         const std::string message =
             "varkonix: cannot write " + with_output(c.what, "/dev/full") + ": " + reason + "\n";
         EXPECT_TRUE(r.output.ends_with(message)) << c.arguments << "\n" << r.output;

@@ -161,7 +161,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "standard output)")
         ->type_name("FILE");
     app.add_flag("--resume", o.resume,
-                 "go on with the interrupted batch that --results FILE holds");
+                 "go on with the interrupted batch or league that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of a batch's matches")
@@ -170,6 +170,10 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                    "print the statistics of a batch from the result files of its shards")
         ->type_name("FILE")
         ->expected(1, -1);
+    app.add_option("--report-html", o.report_html,
+                   "write the report of --batch, --league or --merge as a web page with plots")
+        ->type_name("FILE")
+        ->check(not_empty);
     add_league_options(app, o);
 }
 
@@ -217,7 +221,8 @@ constexpr OptionUse option_uses[] = {
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
-    {"--resume", batch},
+    {"--report-html", batch | league | merge},
+    {"--resume", batch | league},
     {"--shard", batch | league},
     {"--pool", ranking},
     {"--field", ranking},
@@ -316,7 +321,8 @@ void add_options(CLI::App& app, RunOptions& o) {
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
-            for (const char* option : {"--jobs", "--results", "--shard"}) {
+            for (const char* option :
+                 {"--jobs", "--results", "--shard", "--resume", "--report-html"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }
@@ -324,6 +330,10 @@ void add_options(CLI::App& app, RunOptions& o) {
             for (const char* option : {"--trace", "--gif", "--replay", "--html"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "needs --match K with --league");
+            }
+            if (o.report_html && o.shard_count && *o.shard_count > 1) {
+                throw CLI::ValidationError("--report-html",
+                                           "a league's shard has no report: give it to --merge");
             }
         }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");

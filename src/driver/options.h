@@ -33,6 +33,8 @@ struct RunOptions {
     std::optional<std::uint64_t> shard_count;
     // The result files of a tournament's shards, to be merged into the whole run's report.
     std::vector<std::string> merge_files;
+    // The report of a batch, a league or a merge as a web page with plots.
+    std::optional<std::string> report_html;
     // A league: the pool ranked by a balanced design of melees and duels. A comparison: two
     // versions of a robot played in paired matches against the pool.
     bool league = false;

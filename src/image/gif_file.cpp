@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "image/byte_lanes.h"
+
 namespace vx {
 
 namespace {
 
-constexpr int largest_table = 256;
 constexpr int longest_delay = 65535;  // hundredths: the field has 16 bits
 
 // GIF colour tables hold a power of two of colours, 2 to 256.
@@ -29,6 +30,21 @@ ColorMapObject* color_table(const Palette& palette, int size) {
         colors[i] = {palette[i].red, palette[i].green, palette[i].blue};
     }
     return GifMakeMapObject(size, colors.data());
+}
+
+// Row `now` as it is stored after `before`: its unchanged pixels take the colour `mark`.
+void mark_unchanged(const std::uint8_t* now, const std::uint8_t* before, std::uint8_t mark,
+                    std::uint8_t* row, std::size_t width) {
+    using namespace byte_lanes;
+    const std::uint64_t marks = ones * mark;
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const std::uint64_t pixels = load(now + i);
+        const std::uint64_t changed = (nonzero(pixels ^ load(before + i)) >> 7) * 0xff;
+        store(row + i, (pixels & changed) | (marks & ~changed));
+    }
+    for (; i < width; ++i)
+        row[i] = now[i] != before[i] ? now[i] : mark;
 }
 
 std::string gif_reason(int code) {
@@ -119,7 +135,8 @@ bool GifFile::start(const Framebuffer& picture, const Palette& palette) {
     return true;
 }
 
-GifFile::Region GifFile::changed_region(const Framebuffer& picture, const TileSet* changes) const {
+GifFile::Region GifFile::changed_region(const Framebuffer& picture, const TileSet* changes,
+                                        ColorsUsed& used) const {
     int left = picture.width;
     int right = -1;
     int top = picture.height;
@@ -127,7 +144,9 @@ GifFile::Region GifFile::changed_region(const Framebuffer& picture, const TileSe
     const auto look = [&](int x1, int y1, int x2, int y2) {
         for (int y = y1; y <= y2; ++y) {
             for (int x = x1; x <= x2; ++x) {
-                if (picture.at(x, y) == shown_.at(x, y)) continue;
+                const std::uint8_t now = picture.at(x, y);
+                if (now == shown_.at(x, y)) continue;
+                used[now] = true;
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -158,8 +177,9 @@ bool GifFile::add(const Framebuffer& picture, const Palette& palette, int delay,
 bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int delay,
                         const TileSet* changes) {
     const bool first = shown_.width == 0;
-    const Region r =
-        first ? Region{0, 0, picture.width, picture.height} : changed_region(picture, changes);
+    ColorsUsed used{};
+    const Region r = first ? Region{0, 0, picture.width, picture.height}
+                           : changed_region(picture, changes, used);
     // Row y of the region, in the new picture and in the one shown before it.
     const auto offset = [&](int y) {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
@@ -170,14 +190,6 @@ bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int 
     // Unchanged pixels take a colour that no changed pixel of the region has; when the table
     // has none to spare, the picture brings a table one size larger with a spare entry.
     const int global = table_size(static_cast<int>(palette.size()));
-    std::array<bool, largest_table> used{};
-    for (int y = r.top; y < r.top + r.height; ++y) {
-        const std::uint8_t* now = picture.pixels.data() + offset(y);
-        const std::uint8_t* before = first ? now : shown_.pixels.data() + offset(y);
-        for (std::size_t i = 0; i < width; ++i) {
-            if (first || now[i] != before[i]) used[now[i]] = true;
-        }
-    }
     int transparent = NO_TRANSPARENT_COLOR;
     ColorMapObject* local = nullptr;
     if (!first) {
@@ -198,16 +210,30 @@ bool GifFile::put_frame(const Framebuffer& picture, const Palette& palette, int 
                   GIF_ERROR &&
               EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, local) != GIF_ERROR;
     if (local != nullptr) GifFreeMapObject(local);
+    if (!ok) return gif_failed(gif_->Error);
 
-    std::vector<GifPixelType> row(width);
-    for (int y = r.top; ok && y < r.top + r.height; ++y) {
+    // The library has written the code size of the picture's table; the codes follow.
+    const ColorMapObject* table =
+        gif_->Image.ColorMap != nullptr ? gif_->Image.ColorMap : gif_->SColorMap;
+    coder_.start(table->BitsPerPixel);
+    row_.resize(width);
+    const auto mark = static_cast<std::uint8_t>(transparent);
+    for (int y = r.top; y < r.top + r.height; ++y) {
         const std::uint8_t* now = picture.pixels.data() + offset(y);
-        const std::uint8_t* before = first ? now : shown_.pixels.data() + offset(y);
-        for (std::size_t i = 0; i < width; ++i) {
-            row[i] = first || now[i] != before[i] ? now[i] : static_cast<GifPixelType>(transparent);
+        if (first) {
+            coder_.put(now, width);
+            continue;
         }
-        ok = EGifPutLine(gif_, row.data(), r.width) != GIF_ERROR;
+        mark_unchanged(now, shown_.pixels.data() + offset(y), mark, row_.data(), width);
+        coder_.put(row_.data(), width);
     }
+    coder_.finish();
+    const std::vector<std::uint8_t>& blocks = coder_.blocks();
+    for (std::size_t at = 0; ok && at < blocks.size(); at += blocks[at] + 1u) {
+        ok = (at == 0 ? EGifPutCode(gif_, table->BitsPerPixel, &blocks[at])
+                      : EGifPutCodeNext(gif_, &blocks[at])) != GIF_ERROR;
+    }
+    ok = ok && EGifPutCodeNext(gif_, nullptr) != GIF_ERROR;
     if (!ok) return gif_failed(gif_->Error);
     if (first) {
         shown_ = picture;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/framebuffer.h"
+#include "image/lzw_encoder.h"
 #include "platform/aside_file.h"
 
 struct GifFileType;
@@ -43,13 +47,18 @@ class GifFile {
         int height = 1;
     };
 
+    static constexpr int largest_table = 256;
+    using ColorsUsed = std::array<bool, largest_table>;
+
     static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
     bool fail(const std::string& reason);
     bool gif_failed(int code);
     bool start(const Framebuffer& picture, const Palette& palette);
     bool put_frame(const Framebuffer& picture, const Palette& palette, int delay,
                    const TileSet* changes);
-    Region changed_region(const Framebuffer& picture, const TileSet* changes) const;
+    // Where the picture differs from the one shown, and the colours it has there.
+    Region changed_region(const Framebuffer& picture, const TileSet* changes,
+                          ColorsUsed& used) const;
     void discard();
 
     std::string path_;
@@ -57,6 +66,8 @@ class GifFile {
     GifFileType* gif_ = nullptr;
     bool failed_ = false;
     Framebuffer shown_;  // the animation as a viewer shows it after the last picture
+    LzwEncoder coder_;
+    std::vector<std::uint8_t> row_;  // a row of the picture being written, as it is stored
     std::string error_;
 };
 

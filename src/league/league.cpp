@@ -5,27 +5,33 @@
 #include <cstring>
 #include <fstream>
 
+#include "driver/options.h"
 #include "driver/run_files.h"
 #include "driver/startup.h"
 #include "league/battle_run.h"
 #include "league/design.h"
+#include "league/league_page.h"
 #include "league/league_report.h"
 #include "league/pool.h"
 #include "league/standings.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
-#include "tournament/output_target.h"
-#include "tournament/progress.h"
+#include "tournament/report_page_file.h"
 #include "tournament/report_table.h"
 #include "tournament/results_file.h"
+#include "tournament/results_output.h"
+#include "tournament/resume.h"
 #include "tournament/roster.h"
 #include "tournament/runner.h"
+#include "tournament/stop_report.h"
+#include "tournament/stoppable_play.h"
 
 namespace vx {
 
 namespace {
 
 constexpr int merge_failure_status = 1;
+constexpr int resume_failure_status = 1;
 
 RunHeader league_header(const Game& battle, const std::vector<PoolRobot>& pool,
                         const LeagueOptions& options, const LeagueDesign& design) {
@@ -56,26 +62,73 @@ std::vector<std::string> pool_files(const std::vector<PoolRobot>& pool) {
     return files;
 }
 
+// The record of match `played` with the pool's robot in each seat, as the design gives them.
+MatchRecord with_entrants(const LeagueDesign& design, const MatchRecord& played) {
+    MatchRecord record = played;
+    const Field field = design.field(record.number);
+    for (int s = 1; s <= field.count; ++s)
+        record.entrants[static_cast<std::size_t>(s)] =
+            static_cast<std::int16_t>(field.seats[static_cast<std::size_t>(s - 1)]);
+    return record;
+}
+
+// The field of a match read back from the results file `file`: the one the design gives it.
+Field checked_field(const LeagueDesign& design, const MatchRecord& record,
+                    const std::string& file) {
+    const Field field = design.field(record.number);
+    bool same = field.count == record.robot_count;
+    for (int s = 1; same && s <= field.count; ++s)
+        same = record.entrants[static_cast<std::size_t>(s)] ==
+               field.seats[static_cast<std::size_t>(s - 1)];
+    if (!same) {
+        throw ResultsError(file, 1,
+                           "match " + std::to_string(record.number) +
+                               " has a field that the league's seed does not give");
+    }
+    return field;
+}
+
+// The report on page.console(), then its page when one is asked for.
+int write_report_and_page(const LeagueHeading& heading, const Standings& standings,
+                          ReportPageFile& page, std::ostream& errors) {
+    const LeagueFigures figures = league_figures(heading, standings);
+    write_league_report(page.console(), heading, standings, figures);
+    if (page.wanted() &&
+        !page.write(league_report_page(heading, standings, figures, page.report_text()), errors))
+        return report_page_failure_status;
+    return 0;
+}
+
 int play_league(const LeagueOptions& options, const BatchOutput& output, const Game& battle) {
     const std::vector<PoolRobot> pool = load_pool(battle, options.pool, output.errors);
     const int n = static_cast<int>(pool.size());
     const LeagueShape f = league_shape(options, battle, n);
     if (options.shard.count > 1 && !options.results)
         throw PoolError("--shard: a league's shard keeps its matches only in --results FILE");
-    if (options.results) {
-        const std::vector<NamedOutput> outputs{{"--results", *options.results, true}};
-        if (const auto clash = output_clash(battle, outputs, pool_files(pool)))
-            throw PoolError(*clash);
-    }
+    std::vector<NamedOutput> outputs;
+    if (options.results) outputs.push_back({"--results", *options.results, true});
+    if (options.report_html) outputs.push_back({"--report-html", *options.report_html});
+    if (const auto clash = output_clash(battle, outputs, pool_files(pool))) throw PoolError(*clash);
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
     const RunHeader header = league_header(battle, pool, options, design);
-    const OutputTarget target(options.results, nullptr, &output.results_out,
-                              OutputTarget::Compression::by_name);
-    std::optional<ResultsWriter> writer;
-    if (target.stream() != nullptr) writer.emplace(*target.stream(), *options.results);
-    if (writer) writer->header(header);
+    const std::uint64_t total = options.shard.size(design.matches());
     Standings standings(n);
-    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, 0, {}};
+    KeptResults kept;
+    if (options.resume) {
+        const auto k = kept_results(
+            *options.results, header,
+            [&](const MatchRecord& r) {
+                standings.add(checked_field(design, r, *options.results), r);
+            },
+            output.errors);
+        if (!k) return resume_failure_status;
+        kept = *k;
+    }
+    ReportPageFile page(options.report_html, output.console);
+    if (!page.open(output.errors)) return report_page_failure_status;
+    ResultsOutput results(options.results, output.results_out, header, kept.bytes);
+    ResultsWriter* const writer = results.writer();
+    RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, kept.matches, {}};
     plan.arrange = [&design, &pool](Game& game, std::uint64_t number) {
         const Field field = design.field(number);
         game.robot_count = static_cast<std::int16_t>(field.count);
@@ -86,37 +139,38 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         }
         return number;
     };
-    std::uint64_t done = 0;
-    {
-        ProgressLine progress(output.progress, options.shard.size(design.matches()),
-                              ProgressLine::steady_clock());
-        play_in_parallel(battle, options.seed, plan, [&](const MatchRecord& played) {
-            MatchRecord record = played;
-            const Field field = design.field(record.number);
-            for (int s = 1; s <= field.count; ++s)
-                record.entrants[static_cast<std::size_t>(s)] =
-                    static_cast<std::int16_t>(field.seats[static_cast<std::size_t>(s - 1)]);
-            standings.add(field, record);
-            if (writer) writer->match(record);
-            progress.update(++done);
-        });
+    const PrepareRecord line_of = writer != nullptr
+                                      ? PrepareRecord([&design](const MatchRecord& r) {
+                                            return match_line(with_entrants(design, r), true);
+                                        })
+                                      : nullptr;
+    std::uint64_t done = kept.matches;
+    const int signal =
+        play_until_signal(battle, options.seed, plan, total, output.progress, line_of,
+                          [&](const MatchRecord& played, const std::string& line) {
+                              const MatchRecord record = with_entrants(design, played);
+                              standings.add(design.field(record.number), record);
+                              if (writer) writer->match(line);
+                              ++done;
+                          });
+    if (signal != 0) {
+        report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
+                    total);
+        return 128 + signal;
     }
     if (writer) writer->end(done);
-    if (const int error = target.error())
+    if (const int error = results.error())
         return report_unwritable(output.errors, *options.results, error);
     if (options.shard.count > 1) {
         output.console.line_end();
         write_line(output.console, plain_color,
-                   "Shard " + std::to_string(options.shard.index) + "/" +
-                       std::to_string(options.shard.count) +
-                       " of the league: " + std::to_string(done) + " of its " +
-                       std::to_string(design.matches()) + " matches in " + *options.results +
-                       "; --merge the results of every shard for the report.");
+                   "Shard " + options.shard.text() + " of the league: " + std::to_string(done) +
+                       " of its " + std::to_string(design.matches()) + " matches in " +
+                       *options.results + "; --merge the results of every shard for the report.");
         output.console.line_end();
         return 0;
     }
-    write_league_report(output.console, heading_of(header), standings);
-    return 0;
+    return write_report_and_page(heading_of(header), standings, page, output.errors);
 }
 
 }  // namespace
@@ -126,7 +180,12 @@ int run_league(const LeagueOptions& options, const BatchOutput& output) {
                          [&](const Game& battle) { return play_league(options, output, battle); });
 }
 
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output) {
+int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
+                     const std::optional<std::string>& report_html) {
+    if (const auto clash = merge_output_clash(files, report_html)) {
+        report_usage_error(output.errors, *clash);
+        return usage_error_status;
+    }
     std::vector<std::ifstream> streams;
     streams.reserve(files.size());
     std::vector<ResultsSource> sources;
@@ -150,24 +209,16 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         if (design.matches() != header.matches)
             throw ResultsError(files.front(), 1, "the league's match count does not fit its plan");
         Standings standings(n);
-        for (const MatchRecord& record : records) {
-            const Field field = design.field(record.number);
-            bool same = field.count == record.robot_count;
-            for (int s = 1; same && s <= field.count; ++s)
-                same = record.entrants[static_cast<std::size_t>(s)] ==
-                       field.seats[static_cast<std::size_t>(s - 1)];
-            if (!same) {
-                throw ResultsError(files.front(), 1,
-                                   "match " + std::to_string(record.number) +
-                                       " has a field that the league's seed does not give");
-            }
-            standings.add(field, record);
-        }
+        for (const MatchRecord& record : records)
+            standings.add(checked_field(design, record, files.front()), record);
+        ReportPageFile page(report_html, output.console);
+        if (!page.open(output.errors)) return report_page_failure_status;
         print_banner(output.console);
-        write_league_report(output.console, heading_of(header), standings);
+        const int status =
+            write_report_and_page(heading_of(header), standings, page, output.errors);
         print_banner(output.console);
         output.console.flush();
-        return 0;
+        return status;
     } catch (const ResultsError& e) {
         output.errors << "varkonix: " << e.what() << '\n';
         return merge_failure_status;

@@ -26,6 +26,11 @@ struct LeagueOptions {
     std::uint32_t max_ticks = batch_max_ticks;
     Shard shard;
     std::optional<std::string> results;
+    std::optional<std::string> report_html;  // the report as a page too
+    // Go on with the interrupted league whose first matches the results file holds.
+    bool resume = false;
+    // The command line's arguments, for the command that goes on after an interruption.
+    std::vector<std::string> arguments;
 };
 
 // How many robots a melee holds and how many rounds of each format a league plays.
@@ -43,12 +48,14 @@ LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int p
 // options.jobs threads, then writes the league's report. Returns the exit status.
 // With --results FILE the header names the pool with each program's hash, and every match
 // line its field, seats and finishing places; a shard (--shard) plays its share of the
-// matches and writes them there for the merge.
+// matches and writes them there for the merge. SIGINT, SIGTERM and SIGHUP stop it as they stop
+// a batch, and --resume goes on with the results file as a batch does.
 int run_league(const LeagueOptions& options, const BatchOutput& output);
 
 // `varkonix --merge FILE...` of a league's shards: the report of the whole league, the same as
-// the league played in one run. Returns the exit status: 0, or 1 after saying why on
-// output.errors.
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output);
+// the league played in one run, and with `report_html` its page. Returns the exit status: 0,
+// or 1 after saying why on output.errors (64 for a page that would overwrite a results file).
+int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
+                     const std::optional<std::string>& report_html = std::nullopt);
 
 }  // namespace vx

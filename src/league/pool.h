@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/game.h"
+#include "tournament/run_failures.h"
 
 namespace vx {
 
@@ -17,9 +18,9 @@ struct PoolRobot {
 };
 
 // Input that makes no league: a usage error (status 64) with what is wrong.
-class PoolError : public std::runtime_error {
+class PoolError : public UsageError {
   public:
-    using std::runtime_error::runtime_error;
+    using UsageError::UsageError;
 };
 
 // The robots of `battle` (its configuration's), then those of every path: a robot file, or a

@@ -22,7 +22,8 @@ struct BatchOptions {
     unsigned jobs = 1;
     std::uint32_t max_ticks = batch_max_ticks;
     Shard shard;
-    std::optional<std::string> results;  // a file, or "-" for `results_out`
+    std::optional<std::string> results;      // a file, or "-" for `results_out`
+    std::optional<std::string> report_html;  // the report as a page too
     // Go on with the interrupted run whose first matches the results file holds.
     bool resume = false;
     // Robots whose statements are traced (--trace), and the trace's file (standard error

@@ -24,6 +24,7 @@ BatchOptions batch_options(const RunOptions& o) {
     b.max_ticks = o.max_ticks.value_or(batch_max_ticks);
     if (o.shard_index && o.shard_count) b.shard = {*o.shard_index, *o.shard_count};
     b.results = o.results;
+    b.report_html = o.report_html;
     b.resume = o.resume;
     b.arguments = o.arguments;
     b.trace = o.trace;
@@ -39,7 +40,7 @@ BatchOptions batch_options(const RunOptions& o) {
 int run_on_standard_streams(const RunOptions& options) {
     if (!options.merge_files.empty()) {
         StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
-        return run_merge(options.merge_files, std::cin, console, std::cerr);
+        return run_merge(options.merge_files, std::cin, console, std::cerr, options.report_html);
     }
     // With the results on standard output, the report goes to standard error.
     const bool results_on_stdout = options.results && *options.results == "-";

@@ -48,6 +48,8 @@ struct Shard {
     std::uint64_t size(std::uint64_t matches) const {
         return matches < index ? 0 : (matches - index) / count + 1;
     }
+    // "K/N", as --shard takes it.
+    std::string text() const { return std::to_string(index) + "/" + std::to_string(count); }
 };
 
 struct RobotEntry {

@@ -10,21 +10,21 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/startup.h"
+#include "platform/file_target.h"
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
 #include "support/io_failure.h"
+#include "tournament/report_page_file.h"
 #include "tournament/results_file.h"
+#include "tournament/run_page.h"
 
 namespace vx {
 
 namespace {
 
 constexpr int merge_failure_status = 1;
-
-std::string shard_text(const Shard& shard) {
-    return std::to_string(shard.index) + "/" + std::to_string(shard.count);
-}
 
 // "shards 2, 5-7 and 9 of 9 are missing": every one at once, runs of them as ranges.
 std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_t count) {
@@ -114,9 +114,8 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
         }
         const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
         if (!fresh) {
-            throw ResultsError(
-                source.name, 1,
-                "shard " + shard_text(header.shard) + " is already in " + it->second);
+            throw ResultsError(source.name, 1,
+                               "shard " + header.shard.text() + " is already in " + it->second);
         }
     }
     std::vector<std::uint64_t> missing;
@@ -129,8 +128,23 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
     return whole;
 }
 
+std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
+                                              const std::optional<std::string>& report_html) {
+    if (!report_html) return std::nullopt;
+    RunFiles run_files;
+    for (const std::string& file : files) {
+        if (file != "-") run_files.input("the results file " + file, file);
+    }
+    run_files.output("--report-html " + *report_html, *report_html);
+    return run_files.clash();
+}
+
 int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
-              std::ostream& errors) {
+              std::ostream& errors, const std::optional<std::string>& report_html) {
+    if (const auto clash = merge_output_clash(files, report_html)) {
+        report_usage_error(errors, *clash);
+        return usage_error_status;
+    }
     std::vector<std::ifstream> streams;
     streams.reserve(files.size());
     std::vector<ResultsSource> sources;
@@ -153,8 +167,13 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
     }
     try {
         const MergedRun run = merge_results(sources);
+        ReportPageFile page(report_html, console);
+        if (!page.open(errors)) return report_page_failure_status;
         print_banner(console);
-        write_report(console, run.header, run.tally);
+        write_report(page.console(), run.header, run.tally);
+        if (page.wanted() &&
+            !page.write(run_report_page(run.header, run.tally, page.report_text()), errors))
+            return report_page_failure_status;
         return 0;
     } catch (const ResultsError& e) {
         errors << "varkonix: " << e.what() << '\n';

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,7 +43,12 @@ bool holds_league(const std::string& file);
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
 // on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
 // reporting why on `errors` (a directory or a device is refused as the configuration is).
+// The usage error of a --report-html page that would overwrite one of the results `files`.
+std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
+                                              const std::optional<std::string>& report_html);
+
+// With `report_html`, the report is also written as that page.
 int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
-              std::ostream& errors);
+              std::ostream& errors, const std::optional<std::string>& report_html = std::nullopt);
 
 }  // namespace vx

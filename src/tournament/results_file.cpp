@@ -7,8 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "tournament/statistics.h"
-
 #include "platform/console.h"
 
 namespace vx {
@@ -16,25 +14,6 @@ namespace vx {
 namespace {
 
 using nlohmann::json;
-
-json robot_json(const RobotResult& result) {
-    const MatchStats& s = result.stats;
-    json dealt = json::object();
-    json taken = json::object();
-    for (std::size_t c = 0; c < damage_cause_count; ++c) {
-        if (c < crediting_cause_count) dealt[damage_cause_names[c]] = s.damage_dealt[c];
-        taken[damage_cause_names[c]] = s.damage_taken[c];
-    }
-    return {{"armor", result.armor},
-            {"ticks_survived", s.ticks_survived},
-            {"kills", s.kills},
-            {"damage_dealt", dealt},
-            {"damage_taken", taken},
-            {"missiles_fired", s.missiles_fired},
-            {"missiles_hit", s.missiles_hit},
-            {"laser_shots", s.laser_shots},
-            {"laser_hits", s.laser_hits}};
-}
 
 // --- Reading: every field checked, every fault reported at its line ---
 
@@ -214,14 +193,27 @@ MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader
 
 }  // namespace
 
-void ResultsWriter::put(const std::string& line) {
-    out_ << line << '\n';
-    out_.flush();
-    if (out_) return;
+ResultsWriter::ResultsWriter(std::ostream& out, std::string name, Clock now)
+    : out_(out), name_(std::move(name)), now_(std::move(now)) {
+    if (now_) last_flush_ = now_();
+}
+
+void ResultsWriter::fail() const {
     const int error = errno == 0 ? EIO : errno;
     // "-" is standard output, whose failures are reported alike whatever was written there.
     if (name_ == "-") throw OutputError(error);
     throw std::system_error(error, std::generic_category(), name_);
+}
+
+void ResultsWriter::put(std::string_view line) {
+    out_ << line << '\n';
+    if (!out_) fail();
+}
+
+void ResultsWriter::flush() {
+    out_.flush();
+    if (!out_) fail();
+    if (now_) last_flush_ = now_();
 }
 
 std::string header_line(const RunHeader& header) {
@@ -250,27 +242,6 @@ std::string header_line(const RunHeader& header) {
     return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string match_line(const MatchRecord& record, bool league) {
-    json robots = json::array();
-    for (int r = 1; r <= record.robot_count; ++r)
-        robots.push_back(robot_json(record.robots[static_cast<std::size_t>(r)]));
-    json line = {
-        {"type", "match"},         {"match", record.number},          {"ticks", record.ticks},
-        {"winner", record.winner}, {"tick_limit", record.tick_limit}, {"robots", robots}};
-    if (league) {
-        json field = json::array();
-        json places = json::array();
-        const auto place = finishing_places(record);
-        for (int r = 1; r <= record.robot_count; ++r) {
-            field.push_back(record.entrants[static_cast<std::size_t>(r)]);
-            places.push_back(place[static_cast<std::size_t>(r)]);
-        }
-        line["field"] = field;
-        line["places"] = places;
-    }
-    return line.dump();
-}
-
 std::string end_line(std::uint64_t matches) {
     return json{{"type", "end"}, {"matches", matches}}.dump();
 }
@@ -278,18 +249,24 @@ std::string end_line(std::uint64_t matches) {
 void ResultsWriter::header(const RunHeader& header) {
     league_ = header.league.has_value();
     put(header_line(header));
+    flush();  // a file that cannot be written is known before any match is played
 }
 
 void ResultsWriter::match(const MatchRecord& record) {
-    put(match_line(record, league_));
+    line_.clear();
+    append_match_line(line_, record, league_);
+    match(line_);
 }
 
-void ResultsWriter::match(const std::string& line) {
+void ResultsWriter::match(std::string_view line) {
     put(line);
+    // Lines of long matches still reach a reader that follows the file.
+    if (now_ && now_() - last_flush_ >= 1.0) flush();
 }
 
 void ResultsWriter::end(std::uint64_t matches) {
     put(end_line(matches));
+    flush();
 }
 
 ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
@@ -313,7 +290,7 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
     if (a.seed != b.seed) return "the seed differs";
     if (a.shard.count != b.shard.count) return "the number of shards differs";
     if (a.robots != b.robots) return "the robots or their programs differ";
-    if (a.league != b.league) return "the league's fields differ";
+    if (a.league != b.league) return "the league's field or rounds differ";
     return "the settings differ";
 }
 

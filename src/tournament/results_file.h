@@ -6,8 +6,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "tournament/match_line.h"
 #include "tournament/match_record.h"
 
 namespace vx {
@@ -15,31 +17,38 @@ namespace vx {
 // Results for scripts, as JSON Lines: a header line for the run ("type": "run", or "league"
 // with the league's plan and its whole pool), one line per match in match order ("type":
 // "match"; a league's also name the pool's robot in each seat and their finishing places), and
-// an end line with the number of matches
-// ("type": "end"), so that a file cut short is recognised. Each line is flushed when written
-// (on a LineFile, in one write call); a failed write throws std::system_error, or OutputError
-// for standard output ("-").
+// an end line with the number of matches ("type": "end"), so that a file cut short is
+// recognised. Lines gather in the stream (a LineFile writes whole lines only) and are flushed
+// after the header, at least once a second when a clock is given, by flush() and at the end; a
+// failed write throws std::system_error, or OutputError for standard output ("-").
 class ResultsWriter {
   public:
+    // Seconds on a steady clock.
+    using Clock = std::function<double()>;
+
     // `name` says where the results go, for the report of a failed write.
-    ResultsWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+    ResultsWriter(std::ostream& out, std::string name, Clock now = nullptr);
     void header(const RunHeader& header);
     void match(const MatchRecord& record);
     // A match line made by match_line.
-    void match(const std::string& line);
+    void match(std::string_view line);
     void end(std::uint64_t matches);
+    // Sends every line written so far on its way.
+    void flush();
 
   private:
-    void put(const std::string& line);
+    void put(std::string_view line);
+    [[noreturn]] void fail() const;
     std::ostream& out_;
     std::string name_;
+    Clock now_;
+    double last_flush_ = 0.0;
+    std::string line_;  // reused for every match line
     bool league_ = false;
 };
 
-// The lines of a results file, without their line end.
+// The lines of a results file, without their line end (match_line: tournament/match_line.h).
 std::string header_line(const RunHeader& header);
-// A league's match line also names the pool's robot in each seat and their finishing places.
-std::string match_line(const MatchRecord& record, bool league = false);
 std::string end_line(std::uint64_t matches);
 
 // A results file that cannot be used, with the place of the fault (line 0: the file as a whole).

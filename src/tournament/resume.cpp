@@ -1,5 +1,12 @@
 #include "tournament/resume.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/gzip_stream.h"
 #include "tournament/results_file.h"
 
 namespace vx {
@@ -42,10 +49,6 @@ class LineSource {
     bool ended_ = false;
 };
 
-std::string shard_text(const Shard& shard) {
-    return std::to_string(shard.index) + "/" + std::to_string(shard.count);
-}
-
 // Why the header line `text` is not that of the run `header`.
 std::string other_run(const std::string& text, const std::string& name, const RunHeader& header) {
     const RunHeader theirs = parse_header_line(text, name, 1);
@@ -57,7 +60,7 @@ std::string other_run(const std::string& text, const std::string& name, const Ru
                theirs.fingerprint + ", " + theirs.build + ")";
     }
     if (!header.same_run(theirs)) return run_difference(header, theirs);
-    if (theirs.shard != header.shard) return "it holds shard " + shard_text(theirs.shard);
+    if (theirs.shard != header.shard) return "it holds shard " + theirs.shard.text();
     return "its header is not written as this run writes it";
 }
 
@@ -94,7 +97,7 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
             parse_match_line(text, name, lines.number(), header,
                              header.shard.first() + kept.matches * header.shard.count);
         // Kept lines stay as they are: they must be those the run writes.
-        if (match_line(record) != text) {
+        if (match_line(record, header.league.has_value()) != text) {
             throw ResultsError(name, lines.number(), "not written as this run writes its lines");
         }
         on_match(record);
@@ -102,6 +105,35 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
         kept.bytes += text.size() + 1;
     }
     return kept;
+}
+
+std::optional<KeptResults> kept_results(const std::string& file, const RunHeader& header,
+                                        const std::function<void(const MatchRecord&)>& on_match,
+                                        std::ostream& errors) {
+    if (gzip_name(file)) {
+        errors << "varkonix: cannot go on with " << file
+               << ": a compressed file is not continued\n";
+        return std::nullopt;
+    }
+    struct stat status;
+    if (stat(file.c_str(), &status) != 0) {
+        // Nothing was written yet: the run starts afresh.
+        if (errno == ENOENT) return KeptResults{};
+        errors << "varkonix: cannot read " << file << ": " << std::strerror(errno) << '\n';
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!S_ISREG(status.st_mode) || !in) {
+        errors << "varkonix: cannot go on with " << file << ": "
+               << (S_ISREG(status.st_mode) ? std::strerror(errno) : "not a regular file") << '\n';
+        return std::nullopt;
+    }
+    try {
+        return read_kept_results(in, file, header, on_match);
+    } catch (const ResultsError& e) {
+        errors << "varkonix: " << e.what() << "; --resume leaves the file as it is\n";
+        return std::nullopt;
+    }
 }
 
 }  // namespace vx

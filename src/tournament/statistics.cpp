@@ -21,11 +21,11 @@ std::string count_text(std::uint64_t n) {
     return std::to_string(n);
 }
 
-// "-" where there is nothing to divide by.
-std::string mean_text(std::uint64_t sum, std::uint64_t count) {
-    return count == 0 ? "-" : fixed(static_cast<double>(sum) / static_cast<double>(count), 1);
+double mean(std::uint64_t sum, std::uint64_t count) {
+    return count == 0 ? 0.0 : static_cast<double>(sum) / static_cast<double>(count);
 }
 
+// "-" where there is nothing to divide by.
 std::string percent_text(std::uint64_t part, std::uint64_t whole) {
     return whole == 0
                ? "-"
@@ -52,40 +52,30 @@ std::string title_of(const RunHeader& header, const Tally& tally) {
     return title + ":";
 }
 
-void write_outcomes(Console& console, const RunHeader& header, const Tally& tally) {
+void write_outcomes(Console& console, const RunFigures& f) {
     Table table({"robot", "wins", "win rate", "95% interval", "kills", "mean ticks survived"});
-    for (int r = 1; r <= robot_count(header); ++r) {
-        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
-        std::string interval = "-";
-        if (tally.matches > 0) {
-            const Interval i = wilson_interval(t.wins, tally.matches);
-            interval = fixed(100.0 * i.low, 1) + "-" + fixed(100.0 * i.high, 1) + "%";
-        }
-        table.add(robot_color(r),
-                  {robot_label(header, r), count_text(t.wins), percent_text(t.wins, tally.matches),
-                   interval, count_text(t.kills), mean_text(t.ticks_survived, tally.matches)});
+    for (const RobotFigures& r : f.robots) {
+        table.add(r.color, {r.label, count_text(r.wins), percent_text(f, r.win_percent),
+                            interval_text(f, r.win_interval), count_text(r.kills),
+                            mean_text(f, r.ticks_survived)});
     }
     table.write(console);
 }
 
-void write_damage(Console& console, const RunHeader& header, const Tally& tally, bool dealt) {
+void write_damage(Console& console, const RunFigures& f, bool dealt) {
     const std::size_t shown = dealt ? crediting_cause_count : damage_cause_count;
     std::vector<std::string> heading{dealt ? "damage dealt per match" : "damage taken per match"};
     for (std::size_t c = 0; c < shown; ++c)
         heading.emplace_back(damage_cause_names[c]);
     heading.emplace_back("total");
     Table table(heading);
-    for (int r = 1; r <= robot_count(header); ++r) {
-        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
-        const auto& by_cause = dealt ? t.damage_dealt : t.damage_taken;
-        std::vector<std::string> cells{robot_label(header, r)};
-        std::uint64_t total = 0;
-        for (std::size_t c = 0; c < shown; ++c) {
-            cells.push_back(mean_text(by_cause[c], tally.matches));
-            total += by_cause[c];
-        }
-        cells.push_back(mean_text(total, tally.matches));
-        table.add(robot_color(r), cells);
+    for (const RobotFigures& r : f.robots) {
+        const auto& by_cause = dealt ? r.dealt : r.taken;
+        std::vector<std::string> cells{r.label};
+        for (std::size_t c = 0; c < shown; ++c)
+            cells.push_back(mean_text(f, by_cause[c]));
+        cells.push_back(mean_text(f, dealt ? r.dealt_total : r.taken_total));
+        table.add(r.color, cells);
     }
     table.write(console);
 }
@@ -103,14 +93,15 @@ void write_shots(Console& console, const RunHeader& header, const Tally& tally) 
 }
 
 void write_statistics(Console& console, const RunHeader& header, const Tally& tally) {
+    const RunFigures figures = run_figures(header, tally);
     line_ends(console, 2);
-    write_line(console, plain_color, title_of(header, tally));
+    write_line(console, plain_color, figures.title);
     console.line_end();
-    write_outcomes(console, header, tally);
+    write_outcomes(console, figures);
     console.line_end();
-    write_damage(console, header, tally, true);
+    write_damage(console, figures, true);
     console.line_end();
-    write_damage(console, header, tally, false);
+    write_damage(console, figures, false);
     console.line_end();
     write_shots(console, header, tally);
     console.line_end();
@@ -118,14 +109,58 @@ void write_statistics(Console& console, const RunHeader& header, const Tally& ta
                "Matches nobody won: " + count_text(tally.nobody_won) + ", " +
                    count_text(tally.tick_limit) + " of them at the tick limit.");
     write_line(console, plain_color,
-               "Mean match length: " + mean_text(tally.ticks, tally.matches) + " ticks.");
+               "Mean match length: " + mean_text(figures, figures.mean_length) + " ticks.");
 }
 
 }  // namespace
 
+RunFigures run_figures(const RunHeader& header, const Tally& tally) {
+    RunFigures f;
+    f.title = title_of(header, tally);
+    f.matches = tally.matches;
+    f.mean_length = mean(tally.ticks, tally.matches);
+    for (int r = 1; r <= robot_count(header); ++r) {
+        const RobotTotals& t = tally.robots[static_cast<std::size_t>(r)];
+        RobotFigures& g = f.robots.emplace_back();
+        g.label = robot_label(header, r);
+        g.color = robot_color(r);
+        g.wins = t.wins;
+        g.kills = t.kills;
+        g.win_percent = mean(100 * t.wins, tally.matches);
+        if (tally.matches > 0) g.win_interval = wilson_interval(t.wins, tally.matches);
+        g.ticks_survived = mean(t.ticks_survived, tally.matches);
+        std::uint64_t dealt = 0;
+        std::uint64_t taken = 0;
+        for (std::size_t c = 0; c < damage_cause_count; ++c) {
+            g.dealt[c] = mean(t.damage_dealt[c], tally.matches);
+            g.taken[c] = mean(t.damage_taken[c], tally.matches);
+            dealt += t.damage_dealt[c];
+            taken += t.damage_taken[c];
+        }
+        g.dealt_total = mean(dealt, tally.matches);
+        g.taken_total = mean(taken, tally.matches);
+    }
+    return f;
+}
+
+std::string mean_text(const RunFigures& figures, double mean) {
+    return figures.matches == 0 ? "-" : fixed(mean, 1);
+}
+
+std::string percent_text(const RunFigures& figures, double percent) {
+    return figures.matches == 0 ? "-" : fixed(percent, 1) + "%";
+}
+
+std::string interval_text(const RunFigures& figures, const Interval& interval) {
+    return figures.matches == 0
+               ? "-"
+               : fixed(100.0 * interval.low, 1) + "-" + fixed(100.0 * interval.high, 1) + "%";
+}
+
 void Tally::add(const MatchRecord& record) {
     ++matches;
     ticks += record.ticks;
+    ++lengths[record.ticks];
     if (record.winner == 0) ++nobody_won;
     if (record.tick_limit) ++tick_limit;
     for (int r = 1; r <= record.robot_count && r <= max_robots; ++r) {

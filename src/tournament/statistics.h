@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "lang/robot.h"
 #include "platform/console.h"
@@ -32,6 +35,9 @@ struct Tally {
     std::uint64_t tick_limit = 0;  // of those, ended by the tick limit
     std::uint64_t ticks = 0;
     std::array<RobotTotals, max_robots + 1> robots{};  // 1..6
+    // How many matches lasted each number of ticks: what a histogram of lengths is drawn from,
+    // the same for a run played in one piece or in shards.
+    std::map<std::uint32_t, std::uint64_t> lengths;
 
     void add(const MatchRecord& record);
     bool operator==(const Tally&) const = default;
@@ -50,6 +56,36 @@ struct Interval {
 Interval wilson_interval(std::uint64_t wins, std::uint64_t matches);
 // The same for a score that counts some results by halves.
 Interval wilson_interval(double score, double matches);
+
+// A robot's figures as the report gives them, per match where they are means. The printed
+// report and its page are both made from these.
+struct RobotFigures {
+    std::string label;  // "1-Sniper"
+    int color = 0;
+    std::uint64_t wins = 0;
+    std::uint64_t kills = 0;
+    double win_percent = 0;  // of the matches
+    Interval win_interval{0.0, 1.0};
+    double ticks_survived = 0;
+    std::array<double, damage_cause_count> dealt{};
+    std::array<double, damage_cause_count> taken{};
+    double dealt_total = 0;
+    double taken_total = 0;
+};
+
+struct RunFigures {
+    std::string title;
+    std::uint64_t matches = 0;
+    std::vector<RobotFigures> robots;  // in robot order
+    double mean_length = 0;            // ticks
+};
+
+RunFigures run_figures(const RunHeader& header, const Tally& tally);
+
+// A figure as the report prints it: "-" when no match was played to divide by.
+std::string mean_text(const RunFigures& figures, double mean);
+std::string percent_text(const RunFigures& figures, double percent);
+std::string interval_text(const RunFigures& figures, const Interval& interval);
 
 // The report of a run, written after the opening banner: the wins table and the overall winner
 // in the game's usual form, the statistics tables, and the closing banner.

@@ -8,5 +8,7 @@ namespace vx::embedded_web {
 extern const std::string_view player_html;
 extern const std::string_view player_css;
 extern const std::string_view player_js;
+extern const std::string_view report_html;
+extern const std::string_view report_css;
 
 }  // namespace vx::embedded_web

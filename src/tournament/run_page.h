@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tournament/match_record.h"
+#include "tournament/statistics.h"
+#include "web/report_page.h"
+
+namespace vx {
+
+// Matches by length in bins of a round width (1, 2, 5, 10, 20, 50 ... ticks), at most 40 of
+// them from the shortest match to the longest.
+std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_t>& lengths);
+
+// The page of a run's report (--report-html): its plots drawn from the figures of the printed
+// report, and `report_text`, the report as printed.
+std::string run_report_page(const RunHeader& header, const Tally& tally,
+                            std::string_view report_text);
+
+}  // namespace vx
