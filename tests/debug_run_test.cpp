@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -177,7 +176,6 @@ TEST(TraceRun, LinesNameTheMatchInARunOfSeveralAndKeepToTheTicksAsked) {
         {"trace", "--max-ticks 40 --batch --matches 1 three.cfg", {false, {1}, 1, 40}},
         {"trace", "--max-ticks 40 --trace-ticks 41-90 three.cfg", {true, {}, 0, 0}},
     };
-    const std::regex heading(R"(^(?:(\d+):)?(\d+) #1 Tracer )");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         fake::TempDir scratch;
@@ -193,14 +191,17 @@ TEST(TraceRun, LinesNameTheMatchInARunOfSeveralAndKeepToTheTicksAsked) {
                 match = std::stoi(line.substr(7));
                 continue;
             }
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(line, m, heading)) << line;
-            seen.numbered = m[1].matched;
-            if (m[1].matched) {
-                EXPECT_EQ(std::stoi(m[1]), match) << line;
+            // "2:15 #1 Tracer ..." or "15 #1 Tracer ...".
+            std::size_t digits = 0;
+            int tick = std::stoi(line, &digits);
+            seen.numbered = line[digits] == ':';
+            if (seen.numbered) {
+                EXPECT_EQ(tick, match) << line;
+                line.erase(0, digits + 1);
+                tick = std::stoi(line, &digits);
             }
+            ASSERT_EQ(line.substr(digits, 11), " #1 Tracer ") << line;
             seen.matches.insert(match);
-            const int tick = std::stoi(m[2]);
             if (seen.first_tick == 0) seen.first_tick = tick;
             seen.first_tick = std::min(seen.first_tick, tick);
             seen.last_tick = std::max(seen.last_tick, tick);

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <regex>
 #include <streambuf>
 
 #include "fakes/temp_dir.h"
@@ -128,12 +127,13 @@ TEST(WatchCommand, EachSaveShowsTheNewReportBesideTheLastAndAFailedRunKeepsTheWa
     ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)", 2))
         << watching.errors.text();
     EXPECT_EQ(watching.out.count("| now\n"), 1);
-    // Before, robot 1 won both matches; now nobody wins.
+    // Before, robot 1 won both matches (on the left); now nobody wins (on the right).
     const std::string report = watching.out.text();
-    EXPECT_TRUE(
-        std::regex_search(report, std::regex(R"(\nThe winner is SITTER #1 \(2 wins\)\. +\|)")))
-        << report;
-    EXPECT_TRUE(std::regex_search(report, std::regex(R"(\| Matches nobody won: 2,)"))) << report;
+    const std::string before = "\nThe winner is SITTER #1 (2 wins).";
+    const std::size_t at = report.rfind(before);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report[report.find_first_not_of(' ', at + before.size())], '|') << report;
+    EXPECT_NE(report.find("| Matches nobody won: 2,"), std::string::npos) << report;
     EXPECT_EQ(watching.errors.count("Sitter.VX saved: the run again, seed 5"), 1);
 
     // A robot that no longer compiles: its error is shown and the watching goes on.
