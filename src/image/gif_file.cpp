@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 
