@@ -142,9 +142,9 @@ void add_league_options(CLI::App& app, RunOptions& o) {
            "--margin", [&o](const std::string& text) { parse_margin(text, o); },
            "a difference --compare counts as none, in points (default: 1)")
         ->type_name("P");
-    add_number<std::uint64_t>(app, "--max-matches", o.max_matches, 1,
-                              std::numeric_limits<std::int64_t>::max(),
-                              "the most matches --compare plays before it stops undecided");
+    add_number<std::uint64_t>(
+        app, "--max-matches", o.max_matches, 1, std::numeric_limits<std::int64_t>::max(),
+        "the most matches --compare plays before it stops undecided (default: 100000)");
 }
 
 void add_tournament_options(CLI::App& app, RunOptions& o) {
@@ -155,7 +155,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
                               std::numeric_limits<std::int64_t>::max(),
                               "number of matches of the run (over the configuration's -R)");
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
-                         "threads of a batch (default: one per core)");
+                         "threads of a batch, league or comparison (default: one per core)");
     app.add_option("--results", o.results,
                    "write the results as JSON Lines to FILE (- for "
                    "standard output)")
@@ -165,8 +165,9 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
            "play only shard K of N of the matches")
         ->type_name("K/N");
-    app.add_option("--merge", o.merge_files,
-                   "print the statistics of a batch from the result files of its shards")
+    app.add_option(
+           "--merge", o.merge_files,
+           "print the report of a batch, league or comparison from the result files of its shards")
         ->type_name("FILE")
         ->expected(1, -1);
     app.add_option("--report-html", o.report_html,
@@ -268,7 +269,8 @@ void add_options(CLI::App& app, RunOptions& o) {
                               "master seed of the random streams (default: from the clock)");
     add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
                               std::numeric_limits<std::uint32_t>::max(),
-                              "end a match after N ticks with nobody winning (a batch: 100000)");
+                              "end a match after N ticks with nobody winning (default: none; a "
+                              "batch, league or comparison: 100000)");
     add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
                     "play only match N of the run, as the whole run with that seed plays it");
     CLI::Option* trace =
