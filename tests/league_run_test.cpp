@@ -166,6 +166,43 @@ TEST(LeagueRun, AResumedLeagueEndsWithTheReportAndResultsOfAnUninterruptedOne) {
     }
 }
 
+// The page is made of what the league tallies: the same on any number of threads, from merged
+// shards and after going on with an interrupted league, and the printed report stays as it is.
+TEST(LeagueRun, ThePageIsTheSameOnEveryNumberOfJobsFromShardsAndAfterResume) {
+    fake::TempDir dir;
+    const std::string d = dir.path() + "/";
+    const std::string league = "--league --pool . --rounds 4 ";
+    const fake::CommandResult plain = in_cycle(league + "zero.cfg");
+    const fake::CommandResult one = in_cycle(league + "--jobs 1 --results " + d +
+                                             "all.jsonl --report-html " + d + "one.html zero.cfg");
+    const fake::CommandResult eight =
+        in_cycle(league + "--jobs 8 --report-html " + d + "eight.html zero.cfg");
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(report_of(one), report_of(plain));
+    EXPECT_EQ(report_of(eight), report_of(plain));
+    const std::string page = text_of(d + "one.html");
+    for (const char* plot : {"<svg id=\"melee\"", "<svg id=\"duel\"", "<svg id=\"duels\"",
+                             "<svg id=\"dealt\"", "<svg id=\"taken\"", "<svg id=\"lengths\""})
+        EXPECT_NE(page.find(plot), std::string::npos) << plot;
+    EXPECT_TRUE(text_of(d + "eight.html") == page);
+    std::string files;
+    for (const char* k : {"1", "2"}) {
+        const fake::CommandResult shard =
+            in_cycle(league + "--results " + d + k + ".jsonl --shard " + k + "/2 zero.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        files += " " + d + k + ".jsonl";
+    }
+    const fake::CommandResult merged =
+        in_cycle("--merge" + files + " --report-html " + d + "merged.html", "");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_TRUE(text_of(d + "merged.html") == page);
+    dir.write("r.jsonl", first_lines(text_of(d + "all.jsonl"), 12, 40));
+    const fake::CommandResult resumed = in_cycle(league + "--resume --results " + d +
+                                                 "r.jsonl --report-html " + d + "r.html zero.cfg");
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_TRUE(text_of(d + "r.html") == page);
+}
+
 TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
     fake::TempDir dir;
     const std::string results = dir.path() + "/r.jsonl";

@@ -83,11 +83,14 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--compare", "a.VX", "b.VX", "--results", "r", "duel.cfg"},
          "--results: does not go with --compare"},
         {{"--league", "--batch", "duel.cfg"}, "--batch and --league are two commands"},
-        {{"--report-html", "p.html", "duel.cfg"}, "--report-html: needs --batch or --merge"},
+        {{"--report-html", "p.html", "duel.cfg"},
+         "--report-html: needs --batch or --merge or --league"},
         {{"--compare", "a.VX", "b.VX", "--report-html", "p.html", "duel.cfg"},
          "--report-html: does not go with --compare"},
-        {{"--league", "--report-html", "p.html", "duel.cfg"},
-         "--report-html: does not go with --league"},
+        {{"--league", "--match", "3", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: does not go with --league --match"},
+        {{"--league", "--shard", "1/2", "--results", "r", "--report-html", "p.html", "duel.cfg"},
+         "--report-html: a league's shard has no report: give it to --merge"},
     };
     for (const RefusedCase& c : cases) {
         const Parsed p = parse(c.args);

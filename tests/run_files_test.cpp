@@ -131,6 +131,8 @@ TEST_F(Outputs, AnOutputThatWouldOverwriteAnInputOrAnotherOutputIsAUsageError) {
          "--report-html duel.cfg would overwrite the configuration file duel.cfg"},
         {"--batch --results out.txt --report-html ./out.txt duel.cfg",
          "--results out.txt and --report-html ./out.txt are the same file"},
+        {"--league --report-html Quitter.VX duel.cfg",
+         "--report-html Quitter.VX would overwrite the robot file Quitter.VX"},
     };
     const auto before = snapshot(dir.path());
     for (const Case& c : cases) {

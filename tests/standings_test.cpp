@@ -56,5 +56,23 @@ TEST(Standings, CountEachRobotWhereverItSits) {
     EXPECT_EQ(st.totals(1).matches, 2u);
 }
 
+// What the league's page draws besides the report: damage by cause, credited to the pool's robot
+// in the seat, and every match's length, once.
+TEST(Standings, KeepDamageByCauseAndEachMatchsLength) {
+    Standings st(3);
+    MatchRecord r = match_with({40, 90}, 2);
+    r.ticks = 90;
+    r.robots[2].stats.dealt(DamageCause::laser) = 30;
+    r.robots[1].stats.taken(DamageCause::laser) = 30;
+    r.robots[1].stats.taken(DamageCause::wall) = 4;
+    st.add(Field{2, {2, 0}, false}, r);
+    st.add(Field{2, {0, 1}, false}, match_with({10, 10}, 0));
+    EXPECT_EQ(st.totals(0).damage_dealt[cause_index(DamageCause::laser)], 30u);
+    EXPECT_EQ(st.totals(2).damage_taken[cause_index(DamageCause::laser)], 30u);
+    EXPECT_EQ(st.totals(2).damage_taken[cause_index(DamageCause::wall)], 4u);
+    EXPECT_EQ(st.totals(2).damage_dealt[cause_index(DamageCause::laser)], 0u);
+    EXPECT_EQ(st.lengths(), (std::map<std::uint32_t, std::uint64_t>{{0, 1}, {90, 1}}));
+}
+
 }  // namespace
 }  // namespace vx

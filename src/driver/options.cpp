@@ -150,7 +150,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
         ->type_name("FILE")
         ->expected(1, -1);
     app.add_option("--report-html", o.report_html,
-                   "write the report of --batch or --merge as a web page with plots")
+                   "write the report of --batch, --league or --merge as a web page with plots")
         ->type_name("FILE")
         ->check(not_empty);
     add_league_options(app, o);
@@ -198,7 +198,7 @@ constexpr OptionUse option_uses[] = {
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | league},
-    {"--report-html", batch | merge},
+    {"--report-html", batch | league | merge},
     {"--resume", batch | league},
     {"--shard", batch | league},
     {"--pool", ranking},
@@ -291,7 +291,8 @@ void add_options(CLI::App& app, RunOptions& o) {
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
-            for (const char* option : {"--jobs", "--results", "--shard", "--resume"}) {
+            for (const char* option :
+                 {"--jobs", "--results", "--shard", "--resume", "--report-html"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }
@@ -299,6 +300,10 @@ void add_options(CLI::App& app, RunOptions& o) {
             for (const char* option : {"--trace", "--gif", "--replay", "--html"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "needs --match K with --league");
+            }
+            if (o.report_html && o.shard_count && *o.shard_count > 1) {
+                throw CLI::ValidationError("--report-html",
+                                           "a league's shard has no report: give it to --merge");
             }
         }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "driver/options.h"
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
@@ -41,13 +40,8 @@ int run_on_standard_streams(const RunOptions& options) {
     const bool progress = isatty(STDERR_FILENO) == 1;
     const BatchOutput output{console, std::cout, progress ? &std::cerr : nullptr, std::cerr};
     if (!options.compare_files.empty()) return run_compare(compare_options(options), output);
-    if (!options.merge_files.empty()) {
-        if (options.report_html) {
-            report_usage_error(std::cerr, "--report-html: not yet for the results of a league");
-            return usage_error_status;
-        }
-        return run_league_merge(options.merge_files, output);
-    }
+    if (!options.merge_files.empty())
+        return run_league_merge(options.merge_files, output, options.report_html);
     return run_league(league_options(options), output);
 }
 
@@ -66,6 +60,7 @@ LeagueOptions league_options(const RunOptions& o) {
     l.max_ticks = o.max_ticks.value_or(batch_max_ticks);
     if (o.shard_index && o.shard_count) l.shard = {*o.shard_index, *o.shard_count};
     l.results = o.results;
+    l.report_html = o.report_html;
     l.resume = o.resume;
     l.arguments = o.arguments;
     return l;

@@ -5,15 +5,18 @@
 #include <cstring>
 #include <fstream>
 
+#include "driver/options.h"
 #include "driver/run_files.h"
 #include "driver/startup.h"
 #include "league/battle_run.h"
 #include "league/design.h"
+#include "league/league_page.h"
 #include "league/league_report.h"
 #include "league/pool.h"
 #include "league/standings.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
+#include "tournament/report_page_file.h"
 #include "tournament/report_table.h"
 #include "tournament/results_file.h"
 #include "tournament/results_output.h"
@@ -85,17 +88,27 @@ Field checked_field(const LeagueDesign& design, const MatchRecord& record,
     return field;
 }
 
+// The report on page.console(), then its page when one is asked for.
+int write_report_and_page(const LeagueHeading& heading, const Standings& standings,
+                          ReportPageFile& page, std::ostream& errors) {
+    const LeagueFigures figures = league_figures(heading, standings);
+    write_league_report(page.console(), heading, standings, figures);
+    if (page.wanted() &&
+        !page.write(league_report_page(heading, standings, figures, page.report_text()), errors))
+        return report_page_failure_status;
+    return 0;
+}
+
 int play_league(const LeagueOptions& options, const BatchOutput& output, const Game& battle) {
     const std::vector<PoolRobot> pool = load_pool(battle, options.pool, output.errors);
     const int n = static_cast<int>(pool.size());
     const LeagueShape f = league_shape(options, battle, n);
     if (options.shard.count > 1 && !options.results)
         throw PoolError("--shard: a league's shard keeps its matches only in --results FILE");
-    if (options.results) {
-        const std::vector<NamedOutput> outputs{{"--results", *options.results, true}};
-        if (const auto clash = output_clash(battle, outputs, pool_files(pool)))
-            throw PoolError(*clash);
-    }
+    std::vector<NamedOutput> outputs;
+    if (options.results) outputs.push_back({"--results", *options.results, true});
+    if (options.report_html) outputs.push_back({"--report-html", *options.report_html});
+    if (const auto clash = output_clash(battle, outputs, pool_files(pool))) throw PoolError(*clash);
     const LeagueDesign design(n, f.field, f.melee_rounds, f.duel_rounds, options.seed);
     const RunHeader header = league_header(battle, pool, options, design);
     const std::uint64_t total = options.shard.size(design.matches());
@@ -111,6 +124,8 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         if (!k) return resume_failure_status;
         kept = *k;
     }
+    ReportPageFile page(options.report_html, output.console);
+    if (!page.open(output.errors)) return report_page_failure_status;
     ResultsOutput results(options.results, output.results_out, header, kept.bytes);
     ResultsWriter* const writer = results.writer();
     RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, kept.matches, {}};
@@ -155,8 +170,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         output.console.line_end();
         return 0;
     }
-    write_league_report(output.console, heading_of(header), standings);
-    return 0;
+    return write_report_and_page(heading_of(header), standings, page, output.errors);
 }
 
 }  // namespace
@@ -166,7 +180,12 @@ int run_league(const LeagueOptions& options, const BatchOutput& output) {
                          [&](const Game& battle) { return play_league(options, output, battle); });
 }
 
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output) {
+int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
+                     const std::optional<std::string>& report_html) {
+    if (const auto clash = merge_output_clash(files, report_html)) {
+        report_usage_error(output.errors, *clash);
+        return usage_error_status;
+    }
     std::vector<std::ifstream> streams;
     streams.reserve(files.size());
     std::vector<ResultsSource> sources;
@@ -192,11 +211,14 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         Standings standings(n);
         for (const MatchRecord& record : records)
             standings.add(checked_field(design, record, files.front()), record);
+        ReportPageFile page(report_html, output.console);
+        if (!page.open(output.errors)) return report_page_failure_status;
         print_banner(output.console);
-        write_league_report(output.console, heading_of(header), standings);
+        const int status =
+            write_report_and_page(heading_of(header), standings, page, output.errors);
         print_banner(output.console);
         output.console.flush();
-        return 0;
+        return status;
     } catch (const ResultsError& e) {
         output.errors << "varkonix: " << e.what() << '\n';
         return merge_failure_status;

@@ -26,6 +26,7 @@ struct LeagueOptions {
     std::uint32_t max_ticks = batch_max_ticks;
     Shard shard;
     std::optional<std::string> results;
+    std::optional<std::string> report_html;  // the report as a page too
     // Go on with the interrupted league whose first matches the results file holds.
     bool resume = false;
     // The command line's arguments, for the command that goes on after an interruption.
@@ -52,8 +53,9 @@ LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int p
 int run_league(const LeagueOptions& options, const BatchOutput& output);
 
 // `varkonix --merge FILE...` of a league's shards: the report of the whole league, the same as
-// the league played in one run. Returns the exit status: 0, or 1 after saying why on
-// output.errors.
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output);
+// the league played in one run, and with `report_html` its page. Returns the exit status: 0,
+// or 1 after saying why on output.errors (64 for a page that would overwrite a results file).
+int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
+                     const std::optional<std::string>& report_html = std::nullopt);
 
 }  // namespace vx

@@ -12,22 +12,8 @@ namespace vx {
 
 namespace {
 
-constexpr int duel_table_robots = 16;
 constexpr int cycles_shown = 10;
 constexpr int problems_shown = 3;
-
-std::string percent(double fraction) {
-    return fixed(100 * fraction, 1) + "%";
-}
-
-std::string interval_text(const Interval& i) {
-    return fixed(100 * i.low, 1) + "-" + fixed(100 * i.high, 1) + "%";
-}
-
-std::string per(std::uint64_t total, std::uint64_t count, int decimals) {
-    return count == 0 ? "-"
-                      : fixed(static_cast<double>(total) / static_cast<double>(count), decimals);
-}
 
 std::string count_text(std::uint64_t n) {
     return std::to_string(n);
@@ -43,22 +29,14 @@ bool beats(const Standings& s, int a, int b) {
 
 class Report {
   public:
-    Report(Console& console, const LeagueHeading& heading, const Standings& standings)
+    Report(Console& console, const LeagueHeading& heading, const Standings& standings,
+           const LeagueFigures& figures)
         : console_(console),
           heading_(heading),
           standings_(standings),
           n_(standings.size()),
-          scores_(robot_scores(standings, heading.seed)),
-          ranked_(static_cast<std::size_t>(n_)) {
-        std::iota(ranked_.begin(), ranked_.end(), 0);
-        const bool melees = heading.melee_rounds > 0;
-        std::stable_sort(ranked_.begin(), ranked_.end(), [&](int a, int b) {
-            const RobotScores& x = scores(a);
-            const RobotScores& y = scores(b);
-            if (melees && x.melee_share != y.melee_share) return x.melee_share > y.melee_share;
-            return x.duel_score > y.duel_score;
-        });
-    }
+          scores_(figures.scores),
+          ranked_(figures.ranked) {}
 
     void write() {
         console_.line_end();
@@ -83,12 +61,7 @@ class Report {
     void line(const std::string& text) { write_line(console_, plain_color, text); }
 
     void write_title() {
-        const std::string limit =
-            heading_.max_ticks == 0
-                ? std::string("no tick limit")
-                : "at most " + count_text(heading_.max_ticks) + " ticks a match";
-        line("League of " + std::to_string(n_) + " robots, seed " + count_text(heading_.seed) +
-             ", " + limit + ":");
+        line(league_title(heading_, n_) + ":");
         const auto n = static_cast<std::uint64_t>(n_);
         if (heading_.melee_rounds > 0) {
             const auto f = static_cast<std::uint64_t>(heading_.field_size);
@@ -113,13 +86,15 @@ class Report {
             const LeagueTotals& t = standings_.totals(a);
             const bool melees = t.melees > 0;
             const bool duels = heading_.duel_rounds > 0;
-            table.add(
-                plain_color,
-                {std::to_string(++rank) + " " + name(a), melees ? percent(s.melee_share) : "-",
-                 melees ? interval_text(s.melee_interval) : "-",
-                 duels ? percent(s.duel_score) : "-", duels ? interval_text(s.duel_interval) : "-",
-                 per(t.place_sum, t.melees, 2), per(t.kills, t.matches, 2),
-                 per(t.damage_dealt, t.matches, 1), per(t.damage_taken, t.matches, 1)});
+            table.add(plain_color, {std::to_string(++rank) + " " + name(a),
+                                    melees ? league_percent_text(s.melee_share) : "-",
+                                    melees ? league_interval_text(s.melee_interval) : "-",
+                                    duels ? league_percent_text(s.duel_score) : "-",
+                                    duels ? league_interval_text(s.duel_interval) : "-",
+                                    per_match_text(t.place_sum, t.melees, 2),
+                                    per_match_text(t.kills, t.matches, 2),
+                                    per_match_text(t.dealt_total(), t.matches, 1),
+                                    per_match_text(t.taken_total(), t.matches, 1)});
         }
         line("Leaderboard (kills and damage per match):");
         table.write(console_);
@@ -141,16 +116,8 @@ class Report {
             std::vector<std::string> cells{std::to_string(r + 1) + " " + name(a)};
             for (int c = 0; c < shown; ++c) {
                 const int b = ranked_[static_cast<std::size_t>(c)];
-                const Score& score = standings_.duel(a, b);
-                if (a == b || score.played == 0) {
-                    cells.emplace_back("-");
-                    continue;
-                }
-                const Interval i = wilson_interval(
-                    static_cast<double>(score.wins) + 0.5 * static_cast<double>(score.draws),
-                    static_cast<double>(score.played));
-                cells.push_back(fixed(100 * score.rate(), 0) + " (" + fixed(100 * i.low, 0) + "-" +
-                                fixed(100 * i.high, 0) + ")");
+                const std::optional<DuelCell> cell = duel_cell(standings_, a, b);
+                cells.push_back(cell ? cell->rate_text + " (" + cell->interval_text + ")" : "-");
             }
             table.add(plain_color, cells);
         }
@@ -191,7 +158,7 @@ class Report {
         for (std::size_t i = 0; i < cycles.size() && i < cycles_shown; ++i) {
             const auto& [x, y, z] = cycles[i].robots;
             line("  " + name(x) + " > " + name(y) + " > " + name(z) + " > " + name(x) +
-                 " (the weakest at " + percent(cycles[i].weakest) + ")");
+                 " (the weakest at " + league_percent_text(cycles[i].weakest) + ")");
         }
     }
 
@@ -295,8 +262,8 @@ class Report {
     const LeagueHeading& heading_;
     const Standings& standings_;
     int n_;
-    std::vector<RobotScores> scores_;
-    std::vector<int> ranked_;
+    const std::vector<RobotScores>& scores_;
+    const std::vector<int>& ranked_;
 };
 
 }  // namespace
@@ -324,9 +291,60 @@ std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t 
     return all;
 }
 
+LeagueFigures league_figures(const LeagueHeading& heading, const Standings& standings) {
+    LeagueFigures f{robot_scores(standings, heading.seed),
+                    std::vector<int>(static_cast<std::size_t>(standings.size()))};
+    std::iota(f.ranked.begin(), f.ranked.end(), 0);
+    const bool melees = heading.melee_rounds > 0;
+    std::stable_sort(f.ranked.begin(), f.ranked.end(), [&](int a, int b) {
+        const RobotScores& x = f.scores[static_cast<std::size_t>(a)];
+        const RobotScores& y = f.scores[static_cast<std::size_t>(b)];
+        if (melees && x.melee_share != y.melee_share) return x.melee_share > y.melee_share;
+        return x.duel_score > y.duel_score;
+    });
+    return f;
+}
+
+std::optional<DuelCell> duel_cell(const Standings& standings, int a, int b) {
+    const Score& score = standings.duel(a, b);
+    if (a == b || score.played == 0) return std::nullopt;
+    const Interval i =
+        wilson_interval(static_cast<double>(score.wins) + 0.5 * static_cast<double>(score.draws),
+                        static_cast<double>(score.played));
+    return DuelCell{score.rate(), fixed(100 * score.rate(), 0),
+                    fixed(100 * i.low, 0) + "-" + fixed(100 * i.high, 0)};
+}
+
+std::string league_title(const LeagueHeading& heading, int pool_size) {
+    const std::string limit = heading.max_ticks == 0
+                                  ? std::string("no tick limit")
+                                  : "at most " + count_text(heading.max_ticks) + " ticks a match";
+    return "League of " + std::to_string(pool_size) + " robots, seed " + count_text(heading.seed) +
+           ", " + limit;
+}
+
+std::string league_percent_text(double fraction) {
+    return fixed(100 * fraction, 1) + "%";
+}
+
+std::string league_interval_text(const Interval& interval) {
+    return fixed(100 * interval.low, 1) + "-" + fixed(100 * interval.high, 1) + "%";
+}
+
+std::string per_match_text(std::uint64_t total, std::uint64_t matches, int decimals) {
+    return matches == 0
+               ? "-"
+               : fixed(static_cast<double>(total) / static_cast<double>(matches), decimals);
+}
+
 void write_league_report(Console& console, const LeagueHeading& heading,
                          const Standings& standings) {
-    Report(console, heading, standings).write();
+    write_league_report(console, heading, standings, league_figures(heading, standings));
+}
+
+void write_league_report(Console& console, const LeagueHeading& heading, const Standings& standings,
+                         const LeagueFigures& figures) {
+    Report(console, heading, standings, figures).write();
     console.line_end();
     console.text_color(plain_color);
     console.flush();

@@ -2,17 +2,6 @@
 
 namespace vx {
 
-namespace {
-
-std::uint64_t sum(const auto& counts) {
-    std::uint64_t total = 0;
-    for (const auto c : counts)
-        total += c;
-    return total;
-}
-
-}  // namespace
-
 Standings::Standings(int pool_size)
     : n_(pool_size),
       totals_(static_cast<std::size_t>(pool_size)),
@@ -22,14 +11,17 @@ Standings::Standings(int pool_size)
 
 void Standings::add(const Field& field, const MatchRecord& record) {
     const auto places = finishing_places(record);
+    ++lengths_[record.ticks];
     for (int s = 1; s <= field.count; ++s) {
         const int a = field.seats[static_cast<std::size_t>(s - 1)];
         const MatchStats& stats = record.robots[static_cast<std::size_t>(s)].stats;
         LeagueTotals& t = totals_[at(a)];
         ++t.matches;
         t.kills += stats.kills;
-        t.damage_dealt += sum(stats.damage_dealt);
-        t.damage_taken += sum(stats.damage_taken);
+        for (std::size_t c = 0; c < damage_cause_count; ++c) {
+            t.damage_dealt[c] += stats.damage_dealt[c];
+            t.damage_taken[c] += stats.damage_taken[c];
+        }
         if (field.melee) {
             ++t.melees;
             t.place_sum += static_cast<std::uint64_t>(places[static_cast<std::size_t>(s)]);

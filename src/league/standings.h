@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <numeric>
 #include <vector>
 
 #include "league/design.h"
@@ -31,10 +34,18 @@ struct LeagueTotals {
     std::uint64_t place_sum = 0;  // of its melee places
     std::uint64_t matches = 0;
     std::uint64_t kills = 0;
-    std::uint64_t damage_dealt = 0;
-    std::uint64_t damage_taken = 0;
+    std::array<std::uint64_t, damage_cause_count> damage_dealt{};  // by cause
+    std::array<std::uint64_t, damage_cause_count> damage_taken{};
+
+    std::uint64_t dealt_total() const { return total(damage_dealt); }
+    std::uint64_t taken_total() const { return total(damage_taken); }
 
     bool operator==(const LeagueTotals&) const = default;
+
+  private:
+    static std::uint64_t total(const std::array<std::uint64_t, damage_cause_count>& by_cause) {
+        return std::accumulate(by_cause.begin(), by_cause.end(), std::uint64_t{0});
+    }
 };
 
 // The sums a league report is made of; the same whatever order the matches are added in.
@@ -53,6 +64,8 @@ class Standings {
     const Score& order(int a, int b) const { return order_[at(a, b)]; }
     // Melees of a with b in the field that a won.
     std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+    // How many matches lasted each number of ticks.
+    const std::map<std::uint32_t, std::uint64_t>& lengths() const { return lengths_; }
 
     bool operator==(const Standings&) const = default;
 
@@ -65,6 +78,7 @@ class Standings {
     std::vector<Score> duels_;
     std::vector<Score> order_;
     std::vector<std::uint64_t> wins_with_;
+    std::map<std::uint32_t, std::uint64_t> lengths_;
 };
 
 }  // namespace vx

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "graphics/framebuffer.h"
-#include "lang/robot.h"
 
 namespace vx {
 
@@ -32,6 +31,14 @@ StackChart damage_chart(const RunFigures& f, bool dealt) {
     return chart;
 }
 
+// A colour of the palette as the 16-colour screen shows it.
+std::string palette_rgb(int color) {
+    const Rgb c = mode_palette(16)[static_cast<std::size_t>(color)];
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text.data();
+}
+
 }  // namespace
 
 std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_t>& lengths) {
@@ -53,13 +60,6 @@ std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_
     return bins;
 }
 
-std::string robot_rgb(int robot) {
-    const Rgb c = mode_palette(16)[static_cast<std::size_t>(robot_color(robot))];
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", c.red, c.green, c.blue);
-    return text.data();
-}
-
 std::string run_report_page(const RunHeader& header, const Tally& tally,
                             std::string_view report_text) {
     const RunFigures f = run_figures(header, tally);
@@ -68,11 +68,10 @@ std::string run_report_page(const RunHeader& header, const Tally& tally,
     ShareChart& wins = page.shares.emplace_back();
     wins.id = "wins";
     wins.title = "Win rate, with its 95% interval";
-    for (std::size_t i = 0; i < f.robots.size(); ++i) {
-        const RobotFigures& r = f.robots[i];
-        wins.bars.push_back({r.label, robot_rgb(static_cast<int>(i) + 1), r.win_percent / 100,
-                             r.win_interval.low, r.win_interval.high,
-                             percent_text(f, r.win_percent), interval_text(f, r.win_interval)});
+    for (const RobotFigures& r : f.robots) {
+        wins.bars.push_back({r.label, palette_rgb(r.color), r.win_percent / 100, r.win_interval.low,
+                             r.win_interval.high, percent_text(f, r.win_percent),
+                             interval_text(f, r.win_interval)});
     }
     page.stacks.push_back(damage_chart(f, true));
     page.stacks.push_back(damage_chart(f, false));

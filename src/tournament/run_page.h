@@ -16,9 +16,6 @@ namespace vx {
 // them from the shortest match to the longest.
 std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_t>& lengths);
 
-// A robot's colour on the page, as the 16-colour screen shows it.
-std::string robot_rgb(int robot);
-
 // The page of a run's report (--report-html): its plots drawn from the figures of the printed
 // report, and `report_text`, the report as printed.
 std::string run_report_page(const RunHeader& header, const Tally& tally,

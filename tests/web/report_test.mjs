@@ -1,6 +1,6 @@
-// The report page of a batch in Debian's chromium: each plot is there with the figures of the
-// printed report, its marks where those figures put them, the lengths histogram counts the
-// matches of the results file, and the page asks nothing of the network.
+// The report pages of a batch and a league in Debian's chromium: each plot is there with the
+// figures of the printed report, its marks where those figures put them, the lengths histogram
+// counts the matches of the results file, and the page asks nothing of the network.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -21,7 +21,7 @@ function table(report, heading) {
   return rows;
 }
 
-let dir, browser, batch;
+let dir, browser, batch, league;
 
 function play_batch(name, args) {
   const page = path.join(dir, name + ".html");
@@ -49,6 +49,7 @@ async function open_page(file) {
 before(async () => {
   dir = scratch_dir();
   batch = play_batch("batch", ["--batch", "--seed", "11", "--matches", "80", "--max-ticks", "4000", "tournament.cfg"]);
+  league = play_batch("league", ["--league", "--seed", "5", "--rounds", "6", "--max-ticks", "4000", "tournament.cfg"]);
   browser = await open_browser(dir);
 });
 
@@ -143,7 +144,16 @@ test("damage dealt and taken by cause are the report's, drawn to one scale", asy
 });
 
 test("the histogram counts every match of the results by its length", async () => {
+  for (const run of [batch, league]) await check_lengths(run);
   const page = await open_page(batch.page);
+  const mean = /Mean match length: ([\d.]+) ticks\./.exec(batch.report)[1];
+  const title = await page.locator("#lengths").evaluate((svg) => svg.closest("section").querySelector("h2").textContent);
+  assert.ok(title.includes(`mean ${mean} ticks`), title);
+  await page.close();
+});
+
+async function check_lengths(run) {
+  const page = await open_page(run.page);
   const bins = await page.evaluate(() =>
     [...document.querySelectorAll("#lengths rect.bin")].map((r) => ({
       from: Number(r.dataset.from),
@@ -153,18 +163,63 @@ test("the histogram counts every match of the results by its length", async () =
     })),
   );
   assert.ok(bins.length > 3, "matches of many lengths");
-  assert.ok(bins[0].from <= Math.min(...batch.lengths) && bins.at(-1).to >= Math.max(...batch.lengths));
+  assert.ok(bins[0].from <= Math.min(...run.lengths) && bins.at(-1).to >= Math.max(...run.lengths));
   const most = Math.max(...bins.map((b) => b.matches));
   const tallest = Math.max(...bins.map((b) => b.height));
   for (const [i, bin] of bins.entries()) {
     if (i > 0) assert.equal(bin.from, bins[i - 1].to + 1, "bins follow each other");
-    const counted = batch.lengths.filter((t) => t >= bin.from && t <= bin.to).length;
+    const counted = run.lengths.filter((t) => t >= bin.from && t <= bin.to).length;
     assert.equal(bin.matches, counted, `${bin.from}-${bin.to}`);
     near(bin.height / tallest, bin.matches / most, 2, `height of ${bin.from}-${bin.to}`);
   }
-  const mean = /Mean match length: ([\d.]+) ticks\./.exec(batch.report)[1];
-  const title = await page.locator("#lengths").evaluate((svg) => svg.closest("section").querySelector("h2").textContent);
-  assert.ok(title.includes(`mean ${mean} ticks`), title);
+  assert.equal(bins.reduce((n, b) => n + b.matches, 0), run.lengths.length);
+  await page.close();
+}
+
+test("a league's scores, duels and damage are its report's", async () => {
+  const page = await open_page(league.page);
+  // rank, name, melee share and interval, duel score and interval, place, kills, dealt, taken
+  const board = table(league.report, "robot       melee win share");
+  for (const [id, column] of [["melee", 2], ["duel", 4]]) {
+    const bars = await read_shares(page, id);
+    assert.deepEqual(
+      bars.map((b) => [b.label, b.value, b.interval]),
+      board.map((row) => [`${row[0]} ${row[1]}`, row[column], row[column + 1]]),
+      id,
+    );
+    for (const bar of bars) near(bar.shown, parseFloat(bar.value) / 100, 3, `${id} ${bar.label}`);
+  }
+  for (const [id, column] of [["dealt", 8], ["taken", 9]]) {
+    const stacks = await read_stacks(page, id);
+    for (const [i, stack] of stacks.entries()) {
+      assert.equal(stack.total, board[i][column], `${id} ${stack.label}`);
+      const sum = stack.parts.reduce((n, p) => n + Number(p.value), 0);
+      // Each figure is rounded to tenths on its own.
+      const slack = 0.05 * (stack.parts.length + 1) + 1e-9;
+      assert.ok(Math.abs(sum - Number(stack.total)) <= slack, `${id} ${stack.label}: the causes add up`);
+    }
+  }
+  // The duel table's rows: "2 Crawler  0 (0-16)  -  100 (84-100) ..."
+  const lines = league.report.split("\n");
+  const start = lines.findIndex((l) => l.startsWith("Duels: "));
+  const duels = lines.slice(start + 2, start + 2 + board.length).map((l) => l.match(/ -(?= |$)|\d+ \(\d+-\d+\)/g).map((c) => c.trim()));
+  const cells = await page.evaluate(() =>
+    [...document.querySelectorAll("#duels g.cell")].map((g) => ({
+      row: Number(g.dataset.row),
+      column: Number(g.dataset.column),
+      text: g.dataset.value === "-" ? "-" : `${g.dataset.value} (${g.dataset.interval})`,
+      fill: g.querySelector("rect").getAttribute("fill"),
+    })),
+  );
+  assert.equal(cells.length, board.length * board.length);
+  for (const cell of cells) assert.equal(cell.text, duels[cell.row - 1][cell.column - 1], `duel ${cell.row} against ${cell.column}`);
+  // Green for a row that wins, red for one that loses.
+  const green = (fill) => parseInt(fill.slice(3, 5), 16) - parseInt(fill.slice(1, 3), 16);
+  for (const cell of cells.filter((c) => c.text !== "-")) {
+    const rate = parseInt(cell.text);
+    if (rate > 55) assert.ok(green(cell.fill) > 0, `${cell.text} ${cell.fill}`);
+    if (rate < 45) assert.ok(green(cell.fill) < 0, `${cell.text} ${cell.fill}`);
+  }
   await page.close();
 });
 
