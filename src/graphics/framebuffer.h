@@ -53,8 +53,13 @@ class TileSet {
     }
     void add(const TileSet& other) {
         if (!other.any_) return;
-        for (std::size_t i = 0; i < marked_.size() && i < other.marked_.size(); ++i)
-            marked_[i] |= other.marked_[i];
+        // Through plain pointers: a store through the vector's own would make the compiler
+        // load its data pointers again for every tile.
+        std::uint8_t* to = marked_.data();
+        const std::uint8_t* from = other.marked_.data();
+        const std::size_t count = std::min(marked_.size(), other.marked_.size());
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] |= from[i];
         any_ = true;
     }
     void clear() {

@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -141,16 +140,30 @@ GifFile::Region GifFile::changed_region(const Framebuffer& picture, const TileSe
     int right = -1;
     int top = picture.height;
     int bottom = -1;
+    const auto width = static_cast<std::size_t>(picture.width);
     const auto look = [&](int x1, int y1, int x2, int y2) {
+        const auto count = static_cast<std::size_t>(x2 - x1 + 1);
         for (int y = y1; y <= y2; ++y) {
-            for (int x = x1; x <= x2; ++x) {
-                const std::uint8_t now = picture.at(x, y);
-                if (now == shown_.at(x, y)) continue;
-                used[now] = true;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+            const std::size_t row =
+                static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x1);
+            const std::uint8_t* now = picture.pixels.data() + row;
+            const std::uint8_t* before = shown_.pixels.data() + row;
+            // Mostly nothing changed: eight pixels are compared at once.
+            for (std::size_t eight = 0; eight < count; eight += 8) {
+                const std::size_t end = std::min(count, eight + 8);
+                if (end == eight + 8 &&
+                    byte_lanes::load(now + eight) == byte_lanes::load(before + eight)) {
+                    continue;
+                }
+                for (std::size_t i = eight; i < end; ++i) {
+                    if (now[i] == before[i]) continue;
+                    used[now[i]] = true;
+                    const int x = x1 + static_cast<int>(i);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
             }
         }
     };

@@ -46,18 +46,24 @@ void GifRecorder::drawn() {
 
 namespace {
 
-// Calls f(i) for the index of every pixel of the tiles of `tiles` on `screen`.
+// Calls f(first, count) for each row of each tile of `tiles` on `screen`: the index of its
+// first pixel and its number of pixels.
 template <typename F>
-void for_each_pixel(const Framebuffer& screen, const TileSet& tiles, F f) {
+void for_each_span(const Framebuffer& screen, const TileSet& tiles, F f) {
     const auto width = static_cast<std::size_t>(screen.width);
     tiles.for_each_tile([&](int left, int top, int right, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            for (std::size_t i = row + static_cast<std::size_t>(left);
-                 i <= row + static_cast<std::size_t>(right); ++i) {
-                f(i);
-            }
-        }
+        const auto count = static_cast<std::size_t>(right - left + 1);
+        for (int y = top; y <= bottom; ++y)
+            f(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(left), count);
+    });
+}
+
+// The pixels of `from` in `tiles` into `to`, a screen of the same size.
+void copy_tiles(const Framebuffer& from, const TileSet& tiles, Framebuffer& to) {
+    const std::uint8_t* source = from.pixels.data();
+    std::uint8_t* target = to.pixels.data();
+    for_each_span(from, tiles, [&](std::size_t first, std::size_t count) {
+        std::copy_n(source + first, count, target + first);
     });
 }
 
@@ -90,9 +96,13 @@ void GifRecorder::collect_touched() {
 void GifRecorder::transient_shown() {
     if (!recording()) return;
     collect_touched();
-    const std::vector<std::uint8_t>& now = screen_->pixels;
-    for_each_pixel(*screen_, step_tiles_, [&](std::size_t i) {
-        if (step_start_.pixels[i] == 0 && now[i] != 0) seen_[i] = now[i];
+    const std::uint8_t* now = screen_->pixels.data();
+    const std::uint8_t* start = step_start_.pixels.data();
+    std::uint8_t* seen = seen_.data();
+    for_each_span(*screen_, step_tiles_, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            if (start[i] == 0 && now[i] != 0) seen[i] = now[i];
+        }
     });
     seen_tiles_.add(step_tiles_);
     step_had_transients_ = true;
@@ -100,10 +110,14 @@ void GifRecorder::transient_shown() {
 
 // Of what was seen in the step, what is black again at its end was erased within it.
 void GifRecorder::keep_transients() {
-    const std::vector<std::uint8_t>& now = screen_->pixels;
-    for_each_pixel(*screen_, seen_tiles_, [&](std::size_t i) {
-        if (seen_[i] != 0 && now[i] == 0) kept_[i] = seen_[i];
-        seen_[i] = 0;
+    const std::uint8_t* now = screen_->pixels.data();
+    std::uint8_t* seen = seen_.data();
+    std::uint8_t* kept = kept_.data();
+    for_each_span(*screen_, seen_tiles_, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            if (seen[i] != 0 && now[i] == 0) kept[i] = seen[i];
+            seen[i] = 0;
+        }
     });
     kept_tiles_.add(seen_tiles_);
     seen_tiles_.clear();
@@ -114,26 +128,33 @@ void GifRecorder::step_done() {
     if (!recording()) return;
     collect_touched();
     if (step_had_transients_) keep_transients();
-    for_each_pixel(*screen_, step_tiles_,
-                   [&](std::size_t i) { step_start_.pixels[i] = screen_->pixels[i]; });
+    copy_tiles(*screen_, step_tiles_, step_start_);
     step_tiles_.clear();
     if (++steps_ % every_ == 0) take_picture();
 }
 
 // The screen with the transients of its steps on the pixels that are black now. It can differ
 // from the picture before only where the screen was drawn on since, and where either picture
-// holds transients.
+// holds transients; only there is the picture before replaced.
 void GifRecorder::take_picture() {
     if (has_pending_) write_pending(every_ * step_hundredths);
     collect_touched();
-    pending_ = *screen_;
-    for_each_pixel(*screen_, kept_tiles_, [&](std::size_t i) {
-        if (kept_[i] != 0 && pending_.pixels[i] == 0) pending_.pixels[i] = kept_[i];
-        kept_[i] = 0;
-    });
     pending_changes_ = picture_tiles_;
     pending_changes_.add(last_kept_tiles_);
     pending_changes_.add(kept_tiles_);
+    if (pending_.width != screen_->width || pending_.height != screen_->height) {
+        pending_ = *screen_;
+    } else {
+        copy_tiles(*screen_, pending_changes_, pending_);
+    }
+    std::uint8_t* picture = pending_.pixels.data();
+    std::uint8_t* kept = kept_.data();
+    for_each_span(*screen_, kept_tiles_, [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            if (kept[i] != 0 && picture[i] == 0) picture[i] = kept[i];
+            kept[i] = 0;
+        }
+    });
     last_kept_tiles_ = kept_tiles_;
     kept_tiles_.clear();
     picture_tiles_.clear();

@@ -24,7 +24,6 @@ class LzwEncoder {
 
   private:
     static constexpr int largest_code = 4095;  // codes have at most 12 bits
-
     static constexpr std::size_t run_table_width = largest_code + 2;
 
     void take_run(std::size_t count);
