@@ -2,6 +2,8 @@
 // never fires.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fakes/temp_dir.h"
@@ -12,14 +14,31 @@ namespace {
 const std::string binary = VARKONIX_BINARY;
 const std::string fixtures = std::string(VARKONIX_FIXTURES) + "/league";
 
+fake::CommandResult in_fixtures(const std::string& arguments) {
+    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary + " " +
+                             arguments + " 2>&1");
+}
+
 fake::CommandResult compare(const std::string& arguments) {
-    return fake::run_command("cd " + fixtures + "/cycle && timeout 120 " + binary +
-                             " --seed 5 --compare " + arguments + " 2>&1");
+    return in_fixtures("--seed 5 --compare " + arguments);
 }
 
 bool has(const fake::CommandResult& r, const std::string& text) {
     return r.output.find(text) != std::string::npos;
 }
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// From the banner on: the notes on the pool come before it.
+std::string report_of(const fake::CommandResult& r) {
+    return r.output.substr(std::min(r.output.size(), r.output.find("\nVarkonix v2.00")));
+}
+
+// Decided in 22 rounds of 12 matches, far below the 1200 matches allowed.
+const std::string worse = "Sniper.VX ../Pacifist.VX --max-matches 1200 ";
 
 TEST(CompareRun, ARobotAgainstItselfShowsNoDifference) {
     const fake::CommandResult r = compare("Sniper.VX Sniper.VX --margin 5 rivals.cfg");
@@ -46,6 +65,115 @@ TEST(CompareRun, StopsUndecidedAtTheMostMatchesAllowed) {
     EXPECT_TRUE(has(r, "Verdict: undecided after 24 matches")) << r.output;
 }
 
+// A shard cannot stop at the verdict, which depends on what the others play: it plays every
+// round up to --max-matches, and the merge reads them in order, stopping where one run stops.
+TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
+    fake::TempDir dir;
+    const fake::CommandResult one =
+        compare(worse + "--results " + dir.path() + "/one.jsonl rivals.cfg");
+    ASSERT_EQ(one.status, 0) << one.output;
+    ASSERT_TRUE(has(one, "22 rounds, 264 matches")) << one.output;
+    const std::string header = text_of(dir.path() + "/one.jsonl").substr(0, 300);
+    EXPECT_TRUE(
+        header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.01,"
+                           "\"melees\":true,\"new\":\"../Pacifist.VX\",\"old\":\"Sniper.VX\"}"))
+        << header;
+    std::string files;
+    for (const char* k : {"3", "1", "2"}) {
+        const fake::CommandResult shard = compare(worse + "--shard " + k + "/3 --results " +
+                                                  dir.path() + "/" + k + ".jsonl rivals.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        EXPECT_TRUE(has(shard, std::string("Shard ") + k + "/3 of the comparison: 400 matches"))
+            << shard.output;
+        files += " " + dir.path() + "/" + k + ".jsonl";
+    }
+    const fake::CommandResult merged = fake::run_command(binary + " --merge" + files + " 2>&1");
+    EXPECT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(merged.output, report_of(one));
+    // The one run's own file, which ends at the verdict, merges alone.
+    const fake::CommandResult alone =
+        fake::run_command(binary + " --merge " + dir.path() + "/one.jsonl 2>&1");
+    EXPECT_EQ(alone.output, report_of(one));
+    const fake::CommandResult missing = fake::run_command(
+        binary + " --merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl 2>&1");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
+    const fake::CommandResult page = fake::run_command(binary + " --report-html " + dir.path() +
+                                                       "/p.html --merge" + files + " 2>&1");
+    EXPECT_EQ(page.status, 64) << page.output;
+    EXPECT_TRUE(has(page, "--report-html: the results of a comparison make no page"))
+        << page.output;
+}
+
+TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
+    fake::TempDir dir;
+    const std::string whole_file = dir.path() + "/whole.jsonl";
+    const fake::CommandResult whole = compare(worse + "--results " + whole_file + " rivals.cfg");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const std::string whole_text = text_of(whole_file);
+    const std::string results = dir.path() + "/r.jsonl";
+    // Lines kept whole (the header first), then bytes of the next: OLD's match of a pair
+    // without NEW's, the end of a round, the whole file with its end line.
+    for (const auto& [lines, torn] : {std::pair<std::size_t, std::size_t>{0, 20},
+                                      {1, 0},
+                                      {8, 0},
+                                      {13, 100},
+                                      {200, 0},
+                                      {265, 0},
+                                      {266, 0}}) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < lines; ++k)
+            at = whole_text.find('\n', at) + 1;
+        for (const char* jobs : {"1", "8"}) {
+            dir.write("r.jsonl", whole_text.substr(0, at + torn));
+            const fake::CommandResult resumed = compare(worse + "--resume --jobs " + jobs +
+                                                        " --results " + results + " rivals.cfg");
+            const std::string where =
+                std::to_string(lines) + "+" + std::to_string(torn) + " --jobs " + jobs;
+            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
+            EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
+            EXPECT_TRUE(text_of(results) == whole_text) << where;
+        }
+    }
+    // Another margin would stop elsewhere: the file is refused and left as it is.
+    const std::string kept = whole_text.substr(0, whole_text.find('\n') + 1);
+    dir.write("r.jsonl", kept);
+    const fake::CommandResult other =
+        compare(worse + "--margin 2 --resume --results " + results + " rivals.cfg");
+    EXPECT_EQ(other.status, 1) << other.output;
+    EXPECT_TRUE(has(other, "the comparison's field, formats, margin or files differ"))
+        << other.output;
+    EXPECT_TRUE(text_of(results) == kept);
+}
+
+// A comparison stopped by SIGTERM says how to go on, and that command reaches the verdict that
+// one run never stopped reaches, with the same file.
+TEST(CompareRun, AComparisonStoppedByASignalGoesOnWithTheCommandItGives) {
+    fake::TempDir dir;
+    // No difference, told within 1 point after some 5,900 matches.
+    const std::string same = "--seed 5 --compare Sniper.VX Sniper.VX --jobs 2 --results ";
+    const std::string whole_file = dir.path() + "/whole.jsonl";
+    const fake::CommandResult whole = in_fixtures(same + whole_file + " rivals.cfg");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const std::string results = dir.path() + "/r.jsonl";
+    const std::string errors = dir.path() + "/errors.txt";
+    const fake::CommandResult stopped =
+        fake::run_command("cd " + fixtures + "/cycle && { " + binary + " " + same + results +
+                          " rivals.cfg >/dev/null 2>" + errors +
+                          " & p=$!; while kill -0 $p 2>/dev/null && [ \"$(wc -l <" + results +
+                          " 2>/dev/null || echo 0)\" -lt 100 ]; do sleep 0.005; done; kill -TERM "
+                          "$p; wait $p; echo $?; }");
+    EXPECT_EQ(stopped.output, "143\n");
+    const std::string said = text_of(errors);
+    EXPECT_TRUE(
+        said.ends_with("varkonix: to go on: varkonix --resume " + same + results + " rivals.cfg\n"))
+        << said;
+    const fake::CommandResult resumed = in_fixtures("--resume " + same + results + " rivals.cfg");
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(report_of(resumed), report_of(whole));
+    EXPECT_TRUE(text_of(results) == text_of(whole_file));
+}
+
 TEST(CompareRun, InputThatMakesNoComparisonIsRefused) {
     struct Case {
         std::string arguments;
@@ -59,6 +187,13 @@ TEST(CompareRun, InputThatMakesNoComparisonIsRefused) {
         {"Sniper.VX Nowhere.VX rivals.cfg", 1, "Robot \"Nowhere.VX\" not found."},
         {"Sniper.VX Sniper.VX --margin 0 rivals.cfg", 64, "--margin"},
         {"Sniper.VX rivals.cfg", 1, "Configuration file-name not specified."},
+        // A round of 2 opponents: 4 duels and 2 melees, each played by OLD and by NEW.
+        {"Sniper.VX Sniper.VX --max-matches 11 rivals.cfg", 64,
+         "--max-matches 11 is less than one round of this comparison (12 matches"},
+        {"Sniper.VX Sniper.VX --shard 1/2 rivals.cfg", 64,
+         "a comparison's shard keeps its matches only in --results FILE"},
+        {"Sniper.VX Sniper.VX --results Sniper.VX rivals.cfg", 64,
+         "would overwrite the robot file Sniper.VX"},
     };
     for (const Case& c : cases) {
         const fake::CommandResult r = compare(c.arguments);

@@ -74,6 +74,16 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
         in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
+    // Read from a pipe, the first line cannot tell the league: refused, not taken for a batch's.
+    const fake::CommandResult piped =
+        in_cycle("--merge - " + dir.path() + "/2.jsonl " + dir.path() + "/3.jsonl <" + dir.path() +
+                     "/1.jsonl",
+                 "");
+    EXPECT_EQ(piped.status, 1) << piped.output;
+    EXPECT_TRUE(has(piped,
+                    "standard input:1: the results of a league, which --merge reads from "
+                    "regular files only"))
+        << piped.output;
 }
 
 TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {

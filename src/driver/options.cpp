@@ -136,14 +136,13 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
                          "threads of a batch (default: one per core)");
     app.add_option("--results", o.results,
-                   "write a batch's results as JSON Lines to FILE (- for "
+                   "write the results as JSON Lines to FILE (- for "
                    "standard output)")
         ->type_name("FILE");
-    app.add_flag("--resume", o.resume,
-                 "go on with the interrupted batch or league that --results FILE holds");
+    app.add_flag("--resume", o.resume, "go on with the interrupted run that --results FILE holds");
     app.add_option_function<std::string>(
            "--shard", [&o](const std::string& text) { parse_shard(text, o); },
-           "play only shard K of N of a batch's matches")
+           "play only shard K of N of the matches")
         ->type_name("K/N");
     app.add_option("--merge", o.merge_files,
                    "print the statistics of a batch from the result files of its shards")
@@ -197,10 +196,10 @@ constexpr OptionUse option_uses[] = {
     {"--pause-at", play},
     {"--pause-on", play},
     {"--jobs", batch | ranking},
-    {"--results", batch | league},
+    {"--results", batch | ranking},
     {"--report-html", batch | league | merge},
-    {"--resume", batch | league},
-    {"--shard", batch | league},
+    {"--resume", batch | ranking},
+    {"--shard", batch | ranking},
     {"--pool", ranking},
     {"--field", ranking},
     {"--rounds", ranking},

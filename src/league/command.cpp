@@ -30,6 +30,10 @@ CompareOptions compare_options(const RunOptions& o) {
     if (o.max_matches) c.max_matches = *o.max_matches;
     c.jobs = o.jobs.value_or(default_jobs());
     c.max_ticks = o.max_ticks.value_or(batch_max_ticks);
+    if (o.shard_index && o.shard_count) c.shard = {*o.shard_index, *o.shard_count};
+    c.results = o.results;
+    c.resume = o.resume;
+    c.arguments = o.arguments;
     return c;
 }
 
@@ -67,8 +71,11 @@ LeagueOptions league_options(const RunOptions& o) {
 }
 
 bool wants_league(const RunOptions& options) {
-    return (options.league && !options.match) || !options.compare_files.empty() ||
-           (!options.merge_files.empty() && holds_league(options.merge_files.front()));
+    if (options.league && !options.match) return true;
+    if (!options.compare_files.empty()) return true;
+    if (options.merge_files.empty()) return false;
+    const std::string type = results_type(options.merge_files.front());
+    return type == "league" || type == "compare";
 }
 
 int run_league_command(const RunOptions& options) {

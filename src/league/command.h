@@ -6,8 +6,8 @@
 namespace vx {
 
 // Whether the command line asks for a league (--league; with --match K, its match K is
-// played as an ordinary run's), a comparison (--compare) or the
-// merge of a league's shards (--merge, its first file a league's).
+// played as an ordinary run's), a comparison (--compare) or the merge of a league's or a
+// comparison's shards (--merge, its first file one of theirs).
 bool wants_league(const RunOptions& options);
 
 // The league that the command line asks for.

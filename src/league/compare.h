@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "league/comparison.h"
 #include "tournament/batch.h"
+#include "tournament/match_record.h"
 
 namespace vx {
 
@@ -24,12 +26,28 @@ struct CompareOptions {
     std::uint64_t max_matches = 100000;
     unsigned jobs = 1;
     std::uint32_t max_ticks = batch_max_ticks;
+    Shard shard;
+    std::optional<std::string> results;
+    // Go on with the interrupted comparison whose first matches the results file holds.
+    bool resume = false;
+    // The command line's arguments, for the command that goes on after an interruption.
+    std::vector<std::string> arguments;
 };
 
 // `varkonix --compare OLD NEW`: plays round after round of paired matches, OLD and NEW in
 // the same seat against the same opponents on the same random stream, until the confidence
-// sequences of the differences decide or max_matches are played; then writes the verdict.
-// Returns the exit status.
+// sequences of the differences decide or the whole rounds that max_matches allows are played;
+// then writes the verdict. A shard plays every round of its share up to max_matches (it cannot
+// know what the others saw) and leaves the verdict to the merge. With --results FILE the header
+// names OLD, NEW and the opponents with their programs' hashes, and each match line its field.
+// Signals stop it and --resume goes on with FILE as in a batch. Returns the exit status.
 int run_compare(const CompareOptions& options, const BatchOutput& output);
+
+// The comparison that the merged results of its shards make, `records` in any order: read in
+// match order up to the verdict, as one run reads them, so that it stops where that run stops.
+// Throws ResultsError (naming `file`) for a match whose field the design does not give and for
+// a match missing before the verdict.
+Comparison merged_comparison(const RunHeader& header, std::vector<MatchRecord> records,
+                             const std::string& file);
 
 }  // namespace vx

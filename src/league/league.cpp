@@ -9,6 +9,7 @@
 #include "driver/run_files.h"
 #include "driver/startup.h"
 #include "league/battle_run.h"
+#include "league/compare.h"
 #include "league/design.h"
 #include "league/league_page.h"
 #include "league/league_report.h"
@@ -152,6 +153,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
                               standings.add(design.field(record.number), record);
                               if (writer) writer->match(line);
                               ++done;
+                              return true;
                           });
     if (signal != 0) {
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
@@ -202,6 +204,20 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
         std::vector<MatchRecord> records;
         const RunHeader header =
             merge_shards(sources, [&](const MatchRecord& r) { records.push_back(r); });
+        if (header.compare) {
+            if (report_html) {
+                report_usage_error(output.errors,
+                                   "--report-html: the results of a comparison make no page");
+                return usage_error_status;
+            }
+            const Comparison comparison =
+                merged_comparison(header, std::move(records), files.front());
+            print_banner(output.console);
+            comparison.write(output.console);
+            print_banner(output.console);
+            output.console.flush();
+            return 0;
+        }
         if (!header.league) throw ResultsError(files.front(), 1, "not the results of a league");
         const int n = static_cast<int>(header.robots.size());
         const LeagueDesign design(n, header.league->field, header.league->melee_rounds,

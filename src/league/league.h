@@ -52,9 +52,10 @@ LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int p
 // a batch, and --resume goes on with the results file as a batch does.
 int run_league(const LeagueOptions& options, const BatchOutput& output);
 
-// `varkonix --merge FILE...` of a league's shards: the report of the whole league, the same as
-// the league played in one run, and with `report_html` its page. Returns the exit status: 0,
-// or 1 after saying why on output.errors (64 for a page that would overwrite a results file).
+// `varkonix --merge FILE...` of a league's or a comparison's shards: the report of the whole
+// league, or the comparison's verdict, the same as played in one run, and with `report_html`
+// the league's page. Returns the exit status: 0, or 1 after saying why on output.errors (64 for
+// a page that would overwrite a results file).
 int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
                      const std::optional<std::string>& report_html = std::nullopt);
 

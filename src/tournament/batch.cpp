@@ -70,6 +70,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                           [&](const MatchRecord& record, const std::string& line) {
                               tally.add(record);
                               if (writer) writer->match(line);
+                              return true;
                           });
     if (signal != 0) {
         if (writer) writer->flush();  // what the report says is kept is in the file

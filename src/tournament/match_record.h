@@ -72,6 +72,19 @@ struct LeaguePlan {
     bool operator==(const LeaguePlan&) const = default;
 };
 
+// What decides a comparison of two versions of a robot besides its seed and pool (OLD, NEW,
+// then the opponents), and the files its report names.
+struct ComparePlan {
+    int field = 0;  // robots in a melee
+    bool melees = true;
+    bool duels = true;
+    double margin = 0.01;
+    std::string old_file;
+    std::string new_file;
+
+    bool operator==(const ComparePlan&) const = default;
+};
+
 // What identifies a run: every shard of it carries the same header but for the shard index.
 struct RunHeader {
     std::string version;
@@ -87,8 +100,11 @@ struct RunHeader {
     Shard shard;
     std::vector<RobotEntry> robots;  // a league's: its whole pool
     std::optional<LeaguePlan> league;
+    std::optional<ComparePlan> compare;
 
     bool operator==(const RunHeader&) const = default;
+    // Whether its match lines name the pool's robot in each seat: a league's and a comparison's.
+    bool has_fields() const { return league || compare; }
     // Another shard of the same run, or this one again, whatever build played it.
     bool same_run(const RunHeader& other) const {
         RunHeader mine = *this;

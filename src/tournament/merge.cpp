@@ -79,16 +79,17 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     return run;
 }
 
-bool holds_league(const std::string& file) {
+std::string results_type(const std::string& file) {
     // A pipe read here would be read no more: only a regular file is looked into.
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(file, ignored)) return false;
+    if (!std::filesystem::is_regular_file(file, ignored)) return "";
     std::ifstream in(file);
     MaybeGzipReader reader(in);
     std::string line;
-    if (!std::getline(reader.stream(), line)) return false;
+    if (!std::getline(reader.stream(), line)) return "";
     const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
-    return header.is_object() && header.value("type", "") == "league";
+    if (!header.is_object() || !header.contains("type") || !header["type"].is_string()) return "";
+    return header["type"].get<std::string>();
 }
 
 RunHeader merge_shards(const std::vector<ResultsSource>& sources,
@@ -167,6 +168,14 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
     }
     try {
         const MergedRun run = merge_results(sources);
+        // A league's or a comparison's results are told by their first line, which a pipe
+        // cannot give twice: they reach here only from one, and make no report of a batch.
+        if (run.header.has_fields()) {
+            throw ResultsError(sources.front().name, 1,
+                               std::string("the results of a ") +
+                                   (run.header.league ? "league" : "comparison") +
+                                   ", which --merge reads from regular files only");
+        }
         ReportPageFile page(report_html, console);
         if (!page.open(errors)) return report_page_failure_status;
         print_banner(console);

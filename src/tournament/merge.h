@@ -35,10 +35,10 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources);
 RunHeader merge_shards(const std::vector<ResultsSource>& sources,
                        const std::function<void(const MatchRecord&)>& on_match);
 
-// Whether the results file `file` is a league's (its first line says so); false for a file
-// that cannot be read, whose fault the merge reports, and for anything but a regular file (a
-// pipe cannot be read twice).
-bool holds_league(const std::string& file);
+// The type its first line gives the results file `file`: "run", "league" or "compare"; empty
+// for a file that cannot be read, whose fault the merge reports, and for anything but a regular
+// file (a pipe cannot be read twice).
+std::string results_type(const std::string& file);
 
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
 // on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after

@@ -94,6 +94,24 @@ RunHeader header_of(const LineReader& reader, const json& line) {
             LeaguePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
                        reader.number(plan, "melee_rounds"), reader.number(plan, "duel_rounds")};
         if (header.league->field < 2) reader.fail("a league's field is 2 to 6 robots");
+    } else if (reader.text(line, "type") == "compare") {
+        const json& plan = reader.field(line, "compare");
+        const auto flag = [&](const char* name) {
+            const json& value = reader.field(plan, name);
+            if (!value.is_boolean())
+                reader.fail(std::string("\"") + name + "\" is not true or false");
+            return value.get<bool>();
+        };
+        const json& margin = reader.field(plan, "margin");
+        if (!margin.is_number() || !(margin.get<double>() > 0) || !(margin.get<double>() < 1))
+            reader.fail("\"margin\" is not a share between 0 and 1");
+        header.compare = ComparePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
+                                     flag("melees"),
+                                     flag("duels"),
+                                     margin.get<double>(),
+                                     reader.text(plan, "old"),
+                                     reader.text(plan, "new")};
+        if (header.compare->field < 2) reader.fail("a comparison's field is 2 to 6 robots");
     } else {
         reader.expect_type(line, "run");
     }
@@ -120,7 +138,9 @@ RunHeader header_of(const LineReader& reader, const json& line) {
     }
     const json& robots = reader.array(line, "robots");
     if (header.league && robots.size() < 2) reader.fail("a league has 2 robots or more");
-    if (!header.league && (robots.size() < 2 || robots.size() > std::size_t{max_robots}))
+    if (header.compare && robots.size() < 3)
+        reader.fail("a comparison has OLD, NEW and an opponent or more");
+    if (!header.has_fields() && (robots.size() < 2 || robots.size() > std::size_t{max_robots}))
         reader.fail("a run has 2 to 6 robots");
     for (const json& robot : robots) {
         header.robots.push_back({reader.text(robot, "name"), reader.text(robot, "program_hash")});
@@ -165,7 +185,7 @@ MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader
     }
     record.ticks = counter(reader, line, "ticks");
     record.robot_count = static_cast<int>(header.robots.size());
-    if (header.league) {
+    if (header.has_fields()) {
         const json& field = reader.array(line, "field");
         if (field.size() < 2 || field.size() > static_cast<std::size_t>(max_robots))
             reader.fail("\"field\" does not hold 2 to 6 robots");
@@ -221,7 +241,9 @@ std::string header_line(const RunHeader& header) {
     for (const RobotEntry& robot : header.robots)
         robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
     const bool league = header.league.has_value();
-    json line = {{"type", league ? "league" : "run"},
+    json line = {{"type", league           ? "league"
+                          : header.compare ? "compare"
+                                           : "run"},
                  {"format", header.format},
                  {"version", header.version},
                  {"engine", {{"fingerprint", header.fingerprint}, {"build", header.build}}},
@@ -238,6 +260,11 @@ std::string header_line(const RunHeader& header) {
                           {"melee_rounds", header.league->melee_rounds},
                           {"duel_rounds", header.league->duel_rounds}};
     }
+    if (header.compare) {
+        line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},
+                           {"duels", header.compare->duels},  {"margin", header.compare->margin},
+                           {"old", header.compare->old_file}, {"new", header.compare->new_file}};
+    }
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
     return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -247,7 +274,7 @@ std::string end_line(std::uint64_t matches) {
 }
 
 void ResultsWriter::header(const RunHeader& header) {
-    league_ = header.league.has_value();
+    league_ = header.has_fields();
     put(header_line(header));
     flush();  // a file that cannot be written is known before any match is played
 }
@@ -291,6 +318,7 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
     if (a.shard.count != b.shard.count) return "the number of shards differs";
     if (a.robots != b.robots) return "the robots or their programs differ";
     if (a.league != b.league) return "the league's field or rounds differ";
+    if (a.compare != b.compare) return "the comparison's field, formats, margin or files differ";
     return "the settings differ";
 }
 
@@ -329,7 +357,9 @@ RunHeader read_results(std::istream& in, const std::string& name,
         const LineReader reader(name, line_number);
         const json line = parse_line(reader, text);
         if (reader.text(line, "type") == "end") {
-            if (reader.number(line, "matches") != matches || matches != expected) {
+            // A comparison ends at its verdict, which may come before its last match.
+            const bool complete = matches == expected || header.compare;
+            if (reader.number(line, "matches") != matches || !complete) {
                 reader.fail("the end line after " + std::to_string(matches) + " of " +
                             std::to_string(expected) + " matches");
             }

@@ -84,8 +84,9 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
     kept.bytes = text.size() + 1;
     const std::uint64_t total = header.shard.size(header.matches);
     while (lines.next(text) && lines.ended()) {
-        if (kept.matches == total) {
-            if (text != end_line(total)) {
+        // A comparison ends at its verdict, which may come before its last match.
+        if (kept.matches == total || (header.compare && text == end_line(kept.matches))) {
+            if (text != end_line(kept.matches)) {
                 throw ResultsError(name, lines.number(), "more matches than the shard has");
             }
             if (lines.next(text)) {
@@ -97,7 +98,7 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
             parse_match_line(text, name, lines.number(), header,
                              header.shard.first() + kept.matches * header.shard.count);
         // Kept lines stay as they are: they must be those the run writes.
-        if (match_line(record, header.league.has_value()) != text) {
+        if (match_line(record, header.has_fields()) != text) {
             throw ResultsError(name, lines.number(), "not written as this run writes its lines");
         }
         on_match(record);

@@ -284,6 +284,12 @@ std::uint64_t play_until(const Game& prototype, std::uint64_t seed, const RunPla
                 [&deliver](const MatchRecord& r, const std::string&) { return deliver(r); });
 }
 
+std::uint64_t play_until(
+    const Game& prototype, std::uint64_t seed, const RunPlan& plan, const PrepareRecord& prepare,
+    const std::function<bool(const MatchRecord&, const std::string&)>& deliver) {
+    return play(prototype, seed, plan, prepare, deliver);
+}
+
 unsigned default_jobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;

@@ -49,5 +49,8 @@ std::uint64_t play_in_parallel(const Game& prototype, std::uint64_t seed, const 
 // The same, stopping after the record for which `deliver` returns false.
 std::uint64_t play_until(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
                          const std::function<bool(const MatchRecord&)>& deliver);
+std::uint64_t play_until(
+    const Game& prototype, std::uint64_t seed, const RunPlan& plan, const PrepareRecord& prepare,
+    const std::function<bool(const MatchRecord&, const std::string&)>& deliver);
 
 }  // namespace vx

@@ -9,19 +9,21 @@ namespace vx {
 
 int play_until_signal(const Game& prototype, std::uint64_t seed, RunPlan plan, std::uint64_t total,
                       std::ostream* progress, const PrepareRecord& prepare,
-                      const DeliverPrepared& deliver) {
+                      const TakePrepared& take) {
     std::stop_source stopping;
     const StopSignals signals([&stopping](int) { stopping.request_stop(); });
     ProgressLine line(progress, total, ProgressLine::steady_clock(), plan.done);
     plan.stop = stopping.get_token();
     std::uint64_t done = plan.done;
-    play_in_parallel(prototype, seed, plan, prepare,
-                     [&](const MatchRecord& record, const std::string& text) {
-                         deliver(record, text);
-                         line.update(++done);
-                     });
-    // A signal that came once every match was played stops nothing.
-    return done < total ? signals.received() : 0;
+    bool wanted = true;
+    play_until(prototype, seed, plan, prepare,
+               [&](const MatchRecord& record, const std::string& text) {
+                   wanted = take(record, text);
+                   line.update(++done);
+                   return wanted;
+               });
+    // A signal that came once the run was over stops nothing.
+    return wanted && done < total ? signals.received() : 0;
 }
 
 }  // namespace vx
