@@ -24,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
 #include "platform/terminal.h"
+#include "rerun/watch_command.h"
 #include "tournament/command.h"
 #include "tournament/earlier.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     vx::RunOptions& options = command_line.options;
     if (!options.seed) options.seed = vx::SeededRandom::clock_seed();
     vx::reserve_standard_descriptors();
+    if (options.watch) return vx::run_watch_command(args, options);
     if (options.check) return vx::run_check_command(options.check_files, std::cerr);
     if (options.lsp) return vx::run_language_server(std::cin, std::cout);
     if (vx::wants_league(options)) return vx::run_league_command(options);

@@ -1,8 +1,10 @@
 // End-to-end runs of build/varkonix with --check and --trace on fixture files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fakes/temp_dir.h"
@@ -149,6 +151,68 @@ TEST(TraceRun, OneMatchOfARunTracesAsInTheWholeRun) {
     const std::size_t to = whole.find("Match #3\n");
     ASSERT_NE(to, std::string::npos) << whole;
     EXPECT_EQ(read_file(second), whole.substr(from, to - from));
+}
+
+// Which matches and ticks a trace holds, and whether its lines name the match: in a run of
+// several matches they do, "2:15 #1 Tracer ...".
+TEST(TraceRun, LinesNameTheMatchInARunOfSeveralAndKeepToTheTicksAsked) {
+    struct Seen {
+        bool numbered;
+        std::set<int> matches;
+        int first_tick;
+        int last_tick;
+    };
+    const struct {
+        const char* folder;
+        const char* args;
+        Seen seen;
+    } cases[] = {
+        {"trace", "--max-ticks 40 --match 2 three.cfg", {true, {2}, 1, 40}},
+        {"trace", "--max-ticks 40 --trace-ticks 10-20 three.cfg", {true, {1, 2, 3}, 10, 20}},
+        {"trace", "--max-ticks 40 --matches 1 --trace-ticks 7-7 three.cfg", {false, {1}, 7, 7}},
+        {"trace",
+         "--max-ticks 40 --batch --matches 2 --trace-ticks 0-5 three.cfg",
+         {true, {1, 2}, 1, 5}},
+        {"trace", "--max-ticks 40 --batch --matches 1 three.cfg", {false, {1}, 1, 40}},
+        {"trace", "--max-ticks 40 --trace-ticks 41-90 three.cfg", {true, {}, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fake::TempDir scratch;
+        const std::string file = scratch.path() + "/trace";
+        const Outcome r =
+            run_in(c.folder, std::string("--seed 3 --trace 1 --trace-file ") + file + " " + c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Seen seen{false, {}, 0, 0};
+        int match = 0;
+        std::istringstream lines(read_file(file));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("Match #")) {
+                match = std::stoi(line.substr(7));
+                continue;
+            }
+            // "2:15 #1 Tracer ..." or "15 #1 Tracer ...".
+            std::size_t digits = 0;
+            int tick = std::stoi(line, &digits);
+            seen.numbered = line[digits] == ':';
+            if (seen.numbered) {
+                EXPECT_EQ(tick, match) << line;
+                line.erase(0, digits + 1);
+                tick = std::stoi(line, &digits);
+            }
+            ASSERT_EQ(line.substr(digits, 11), " #1 Tracer ") << line;
+            seen.matches.insert(match);
+            if (seen.first_tick == 0) seen.first_tick = tick;
+            seen.first_tick = std::min(seen.first_tick, tick);
+            seen.last_tick = std::max(seen.last_tick, tick);
+        }
+        if (!c.seen.matches.empty()) {
+            EXPECT_EQ(seen.numbered, c.seen.numbered);
+        }
+        EXPECT_EQ(seen.matches, c.seen.matches);
+        EXPECT_EQ(seen.first_tick, c.seen.first_tick);
+        EXPECT_EQ(seen.last_tick, c.seen.last_tick);
+    }
 }
 
 // A batch traces its matches in order whatever its threads, as the ordinary run would; any match

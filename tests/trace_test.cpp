@@ -55,27 +55,62 @@ TEST_F(Trace, StatementsConditionsActionsVariablesAndStateOfEveryTick) {
               "Match #1\n"
               "1 #1 Tracer L3 move 50 | MOVE 50: target speed 50\n"
               "1 #1 Tracer L4 IF X<100 AND Y<100 GOTO 1 | X<100 failed (x 500.0)\n"
-              "1 #1 Tracer at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100\n"
-              "1 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "1 #1 Tracer at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 49.6\n"
+              "1 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 49.6\n"
               "2 #1 Tracer L5 a=5 | A=5: stored | A 0 -> 5\n"
               "2 #1 Tracer L6 add a a 1 | ADD A A 1: stored | A 5 -> 6\n"
-              "2 #1 Tracer at (500.0, 498.9) heading 0 speed 10 heat 0 armor 100\n"
-              "2 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "2 #1 Tracer at (500.0, 498.9) heading 0 speed 10 heat 0 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 48.9\n"
+              "2 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 48.9\n"
               "3 #1 Tracer L7 if enemy fire | ENEMY held (scan 48.9) | FIRE: missile in slot 1\n"
               "3 #1 Tracer L8 GOTO 1 | GOTO 1: to label 1 at L2\n"
-              "3 #1 Tracer at (500.0, 497.9) heading 0 speed 15 heat 15 armor 100\n"
-              "3 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "3 #1 Tracer at (500.0, 497.9) heading 0 speed 15 heat 15 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 47.9\n"
+              "3 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 47.9\n"
               // Robot 1 sits out the ticks its scan and its shot cost.
-              "4 #1 Tracer at (500.0, 496.5) heading 0 speed 20 heat 10 armor 100\n"
-              "4 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
-              "5 #1 Tracer at (500.0, 494.8) heading 0 speed 25 heat 5 armor 100\n"
-              "5 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100\n"
+              "4 #1 Tracer at (500.0, 496.5) heading 0 speed 20 heat 10 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 46.5\n"
+              "4 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 46.5\n"
+              "5 #1 Tracer at (500.0, 494.8) heading 0 speed 25 heat 5 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 44.8\n"
+              "5 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 44.8\n"
               "6 #2 Tracer hit by #1 Tracer (missile): -12, armor 88\n"
               "6 #1 Tracer hits #2 Tracer (missile): -12, armor 88\n"
               "6 #1 Tracer L3 move 50 | MOVE 50: target speed 50\n"
               "6 #1 Tracer L4 IF X<100 AND Y<100 GOTO 1 | X<100 failed (x 500.0)\n"
-              "6 #1 Tracer at (500.0, 492.6) heading 0 speed 30 heat 0 armor 100\n"
-              "6 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 88\n");
+              "6 #1 Tracer at (500.0, 492.6) heading 0 speed 30 heat 0 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 42.6\n"
+              "6 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 88 "
+              "turret 180 nearest #1 bearing 180 distance 42.6\n");
+}
+
+// In a run of several matches every line names its match; --trace-ticks keeps only some ticks.
+TEST_F(Trace, SeveralMatchesNameTheMatchAndOnlyTheTicksAskedForAreTraced) {
+    trace.number_matches(true);
+    g.match_number = 2;
+    trace.limit_ticks(2, 3);
+    for (int tick = 0; tick < 6; ++tick)
+        play_tick(g);
+    EXPECT_EQ(out.str(),
+              "Match #2\n"
+              "2:2 #1 Tracer L5 a=5 | A=5: stored | A 0 -> 5\n"
+              "2:2 #1 Tracer L6 add a a 1 | ADD A A 1: stored | A 5 -> 6\n"
+              "2:2 #1 Tracer at (500.0, 498.9) heading 0 speed 10 heat 0 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 48.9\n"
+              "2:2 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 48.9\n"
+              "2:3 #1 Tracer L7 if enemy fire | ENEMY held (scan 48.9) | FIRE: missile in slot 1\n"
+              "2:3 #1 Tracer L8 GOTO 1 | GOTO 1: to label 1 at L2\n"
+              "2:3 #1 Tracer at (500.0, 497.9) heading 0 speed 15 heat 15 armor 100 "
+              "turret 0 nearest #2 bearing 0 distance 47.9\n"
+              "2:3 #2 Tracer at (500.0, 450.0) heading 180 speed 0 heat 0 armor 100 "
+              "turret 180 nearest #1 bearing 180 distance 47.9\n");
 }
 
 // Records every piece of text the stream is handed, as an unbuffered stream writes each.

@@ -171,6 +171,27 @@ std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines
     return found;
 }
 
+namespace {
+
+// As the configuration reader sorts its lines: anything but an option, a comment or a blank
+// line names a robot.
+bool is_robot_line(const std::string& line) {
+    return !line.empty() && !line.starts_with('-') && !line.starts_with(';');
+}
+
+std::string robot_file_name(const std::string& line) {
+    return left_part(left_part(line, max_name) + ".VX", max_name);
+}
+
+}  // namespace
+
+std::vector<std::string> named_robot_files(const std::vector<std::string>& lines) {
+    std::vector<std::string> names;
+    for (const std::string& line : lines)
+        if (is_robot_line(line)) names.push_back(robot_file_name(line));
+    return names;
+}
+
 ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
                                        const std::vector<std::string>& folders) {
     ConfigurationCheck check;
@@ -178,16 +199,14 @@ ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
     int robots = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        // As the configuration reader sorts its lines: anything but an option, a comment or a
-        // blank line names a robot.
-        if (line.empty() || line.starts_with('-') || line.starts_with(';')) continue;
+        if (!is_robot_line(line)) continue;
         const int at = static_cast<int>(i) + 1;
         if (++robots > max_robots) {
             check.diagnostics.push_back(
                 config_error(at, fatal_message(FatalCode::too_many_robots, {})));
             continue;
         }
-        const std::string file_name = left_part(left_part(line, max_name) + ".VX", max_name);
+        const std::string file_name = robot_file_name(line);
         std::vector<std::string> paths;
         for (const std::string& folder : folders) {
             paths.push_back(

@@ -25,6 +25,10 @@ struct ConfigurationCheck {
 ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
                                        const std::vector<std::string>& folders);
 
+// The file name each robot line of a configuration asks for ("Sniper.VX"), whether it exists
+// or not, in the order of the lines.
+std::vector<std::string> named_robot_files(const std::vector<std::string>& lines);
+
 // Whether --check reads a file as a robot's source: its name ends in .VX, in any case. Anything
 // else is a configuration.
 bool is_robot_file(std::string_view name);

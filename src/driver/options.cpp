@@ -70,6 +70,27 @@ class UsageFormatter : public CLI::Formatter {
     }
 };
 
+// "A-B": ticks A to B, whole numbers with A <= B.
+void parse_tick_range(const std::string& text, RunOptions& o) {
+    constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t dash = text.find('-');
+    const auto tick = [&](const std::string& part) {
+        if (dash == std::string::npos || part.empty() ||
+            part.find_first_not_of("0123456789") != std::string::npos) {
+            throw CLI::ValidationError("--trace-ticks",
+                                       "'" + text + "' is not a range of ticks A-B, as 100-250");
+        }
+        return parse_number<std::uint32_t>("--trace-ticks", part, 0, most);
+    };
+    const std::uint32_t first = tick(text.substr(0, dash));
+    const std::uint32_t last = tick(dash == std::string::npos ? "" : text.substr(dash + 1));
+    if (first > last) {
+        throw CLI::ValidationError("--trace-ticks", "'" + text + "' ends before it starts");
+    }
+    o.trace_first = first;
+    o.trace_last = last;
+}
+
 // "K/N" with 1 <= K <= N.
 void parse_shard(const std::string& text, RunOptions& o) {
     const std::size_t slash = text.find('/');
@@ -194,6 +215,8 @@ constexpr OptionUse option_uses[] = {
     {"--replay", play | league},
     {"--html", play | league},
     {"--pause-at", play},
+    {"--trace-ticks", play | batch | league},
+    {"--watch", play | batch | ranking},
     {"--pause-on", play},
     {"--jobs", batch | ranking},
     {"--results", batch | ranking},
@@ -255,6 +278,13 @@ void add_options(CLI::App& app, RunOptions& o) {
     app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
         ->type_name("FILE")
         ->needs(trace);
+    app.add_option_function<std::string>(
+           "--trace-ticks", [&o](const std::string& text) { parse_tick_range(text, o); },
+           "trace only ticks A to B of each match")
+        ->type_name("A-B")
+        ->needs(trace);
+    app.add_flag("--watch", o.watch,
+                 "play the run again, same seed, whenever its configuration or a robot is saved");
     app.add_flag("--check", o.check,
                  "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");

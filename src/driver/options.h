@@ -69,6 +69,11 @@ struct RunOptions {
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;
     std::vector<std::string> pause_on;
+    // Only ticks trace_first..trace_last of each match are traced.
+    std::optional<std::uint32_t> trace_first;
+    std::optional<std::uint32_t> trace_last;
+    // Play the run again whenever the configuration or a robot file is saved.
+    bool watch = false;
 
     // The arguments as given, for the command that goes on with an interrupted batch.
     std::vector<std::string> arguments;

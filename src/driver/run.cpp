@@ -148,6 +148,8 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         StatementTrace trace(trace_file ? trace_file->stream() : errors);
         for (const int r : traced)
             trace.follow(r);
+        if (options.trace_first) trace.limit_ticks(*options.trace_first, *options.trace_last);
+        trace.number_matches(game.settings.match_count > 1);
         // A recording that the program's entry attached watches beside the trace.
         ObserverList observers;
         if (recording != nullptr) observers.add(*recording);

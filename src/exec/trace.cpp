@@ -16,7 +16,9 @@ bool StatementTrace::follows(int r) const {
 }
 
 std::string StatementTrace::heading(const Game& game, int r) const {
-    return concat({std::to_string(game.tick), " #", std::to_string(r), " ", shown_name(game, r)});
+    const std::string match = numbered_ ? std::to_string(game.match_number) + ":" : "";
+    return concat(
+        {match, std::to_string(game.tick), " #", std::to_string(r), " ", shown_name(game, r)});
 }
 
 // A robot's name never changes during a run: it is made visible once.
@@ -33,6 +35,7 @@ void StatementTrace::note_match(const Game& game) {
 }
 
 void StatementTrace::statement_begins(const Game& game, int r, int line) {
+    if (!in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(r);
     in_statement_ = true;
@@ -43,6 +46,7 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
 }
 
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
+    if (!in_statement_) return;
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     statement_ += concat({" | ", condition_outcome(game, r, code, w, held, last_, now)});
@@ -50,6 +54,7 @@ void StatementTrace::condition_tested(const Game& game, int r, int line, int w, 
 }
 
 void StatementTrace::action_done(const Game& game, int r, int line, int w) {
+    if (!in_statement_) return;
     const RobotState now = state_of(game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     statement_ += concat({" | ", action_outcome(game, r, code, w, last_, now)});
@@ -57,6 +62,7 @@ void StatementTrace::action_done(const Game& game, int r, int line, int w) {
 }
 
 void StatementTrace::statement_ends(const Game& game, int r, int) {
+    if (!in_statement_) return;
     const std::string changes = variable_changes(start_, state_of(game.robot(r)));
     if (!changes.empty()) statement_ += concat({" | ", changes});
     out_ << concat({statement_, "\n", events_});
@@ -69,7 +75,7 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
 //   "6 #1 Sniper hits #2 Rammer (missile): -12, armor 88".
 void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, DamageSource source) {
     const int attacker = source.credited(k, game.robot_count);
-    if (!follows(k) && !follows(attacker)) return;
+    if ((!follows(k) && !follows(attacker)) || !in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
     const std::string blow =
@@ -100,11 +106,12 @@ void StatementTrace::write_event(const std::string& line) {
 }
 
 void StatementTrace::tick_ends(const Game& game) {
+    if (!in_ticks(game)) return;
     note_match(game);
     // A wreck's last word is the line that reported its destruction.
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
-            out_ << concat({heading(game, r), " ", robot_summary(game.robot(r)), "\n"});
+            out_ << concat({heading(game, r), " ", robot_summary(game, r), "\n"});
         }
     }
     out_.flush();

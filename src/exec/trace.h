@@ -22,6 +22,13 @@ class StatementTrace : public MatchObserver {
 
     // Robot r (1..6) is followed from now on.
     void follow(int r);
+    // Only ticks first..last of each match are traced.
+    void limit_ticks(std::uint32_t first, std::uint32_t last) {
+        first_tick_ = first;
+        last_tick_ = last;
+    }
+    // Every line names its match first, for a run of several matches.
+    void number_matches(bool numbered) { numbered_ = numbered; }
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
@@ -32,7 +39,11 @@ class StatementTrace : public MatchObserver {
     void tick_ends(const Game& game) override;
 
   private:
-    // "152 #1 Sniper": the tick and the robot every line starts with.
+    bool in_ticks(const Game& game) const {
+        return game.tick >= first_tick_ && game.tick <= last_tick_;
+    }
+    // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
+    // matches the match comes first, "3:152 #1 Sniper".
     std::string heading(const Game& game, int r) const;
     const std::string& shown_name(const Game& game, int r) const;
     // A line that names the match when a new one has begun.
@@ -43,6 +54,9 @@ class StatementTrace : public MatchObserver {
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};
     int match_ = 0;
+    std::uint32_t first_tick_ = 0;
+    std::uint32_t last_tick_ = UINT32_MAX;
+    bool numbered_ = false;
     mutable std::array<std::string, max_robots + 1> shown_names_;
 
     // The statement being run: its state at the start, after the last step, and its parts.

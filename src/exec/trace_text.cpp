@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 
 #include "exec/scan.h"
 #include "exec/statement.h"
@@ -337,10 +339,36 @@ std::string variable_changes(const RobotState& before, const RobotState& after) 
     return text;
 }
 
-std::string robot_summary(const Robot& robot) {
+// Radians clockwise from up as whole degrees 0..359.
+std::string degrees(double radians) {
+    const long d = std::lround(radians * 180.0 / std::numbers::pi);
+    return std::to_string(((d % 360) + 360) % 360);
+}
+
+std::string nearest_text(const Game& game, int r) {
+    const Robot& robot = game.robot(r);
+    int nearest = 0;
+    double best = 0.0;
+    for (int k = 1; k <= game.robot_count; ++k) {
+        const Robot& other = game.robot(k);
+        if (k == r || !other.alive()) continue;
+        const double d = std::hypot(other.x - robot.x, other.y - robot.y);
+        if (nearest == 0 || d < best) {
+            nearest = k;
+            best = d;
+        }
+    }
+    if (nearest == 0) return " nearest none";
+    return concat({" nearest #", std::to_string(nearest), " bearing ",
+                   degrees(bearing(robot, game.robot(nearest))), " distance ", decimal(best)});
+}
+
+std::string robot_summary(const Game& game, int r) {
+    const Robot& robot = game.robot(r);
     return concat({"at (", decimal(robot.x), ", ", decimal(robot.y), ") heading ",
                    number(robot.heading), " speed ", number(robot.speed), " heat ",
-                   number(robot.heat), " armor ", number(robot.armor)});
+                   number(robot.heat), " armor ", number(robot.armor), " turret ",
+                   degrees(scan_direction(robot)), nearest_text(game, r)});
 }
 
 std::string finding_text(double distance) {

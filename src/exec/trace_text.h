@@ -39,8 +39,10 @@ std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
 // The variables a statement changed, the five that follow the robot left out: "A 0 -> 5".
 std::string variable_changes(const RobotState& before, const RobotState& after);
 
-// The robot at the end of a tick: "at (312.4, 500.0) heading 90 speed 50 heat 12 armor 88".
-std::string robot_summary(const Robot& robot);
+// Robot r at the end of a tick, with its turret's direction in the arena and the nearest other
+// live robot's bearing and distance: "at (312.4, 500.0) heading 90 speed 50 heat 12 armor 88
+// turret 135 nearest #2 bearing 47 distance 230.5" ("nearest none" when it is alone).
+std::string robot_summary(const Game& game, int r);
 
 // A distance as traces show it: one decimal, or "nothing" for a scan that found none.
 std::string finding_text(double distance);

@@ -111,6 +111,8 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
         StatementTrace trace(*target.stream());
         for (const int r : traced)
             trace.follow(r);
+        trace.limit_ticks(options.trace_first, options.trace_last);
+        trace.number_matches(options.matches.value_or(battle.settings.match_count) > 1);
         const int status = play_batch(options, output, battle, &trace);
         if (const int error = target.error())
             throw std::system_error(error, std::generic_category(), *options.trace_file);

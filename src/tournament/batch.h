@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,6 +30,9 @@ struct BatchOptions {
     // without one).
     std::vector<std::string> trace;
     std::optional<std::string> trace_file;
+    // Only ticks trace_first..trace_last of each match are traced (--trace-ticks).
+    std::uint32_t trace_first = 0;
+    std::uint32_t trace_last = std::numeric_limits<std::uint32_t>::max();
     // The command line's arguments, for the command that goes on after an interruption.
     std::vector<std::string> arguments;
 };

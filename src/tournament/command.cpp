@@ -29,6 +29,10 @@ BatchOptions batch_options(const RunOptions& o) {
     b.arguments = o.arguments;
     b.trace = o.trace;
     b.trace_file = o.trace_file;
+    if (o.trace_first) {
+        b.trace_first = *o.trace_first;
+        b.trace_last = *o.trace_last;
+    }
     return b;
 }
 

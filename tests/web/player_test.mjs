@@ -23,11 +23,12 @@ function write_battle(dir, name, options) {
   return config;
 }
 
-// "152 #1 Gunner at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100" by tick and robot.
+// "152 #1 Gunner at (500.0, 499.6) heading 0 speed 5 heat -5 armor 100 turret 0 ..." by tick and
+// robot.
 function read_trace(file) {
   const states = new Map();
   const destroyed = new Map();
-  const summary = /^(\d+) #(\d) \S+ at \((-?[\d.]+), (-?[\d.]+)\) heading (-?\d+) speed (-?\d+) heat (-?\d+) armor (-?\d+)$/;
+  const summary = /^(\d+) #(\d) \S+ at \((-?[\d.]+), (-?[\d.]+)\) heading (-?\d+) speed (-?\d+) heat (-?\d+) armor (-?\d+) turret /;
   for (const line of fs.readFileSync(file, "utf8").split("\n")) {
     const m = summary.exec(line);
     if (m) {
