@@ -54,8 +54,8 @@ class SystemClock : public Clock {
     // One sleep, or the input hook's wait.
     void wait_for_input(int milliseconds) override;
     void set_idle_hook(std::function<void(const IdleTime&)> hook) { idle_ = std::move(hook); }
-    // Set while a window is open: waits up to the milliseconds given on the window's events and
-    // keys, and says whether it waited (false: no window, the clock sleeps instead).
+    // The window's wait for a key: up to the milliseconds given, on the window's events; says
+    // whether it waited (false while no window is open: the clock sleeps instead).
     void set_input_hook(std::function<bool(int)> hook) { input_ = std::move(hook); }
 
   private:
