@@ -48,9 +48,7 @@ bool StatementTrace::follows(int r) const {
 }
 
 // Made again for each match: the robots of a league change from match to match.
-StatementTrace::Prepared& StatementTrace::prepared(const Game& game, int r) {
-    Prepared& p = prepared_[static_cast<std::size_t>(r)];
-    if (p.match == match_) return p;
+StatementTrace::Prepared& StatementTrace::prepare(const Game& game, int r, Prepared& p) {
     const Robot& robot = game.robot(r);
     p.match = match_;
     p.name = visible(robot.name);

@@ -67,7 +67,11 @@ class StatementTrace : public MatchObserver {
     bool in_ticks(const Game& game) const {
         return game.tick >= first_tick_ && game.tick <= last_tick_;
     }
-    Prepared& prepared(const Game& game, int r);
+    Prepared& prepared(const Game& game, int r) {
+        Prepared& p = prepared_[static_cast<std::size_t>(r)];
+        return p.match == match_ ? p : prepare(game, r, p);
+    }
+    Prepared& prepare(const Game& game, int r, Prepared& p);
     // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
     // matches the match comes first, "3:152 #1 Sniper".
     const std::string& heading(const Game& game, int r);

@@ -30,10 +30,7 @@ void put(std::string& out, int v) {
     out.append(text.data(), static_cast<std::size_t>(end - text.data()));
 }
 void put(std::string& out, Decimal d) {
-    std::array<char, 320> text;  // room for the longest double written in full
-    const auto end =
-        std::to_chars(text.data(), text.data() + text.size(), d.value, std::chars_format::fixed, 1);
-    out.append(text.data(), static_cast<std::size_t>(end.ptr - text.data()));
+    append_decimal(out, d.value);
 }
 // A letter, not a number.
 void put(std::string& out, char letter) {
@@ -299,6 +296,36 @@ void put_nearest(std::string& out, const Game& game, int r) {
 
 }  // namespace
 
+void append_decimal(std::string& out, double v) {
+    // Exactly as the general conversion rounds, found with integers for the arena's numbers:
+    // v * 10 is rounded to a whole number, half to even, from its exact value, which is the
+    // rounded product plus the error fma gives.
+    const double magnitude = std::fabs(v);
+    // Beyond 1e12 (and for infinities and NaN) a tenth of a unit is too fine for this reckoning.
+    if (!(magnitude < 1e12)) {
+        std::array<char, 320> text;  // room for the longest double written in full
+        const auto end =
+            std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
+        out.append(text.data(), static_cast<std::size_t>(end.ptr - text.data()));
+        return;
+    }
+    const double tenfold = magnitude * 10.0;
+    const double whole = std::floor(tenfold);
+    // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
+    // error counts only near the half: below 1e8 it is smaller than 2^-24.
+    double above_half = (tenfold - whole) - 0.5;
+    if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
+        above_half += std::fma(magnitude, 10.0, -tenfold);
+    auto tenths = static_cast<std::uint64_t>(whole);
+    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
+    if (std::signbit(v)) out += '-';
+    std::array<char, 24> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), tenths / 10).ptr;
+    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+}
+
 void take_state(RobotState& s, const Robot& robot) {
     s.x = robot.x;
     s.y = robot.y;
@@ -402,6 +429,7 @@ void append_action_outcome(std::string& out, const Game& game, int r, const Code
 }
 
 void append_variable_changes(std::string& out, const Variables& before, const Variables& after) {
+    if (before == after) return;  // most statements change none
     bool first = true;
     for (int letter = 1; letter <= variable_count; ++letter) {
         const auto i = static_cast<std::size_t>(letter - 1);

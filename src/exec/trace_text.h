@@ -22,6 +22,10 @@ struct RobotState {
     std::array<bool, missile_slots + 1> in_flight{};
 };
 
+// `v` with one decimal, as printf's "%.1f" and std::to_chars write it ("-0.0" included),
+// without their cost: trace lines carry many.
+void append_decimal(std::string& out, double v);
+
 // `state` made that of `robot` (in place: a trace takes it at every step of a statement).
 void take_state(RobotState& state, const Robot& robot);
 
