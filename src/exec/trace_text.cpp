@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "exec/scan.h"
@@ -15,6 +16,60 @@
 namespace vx {
 
 namespace {
+
+// Room for the longest double written in full with one decimal.
+constexpr std::size_t longest_decimal = 330;
+
+// `v` with one decimal at `at` (room for longest_decimal); returns the end.
+char* write_decimal(char* at, double v) {
+    // Exactly as the general conversion rounds, found with integers for the arena's numbers:
+    // v * 10 is rounded to a whole number, half to even, from its exact value, which is the
+    // rounded product plus the error fma gives.
+    const double magnitude = std::fabs(v);
+    // Beyond 1e12 (and for infinities and NaN) a tenth of a unit is too fine for this reckoning.
+    if (!(magnitude < 1e12)) {
+        return std::to_chars(at, at + longest_decimal, v, std::chars_format::fixed, 1).ptr;
+    }
+    const double tenfold = magnitude * 10.0;
+    const double whole = std::floor(tenfold);
+    // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
+    // error counts only near the half: below 1e8 it is smaller than 2^-24.
+    double above_half = (tenfold - whole) - 0.5;
+    if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
+        above_half += std::fma(magnitude, 10.0, -tenfold);
+    auto tenths = static_cast<std::uint64_t>(whole);
+    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
+    if (std::signbit(v)) *at++ = '-';
+    at = std::to_chars(at, at + 20, tenths / 10).ptr;
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + tenths % 10);
+    return at;
+}
+
+// Writes a line's pieces into a buffer of its own, without the checks and calls of a string's
+// appends: the state line of every tick is most of a trace.
+class Cursor {
+  public:
+    explicit Cursor(char* at) : at_(at) {}
+    template <std::size_t N>
+    Cursor& text(const char (&literal)[N]) {
+        std::memcpy(at_, literal, N - 1);
+        at_ += N - 1;
+        return *this;
+    }
+    Cursor& number(int v) {
+        at_ = std::to_chars(at_, at_ + 12, v).ptr;
+        return *this;
+    }
+    Cursor& decimal(double v) {
+        at_ = write_decimal(at_, v);
+        return *this;
+    }
+    char* end() const { return at_; }
+
+  private:
+    char* at_;
+};
 
 // One decimal, as printf's "%.1f" writes it, without its cost (trace lines carry many).
 struct Decimal {
@@ -276,7 +331,7 @@ int degrees(double radians) {
     return static_cast<int>(((d % 360) + 360) % 360);
 }
 
-void put_nearest(std::string& out, const Game& game, int r) {
+void put_nearest(Cursor& line, const Game& game, int r) {
     const Robot& robot = game.robot(r);
     int nearest = 0;
     double best = 0.0;
@@ -289,41 +344,23 @@ void put_nearest(std::string& out, const Game& game, int r) {
             best = d;
         }
     }
-    if (nearest == 0) return put(out, " nearest none");
-    append(out, " nearest #", nearest, " bearing ", degrees(bearing(robot, game.robot(nearest))),
-           " distance ", Decimal{best});
+    if (nearest == 0) {
+        line.text(" nearest none");
+        return;
+    }
+    line.text(" nearest #")
+        .number(nearest)
+        .text(" bearing ")
+        .number(degrees(bearing(robot, game.robot(nearest))))
+        .text(" distance ")
+        .decimal(best);
 }
 
 }  // namespace
 
 void append_decimal(std::string& out, double v) {
-    // Exactly as the general conversion rounds, found with integers for the arena's numbers:
-    // v * 10 is rounded to a whole number, half to even, from its exact value, which is the
-    // rounded product plus the error fma gives.
-    const double magnitude = std::fabs(v);
-    // Beyond 1e12 (and for infinities and NaN) a tenth of a unit is too fine for this reckoning.
-    if (!(magnitude < 1e12)) {
-        std::array<char, 320> text;  // room for the longest double written in full
-        const auto end =
-            std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
-        out.append(text.data(), static_cast<std::size_t>(end.ptr - text.data()));
-        return;
-    }
-    const double tenfold = magnitude * 10.0;
-    const double whole = std::floor(tenfold);
-    // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
-    // error counts only near the half: below 1e8 it is smaller than 2^-24.
-    double above_half = (tenfold - whole) - 0.5;
-    if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
-        above_half += std::fma(magnitude, 10.0, -tenfold);
-    auto tenths = static_cast<std::uint64_t>(whole);
-    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
-    if (std::signbit(v)) out += '-';
-    std::array<char, 24> digits;
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), tenths / 10).ptr;
-    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
+    std::array<char, longest_decimal> text;
+    out.append(text.data(), static_cast<std::size_t>(write_decimal(text.data(), v) - text.data()));
 }
 
 void take_state(RobotState& s, const Robot& robot) {
@@ -442,10 +479,24 @@ void append_variable_changes(std::string& out, const Variables& before, const Va
 
 void append_robot_summary(std::string& out, const Game& game, int r) {
     const Robot& robot = game.robot(r);
-    append(out, "at (", Decimal{robot.x}, ", ", Decimal{robot.y}, ") heading ", robot.heading,
-           " speed ", robot.speed, " heat ", robot.heat, " armor ", robot.armor, " turret ",
-           degrees(scan_direction(robot)));
-    put_nearest(out, game, r);
+    std::array<char, 3 * longest_decimal + 200> text;
+    Cursor line(text.data());
+    line.text("at (")
+        .decimal(robot.x)
+        .text(", ")
+        .decimal(robot.y)
+        .text(") heading ")
+        .number(robot.heading)
+        .text(" speed ")
+        .number(robot.speed)
+        .text(" heat ")
+        .number(robot.heat)
+        .text(" armor ")
+        .number(robot.armor)
+        .text(" turret ")
+        .number(degrees(scan_direction(robot)));
+    put_nearest(line, game, r);
+    out.append(text.data(), static_cast<std::size_t>(line.end() - text.data()));
 }
 
 }  // namespace vx
