@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     vx::SoftwareGraphics graphics(gif.display());
     vx::SystemClock clock;
     clock.set_idle_hook([&desktop](const vx::IdleTime& wait) { desktop.idle(wait); });
+    clock.set_input_hook(
+        [&desktop](int milliseconds) { return desktop.wait_for_input(milliseconds); });
     vx::SeededRandom random(*options.seed);
     vx::Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
     game.recorder = gif.recorder();

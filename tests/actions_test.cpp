@@ -174,6 +174,10 @@ const Case simple_cases[] = {
      {add, 'S', 1, 2},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(19), 3); }},
+    {"ADD into a system variable is never read back",
+     {add, 'S', 1, 2},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(variable_value(r, 19), r.speed); }},
     {"RESET",
      {reset},
      [](Robot& r) {
@@ -359,19 +363,22 @@ TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
     EXPECT_EQ(robot.scan_distance, 5000.0);  // SFIRE's clamp comes after the reload test
 }
 
-TEST_F(Actions, ShootReadsItsOperandEvenWhileReloading) {
+// SHOOT takes its operand before it looks at the reload; while reloading it launches nothing,
+// and a program that stored numbers in the system variables still reads its own state in them.
+TEST_F(Actions, ShootWhileReloadingLaunchesNothingAndTheSystemVariablesStillReadTheRobot) {
     robot.reload_ticks = 1;
     robot.speed = 35;
     robot.heat = 12;
-    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
-        robot.variable(letter_position(letter)) = 777;
-    run({shoot, A});
-    EXPECT_EQ(robot.variable(letter_position('D')), 90);
-    EXPECT_EQ(robot.variable(letter_position('S')), 35);
-    EXPECT_EQ(robot.variable(letter_position('H')), 12);
-    EXPECT_EQ(robot.variable(letter_position('X')), 500);
-    EXPECT_EQ(robot.variable(letter_position('Y')), 500);
+    const std::pair<char, int> seen[] = {{'D', 90}, {'S', 35}, {'H', 12}, {'X', 500}, {'Y', 500}};
+    for (const auto& [letter, value] : seen)
+        run({add, letter, 777, 0});
+    for (const auto& [letter, value] : seen) {
+        run({shoot, variable_word(letter_position(letter))});
+        EXPECT_EQ(operand_value(g, 1, variable_word(letter_position(letter))), value) << letter;
+    }
     EXPECT_EQ(robot.missiles[1].active, 0.0);
+    EXPECT_EQ(robot.delay_ticks, 0);
+    EXPECT_EQ(robot.heat, 12);
 }
 
 TEST_F(Actions, LaunchWithNoFreeSlotCostsOnlyTheDelay) {

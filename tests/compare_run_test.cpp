@@ -2,8 +2,7 @@
 // never fires.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
 
 #include "fakes/temp_dir.h"
@@ -25,11 +24,6 @@ fake::CommandResult compare(const std::string& arguments) {
 
 bool has(const fake::CommandResult& r, const std::string& text) {
     return r.output.find(text) != std::string::npos;
-}
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // From the banner on: the notes on the pool come before it.
@@ -73,7 +67,7 @@ TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
         compare(worse + "--results " + dir.path() + "/one.jsonl rivals.cfg");
     ASSERT_EQ(one.status, 0) << one.output;
     ASSERT_TRUE(has(one, "22 rounds, 264 matches")) << one.output;
-    const std::string header = text_of(dir.path() + "/one.jsonl").substr(0, 300);
+    const std::string header = fake::file_text(dir.path() + "/one.jsonl").substr(0, 300);
     EXPECT_TRUE(
         header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.01,"
                            "\"melees\":true,\"new\":\"../Pacifist.VX\",\"old\":\"Sniper.VX\"}"))
@@ -110,7 +104,7 @@ TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
     const std::string whole_file = dir.path() + "/whole.jsonl";
     const fake::CommandResult whole = compare(worse + "--results " + whole_file + " rivals.cfg");
     ASSERT_EQ(whole.status, 0) << whole.output;
-    const std::string whole_text = text_of(whole_file);
+    const std::string whole_text = fake::file_text(whole_file);
     const std::string results = dir.path() + "/r.jsonl";
     // Lines kept whole (the header first), then bytes of the next: OLD's match of a pair
     // without NEW's, the end of a round, the whole file with its end line.
@@ -132,7 +126,7 @@ TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
                 std::to_string(lines) + "+" + std::to_string(torn) + " --jobs " + jobs;
             ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
             EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
-            EXPECT_TRUE(text_of(results) == whole_text) << where;
+            EXPECT_TRUE(fake::file_text(results) == whole_text) << where;
         }
     }
     // Another margin would stop elsewhere: the file is refused and left as it is.
@@ -143,7 +137,7 @@ TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
     EXPECT_EQ(other.status, 1) << other.output;
     EXPECT_TRUE(has(other, "the comparison's field, formats, margin or files differ"))
         << other.output;
-    EXPECT_TRUE(text_of(results) == kept);
+    EXPECT_TRUE(fake::file_text(results) == kept);
 }
 
 // A comparison stopped by SIGTERM says how to go on, and that command reaches the verdict that
@@ -157,21 +151,18 @@ TEST(CompareRun, AComparisonStoppedByASignalGoesOnWithTheCommandItGives) {
     ASSERT_EQ(whole.status, 0) << whole.output;
     const std::string results = dir.path() + "/r.jsonl";
     const std::string errors = dir.path() + "/errors.txt";
-    const fake::CommandResult stopped =
-        fake::run_command("cd " + fixtures + "/cycle && { " + binary + " " + same + results +
-                          " rivals.cfg >/dev/null 2>" + errors +
-                          " & p=$!; while kill -0 $p 2>/dev/null && [ \"$(wc -l <" + results +
-                          " 2>/dev/null || echo 0)\" -lt 100 ]; do sleep 0.005; done; kill -TERM "
-                          "$p; wait $p; echo $?; }");
-    EXPECT_EQ(stopped.output, "143\n");
-    const std::string said = text_of(errors);
+    EXPECT_EQ(fake::run_until_lines_then_sigterm(
+                  "cd " + fixtures + "/cycle && " + binary + " " + same + results + " rivals.cfg",
+                  results, 100, errors),
+              143);
+    const std::string said = fake::file_text(errors);
     EXPECT_TRUE(
         said.ends_with("varkonix: to go on: varkonix --resume " + same + results + " rivals.cfg\n"))
         << said;
     const fake::CommandResult resumed = in_fixtures("--resume " + same + results + " rivals.cfg");
     EXPECT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_EQ(report_of(resumed), report_of(whole));
-    EXPECT_TRUE(text_of(results) == text_of(whole_file));
+    EXPECT_TRUE(fake::file_text(results) == fake::file_text(whole_file));
 }
 
 TEST(CompareRun, InputThatMakesNoComparisonIsRefused) {

@@ -66,6 +66,14 @@ const Case own_state_cases[] = {
     {"B< fails", {232, -2}, [](Robot& r) { r.variable(2) = -2; }, 0},
     {"C>", {263, 7}, [](Robot& r) { r.variable(3) = 8; }, 2},
     {"X= reads the refreshed position", {224, 500}, [](Robot& r) { r.variable(24) = 1; }, 2},
+    {"D< reads the heading", {234, 1}, [](Robot& r) { r.variable(4) = 5; }, 2},
+    {"H> reads the heat",
+     {268, 10},
+     [](Robot& r) {
+         r.heat = 11;
+         r.variable(8) = -5;
+     },
+     2},
     {"200 names no variable", {200, 0}, nothing, 0},
     {"230 names no variable", {230, 0}, nothing, 0},
     {"260 names no variable", {260, 0}, nothing, 0},

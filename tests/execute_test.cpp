@@ -188,13 +188,88 @@ TEST(OperandValue, RefreshesSystemVariablesOnEveryCall) {
     EXPECT_EQ(operand_value(w.game, 1, variable_word(letter_position('X'))), 500);
 }
 
+// Whatever was stored in their places, every read sees the robot as it is then, also when it
+// changed since the last read.
+TEST(OperandValue, SystemVariablesReadTheRobotsStateOfThatMoment) {
+    fake::World w;
+    Robot& robot = fake::put_robot(w.game, 1, 499.5, 499.49, 270);
+    robot.speed = 35;
+    robot.heat = -3;
+    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+        robot.variable(letter_position(letter)) = 777;
+    const auto read = [&](char letter) {
+        return operand_value(w.game, 1, variable_word(letter_position(letter)));
+    };
+    struct Case {
+        char letter;
+        int first;  // as placed above
+        int later;  // after the robot moved on
+    };
+    const Case cases[] = {
+        {'D', 270, 5}, {'S', 35, 0}, {'H', -3, 401}, {'X', 500, 1}, {'Y', 499, 1000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.letter), c.first) << c.letter;
+    robot.heading = 5;
+    robot.speed = 0;
+    robot.heat = 401;
+    robot.x = 0.5;
+    robot.y = 999.5;
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.letter), c.later) << c.letter;
+}
+
+// The stored system variables, which traces show, hold the robot's state of the last read:
+// after a statement stored into them or cleared them in the same turn, and in the next turn
+// after the robot moved.
+TEST_F(Scheduler, StoredSystemVariablesHoldTheStateOfTheLastRead) {
+    constexpr int subtract = 26;
+    struct Case {
+        const char* what;
+        std::vector<int> line;
+    };
+    const Case cases[] = {
+        {"ADD into D", {add, 'D', 1, 2}},
+        {"SUBTRACT into X", {subtract, 'X', 1, 2}},
+        {"RESET", {reset}},
+    };
+    const auto stored = [this] {
+        return std::vector<int>{
+            robot.variable(letter_position('D')), robot.variable(letter_position('S')),
+            robot.variable(letter_position('X')), robot.variable(letter_position('Y'))};
+    };
+    for (const Case& c : cases) {
+        fake::put_robot(g, 1, 500.4, 300, 90);
+        robot.speed = 20;
+        operand_value(g, 1, 0);
+        robot.code[1] = fake::code_line(c.line);
+        robot.code[2] = fake::code_line({move, 5});
+        robot.line_count = 2;
+        execute_statement(g, 1, 1, 1);
+        execute_statement(g, 1, 2, 1);
+        EXPECT_EQ(stored(), (std::vector<int>{90, 20, 500, 300})) << c.what;
+        robot.x = 600.2;  // as its motion moves it
+        robot.program_counter = 1;
+        g.settings.lines_per_tick = 1;  // the MOVE alone
+        execution_phase(g, 1);
+        EXPECT_EQ(stored(), (std::vector<int>{90, 20, 600, 300})) << c.what << ", next turn";
+    }
+}
+
 TEST(OperandValue, PositionsRoundHalvesAwayFromZero) {
     struct Case {
         double position;
         int value;
     };
     // 498.5 tells away from zero from rounding to even, which would give 498.
-    const Case cases[] = {{498.5, 499}, {499.5, 500}, {498.49, 498}, {0.5, 1}, {-2.5, -3}};
+    const Case cases[] = {{498.5, 499},
+                          {499.5, 500},
+                          {498.49, 498},
+                          {0.5, 1},
+                          {-2.5, -3},
+                          {0.49999999999999994, 0},  // the double just below a half
+                          {-0.49999999999999994, 0},
+                          {999.5000000000001, 1000},
+                          {1000.0, 1000}};
     for (const Case& c : cases) {
         fake::World w;
         fake::put_robot(w.game, 1, c.position, c.position);

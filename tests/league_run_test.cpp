@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,11 +129,6 @@ TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {
     }
 }
 
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The first `lines` lines of `text`, and then `torn` bytes of the next.
 std::string first_lines(const std::string& text, std::size_t lines, std::size_t torn = 0) {
     std::size_t at = 0;
@@ -155,7 +149,7 @@ TEST(LeagueRun, AResumedLeagueEndsWithTheReportAndResultsOfAnUninterruptedOne) {
     const std::string whole_file = dir.path() + "/whole.jsonl";
     const fake::CommandResult whole = in_cycle("--results " + whole_file + " " + league);
     ASSERT_EQ(whole.status, 0) << whole.output;
-    const std::string whole_text = text_of(whole_file);
+    const std::string whole_text = fake::file_text(whole_file);
     struct Case {
         std::size_t lines;  // kept whole, the header first
         std::size_t torn;   // bytes of the next line
@@ -171,7 +165,7 @@ TEST(LeagueRun, AResumedLeagueEndsWithTheReportAndResultsOfAnUninterruptedOne) {
                 std::to_string(c.lines) + "+" + std::to_string(c.torn) + " --jobs " + jobs;
             ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
             EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
-            EXPECT_TRUE(text_of(results) == whole_text) << where;
+            EXPECT_TRUE(fake::file_text(results) == whole_text) << where;
         }
     }
 }
@@ -190,11 +184,11 @@ TEST(LeagueRun, ThePageIsTheSameOnEveryNumberOfJobsFromShardsAndAfterResume) {
     ASSERT_EQ(one.status, 0) << one.output;
     EXPECT_EQ(report_of(one), report_of(plain));
     EXPECT_EQ(report_of(eight), report_of(plain));
-    const std::string page = text_of(d + "one.html");
+    const std::string page = fake::file_text(d + "one.html");
     for (const char* plot : {"<svg id=\"melee\"", "<svg id=\"duel\"", "<svg id=\"duels\"",
                              "<svg id=\"dealt\"", "<svg id=\"taken\"", "<svg id=\"lengths\""})
         EXPECT_NE(page.find(plot), std::string::npos) << plot;
-    EXPECT_TRUE(text_of(d + "eight.html") == page);
+    EXPECT_TRUE(fake::file_text(d + "eight.html") == page);
     std::string files;
     for (const char* k : {"1", "2"}) {
         const fake::CommandResult shard =
@@ -205,12 +199,12 @@ TEST(LeagueRun, ThePageIsTheSameOnEveryNumberOfJobsFromShardsAndAfterResume) {
     const fake::CommandResult merged =
         in_cycle("--merge" + files + " --report-html " + d + "merged.html", "");
     ASSERT_EQ(merged.status, 0) << merged.output;
-    EXPECT_TRUE(text_of(d + "merged.html") == page);
-    dir.write("r.jsonl", first_lines(text_of(d + "all.jsonl"), 12, 40));
+    EXPECT_TRUE(fake::file_text(d + "merged.html") == page);
+    dir.write("r.jsonl", first_lines(fake::file_text(d + "all.jsonl"), 12, 40));
     const fake::CommandResult resumed = in_cycle(league + "--resume --results " + d +
                                                  "r.jsonl --report-html " + d + "r.html zero.cfg");
     ASSERT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_TRUE(text_of(d + "r.html") == page);
+    EXPECT_TRUE(fake::file_text(d + "r.html") == page);
 }
 
 TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
@@ -218,7 +212,7 @@ TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
     const std::string results = dir.path() + "/r.jsonl";
     ASSERT_EQ(in_cycle("--league --pool . --rounds 2 --results " + results + " zero.cfg").status,
               0);
-    const std::string kept = first_lines(text_of(results), 5);
+    const std::string kept = first_lines(fake::file_text(results), 5);
     struct Case {
         std::string league;
         std::string message;
@@ -240,7 +234,7 @@ TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
         EXPECT_TRUE(has(r, results + ":1: the results of another run (")) << r.output;
         EXPECT_TRUE(has(r, c.message)) << c.league << "\n" << r.output;
         EXPECT_TRUE(has(r, "--resume leaves the file as it is")) << r.output;
-        EXPECT_TRUE(text_of(results) == kept) << c.league;
+        EXPECT_TRUE(fake::file_text(results) == kept) << c.league;
     }
     // A match line whose field the league's seed does not give.
     std::string moved = kept;
@@ -251,7 +245,7 @@ TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
         in_cycle("--league --pool . --rounds 2 --resume --results " + results + " zero.cfg");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(has(r, "has a field that the league's seed does not give")) << r.output;
-    EXPECT_TRUE(text_of(results) == moved);
+    EXPECT_TRUE(fake::file_text(results) == moved);
 }
 
 // A league stopped by SIGTERM says how to go on, and that command finishes it as if it had
@@ -264,23 +258,20 @@ TEST(LeagueRun, ALeagueStoppedByASignalGoesOnWithTheCommandItGives) {
     const std::string results = dir.path() + "/r.jsonl";
     const std::string errors = dir.path() + "/errors.txt";
     // Stopped once the file holds some matches, far from the 2700 of the league.
-    const fake::CommandResult stopped =
-        fake::run_command("cd " + fixtures + "/cycle && { " + binary + " " + league + results +
-                          " zero.cfg >/dev/null 2>" + errors +
-                          " & p=$!; while kill -0 $p 2>/dev/null && [ \"$(wc -l <" + results +
-                          " 2>/dev/null || echo 0)\" -lt 50 ]; do sleep 0.005; done; kill -TERM "
-                          "$p; wait $p; echo $?; }");
-    EXPECT_EQ(stopped.output, "143\n");
-    const std::string said = text_of(errors);
+    EXPECT_EQ(fake::run_until_lines_then_sigterm(
+                  "cd " + fixtures + "/cycle && " + binary + " " + league + results + " zero.cfg",
+                  results, 50, errors),
+              143);
+    const std::string said = fake::file_text(errors);
     const std::string go_on =
         "varkonix: to go on: varkonix --resume " + league + results + " zero.cfg\n";
     ASSERT_TRUE(said.ends_with(go_on)) << said;
     EXPECT_TRUE(has({0, said}, "varkonix: stopped by SIGTERM after ")) << said;
-    EXPECT_EQ(text_of(results).back(), '\n') << "every line whole";
+    EXPECT_EQ(fake::file_text(results).back(), '\n') << "every line whole";
     const fake::CommandResult resumed = in_cycle("--resume " + league + results + " zero.cfg", "");
     EXPECT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_EQ(report_of(resumed), report_of(whole));
-    EXPECT_TRUE(text_of(results) == text_of(dir.path() + "/whole.jsonl"));
+    EXPECT_TRUE(fake::file_text(results) == fake::file_text(dir.path() + "/whole.jsonl"));
 }
 
 TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {

@@ -172,6 +172,28 @@ TEST_F(Presenter, LShowsTheOverlayOverACopyOfTheScreen) {
     EXPECT_EQ(window.shown_pixels(), plain);
 }
 
+// SDL's offscreen driver cannot sleep until an event comes: a wait for a key is one sleep, and
+// a key typed in the window ends the next one before it begins.
+TEST_F(Presenter, AWaitForAKeyIsOneSleepAndAKeyTypedEndsItAtOnce) {
+    const double start = time.now;
+    const int sleeps = time.sleeps;
+    EXPECT_TRUE(window.wait_for_input(40));
+    EXPECT_EQ(time.now - start, 40.0);
+    EXPECT_EQ(time.sleeps - sleeps, 1);
+    type("x");
+    EXPECT_TRUE(window.wait_for_input(40));
+    EXPECT_EQ(time.now - start, 40.0);
+    EXPECT_EQ(keys(), "x");
+    graphics.putpixel(3, 3, 15);  // shown at once: a frame has passed
+    graphics.putpixel(4, 4, 15);  // too soon after: it waits for the next frame
+    time.now += 20;
+    const long presents = window.presents();
+    EXPECT_TRUE(window.wait_for_input(40));
+    EXPECT_EQ(window.presents(), presents + 1) << "what was drawn is shown before the wait";
+    graphics.restorecrtmode();
+    EXPECT_FALSE(window.wait_for_input(40)) << "no window: the clock waits";
+}
+
 TEST_F(Presenter, RestoringTextModeClosesTheWindow) {
     graphics.restorecrtmode();
     type("x");

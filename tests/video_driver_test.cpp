@@ -28,5 +28,12 @@ TEST(VideoDriver, InvisibleDriversCountOnlyWhenAskedFor) {
     }
 }
 
+TEST(VideoDriver, OnlyX11AndWaylandSleepUntilAnEvent) {
+    for (const char* name : {"x11", "wayland", "X11"})
+        EXPECT_TRUE(waits_for_events(name)) << name;
+    for (const char* name : {"offscreen", "dummy", "kmsdrm", ""})
+        EXPECT_FALSE(waits_for_events(name)) << name;
+}
+
 }  // namespace
 }  // namespace vx

@@ -376,7 +376,7 @@ TEST(PausePoints, PlayAtFullSpeedToTheMomentAndPauseThere) {
         g.observer = &points;
         play_matches(g, &points);
         EXPECT_EQ(g.tick, c.paused_at);
-        EXPECT_EQ(clock.now_ms, 1020);  // no pace wait before; one look at the keys in the pause
+        EXPECT_EQ(clock.now_ms, 1040);  // no pace wait before; one look at the keys in the pause
         EXPECT_NE(console.text().find("Match 1 - tick " + std::to_string(c.paused_at) +
                                       " - delay 1.00 s - paused"),
                   std::string::npos);

@@ -25,6 +25,8 @@ class Desktop {
     Speaker& speaker();
     // For every wait of the clock: the window's events and pictures.
     void idle(const IdleTime& wait);
+    // A wait for a key of up to `milliseconds` on the window's events; false without a window.
+    bool wait_for_input(int milliseconds);
     // What the window can show over the screen (L); nothing where there is no window.
     void set_overlay(const ScreenOverlay* overlay);
 

@@ -21,6 +21,10 @@ Speaker& Desktop::speaker() {
 
 void Desktop::idle(const IdleTime&) {}
 
+bool Desktop::wait_for_input(int) {
+    return false;
+}
+
 void Desktop::set_overlay(const ScreenOverlay*) {}
 
 }  // namespace vx

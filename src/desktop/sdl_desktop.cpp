@@ -26,6 +26,10 @@ void Desktop::idle(const IdleTime& wait) {
     parts_->window.idle(wait);
 }
 
+bool Desktop::wait_for_input(int milliseconds) {
+    return parts_->window.wait_for_input(milliseconds);
+}
+
 void Desktop::set_overlay(const ScreenOverlay* overlay) {
     parts_->window.set_overlay(overlay);
 }

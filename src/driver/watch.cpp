@@ -19,9 +19,9 @@ constexpr Key back_key = ',';
 constexpr Key faster_key = '+';
 constexpr Key slower_key = '-';
 
-// How long a pause sleeps between looks at the keyboard: keys answer at once to the eye, and the
-// program sleeps nearly all the time.
-constexpr int key_look_ms = 20;
+// How long a pause waits between looks at the keyboard: a key typed in a window that wakes on
+// its events acts at once, one typed in the terminal within this, and the program sleeps.
+constexpr int key_look_ms = 40;
 // The note stands on the row after the six status rows; its fixed width covers the last one.
 constexpr int note_rows_down = 6;
 constexpr std::size_t note_width = 60;
@@ -188,7 +188,7 @@ Key Watch::wait_for_key(Game& game) {
     game.console.flush();
     while (!game.keyboard.keypressed()) {
         if (game.keyboard.ended()) return pause_key;
-        game.clock.delay(key_look_ms);
+        game.clock.wait_for_input(key_look_ms);
     }
     return upper_key(game.keyboard.readkey());
 }

@@ -269,7 +269,7 @@ void delay(const Action& a) {
 constexpr int first_letter_code = 'A';
 constexpr int last_letter_code = 'Z';
 
-// Letters whose values the system variables refresh overwrite.
+// Letters that read the robot's own state, whatever is stored in them.
 bool system_variable(int letter) {
     return letter == letter_position('S') || letter == letter_position('Y') ||
            letter == letter_position('H') || letter == letter_position('X') ||
@@ -286,7 +286,10 @@ void assign(const Action& a, int letter) {
 void store_letter_code(const Action& a, int sum) {
     const int code = a.word(1);
     if (code < first_letter_code || code > last_letter_code) return;
-    a.robot.variable(code - first_letter_code + 1) = low_word(sum);
+    const int letter = code - first_letter_code + 1;
+    a.robot.variable(letter) = low_word(sum);
+    // The next read puts the robot's state back.
+    if (system_variable(letter)) a.robot.system_variables_current = false;
 }
 
 void add(const Action& a) {

@@ -125,11 +125,10 @@ constexpr std::array<VariableComparison, 3> variable_comparisons{{
     {260, [](std::int16_t a, std::int16_t v) { return a > v; }},
 }};
 
-// The operand is read first: it refreshes the system variables that may be compared.
 bool variable_test(Game& game, int r, const VariableComparison& kind, int letter,
                    std::int16_t operand_word) {
     const std::int16_t v = operand_value(game, r, operand_word);
-    return kind.compare(game.robot(r).variable(letter), v);
+    return kind.compare(variable_value(game.robot(r), letter), v);
 }
 
 }  // namespace

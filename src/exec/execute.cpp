@@ -1,6 +1,6 @@
 #include "exec/execute.h"
 
-#include <cmath>
+#include <cstdint>
 
 #include "exec/actions.h"
 #include "exec/conditions.h"
@@ -35,9 +35,13 @@ void run_round(Game& game, int r) {
     }
 }
 
-// Halves away from zero: 12.5 reads 13.
+// Halves away from zero: 12.5 reads 13, -12.5 reads -13; as std::round gives it, without a call
+// into the maths library on every read. The part after the point is exact for any |v| below
+// 2^31, far beyond the arena.
 std::int16_t rounded(double v) {
-    return static_cast<std::int16_t>(std::round(v));
+    const auto whole = static_cast<std::int32_t>(v);  // toward zero
+    const double rest = v - whole;
+    return static_cast<std::int16_t>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
 }
 
 // The statement's conditions while they hold, then its action. A watched statement tells the
@@ -66,6 +70,7 @@ void run_statement(Game& game, int r, int line, int w) {
 
 void execution_phase(Game& game, int r) {
     Robot& robot = game.robot(r);
+    robot.system_variables_current = false;  // the robot moved since its last turn
     if (robot.reload_ticks > 0) --robot.reload_ticks;
     if (robot.delay_ticks > 0) {
         --robot.delay_ticks;
@@ -85,16 +90,43 @@ void execute_statement(Game& game, int r, int line, int w) {
     }
 }
 
-std::int16_t operand_value(Game& game, int r, std::int16_t w) {
-    Robot& robot = game.robot(r);
+// Within a turn the robot's heading, speed and position stay as they are (only its motion,
+// after the turn, moves it), so D, S, X and Y are copied in once a turn: at the first read, and
+// again after a RESET cleared them or ADD or SUBTRACT stored into one. Heat rises with every
+// shot, so H is copied at every read.
+void refresh_system_variables(Robot& robot) {
+    robot.variable(letter_position('H')) = robot.heat;
+    if (robot.system_variables_current) return;
     robot.variable(letter_position('D')) = robot.heading;
     robot.variable(letter_position('S')) = robot.speed;
-    robot.variable(letter_position('H')) = robot.heat;
     robot.variable(letter_position('X')) = rounded(robot.x);
     robot.variable(letter_position('Y')) = rounded(robot.y);
+    robot.system_variables_current = true;
+}
+
+std::int16_t operand_value(Game& game, int r, std::int16_t w) {
+    Robot& robot = game.robot(r);
+    refresh_system_variables(robot);
     // Words above Z name no variable and read as the number they hold.
     if (w < first_variable_word || w > last_variable_word) return w;
-    return robot.variable(w - variable_word_base);
+    return variable_value(robot, w - variable_word_base);
+}
+
+std::int16_t variable_value(const Robot& robot, int letter) {
+    switch (letter) {
+        case letter_position('D'):
+            return robot.heading;
+        case letter_position('S'):
+            return robot.speed;
+        case letter_position('H'):
+            return robot.heat;
+        case letter_position('X'):
+            return rounded(robot.x);
+        case letter_position('Y'):
+            return rounded(robot.y);
+        default:
+            return robot.variable(letter);
+    }
 }
 
 }  // namespace vx

@@ -34,6 +34,7 @@ void reset_program_state(Game& game, int r) {
     robot.keep_shift = false;
     robot.return_stack.fill(0);
     robot.variables.fill(0);
+    robot.system_variables_current = false;
     robot.target_speed = robot.speed;
     robot.target_heading = robot.heading;
 }

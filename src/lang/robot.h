@@ -81,6 +81,8 @@ struct Robot {
     std::array<std::int16_t, return_stack_size + 1> return_stack{};
     // Index 0..25 for the letters A..Z.
     std::array<std::int16_t, variable_count> variables{};
+    // D, S, X and Y hold the heading, speed and position of this turn (see operand_value).
+    bool system_variables_current = false;
     std::int16_t return_depth = 0;
     std::int16_t wins = 0;
     MatchStats stats;

@@ -20,17 +20,11 @@ namespace {
 constexpr int resume_failure_status = 1;
 
 CompareHeading heading_of(const RunHeader& header) {
-    const ComparePlan& plan = *header.compare;
-    CompareHeading h{plan.old_file,
-                     plan.new_file,
+    CompareHeading h{*header.compare,
                      header.robots.at(old_entrant).name,
                      header.robots.at(new_entrant).name,
                      {},
-                     header.seed,
-                     plan.field,
-                     plan.melees,
-                     plan.duels,
-                     plan.margin};
+                     header.seed};
     for (std::size_t r = first_opponent; r < header.robots.size(); ++r)
         h.opponents.push_back(header.robots[r].name);
     return h;
@@ -63,16 +57,10 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
         throw PoolError("--field " + std::to_string(field) + " is more than the " +
                         std::to_string(m) + " opponents and the robot compared");
     }
-    CompareHeading heading{options.old_file,
-                           options.new_file,
-                           pool[old_entrant].robot.name,
-                           pool[new_entrant].robot.name,
-                           {},
-                           options.seed,
-                           field,
-                           options.melees,
-                           options.duels,
-                           options.margin};
+    const ComparePlan compare_plan{field,          options.melees,   options.duels,
+                                   options.margin, options.old_file, options.new_file};
+    CompareHeading heading{
+        compare_plan, pool[old_entrant].robot.name, pool[new_entrant].robot.name, {}, options.seed};
     for (std::size_t r = first_opponent; r < pool.size(); ++r)
         heading.opponents.push_back(pool[r].robot.name);
     Comparison c(heading);
@@ -98,8 +86,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
     header.robots.clear();
     for (const PoolRobot& robot : pool)
         header.robots.push_back({robot.robot.name, robot.hash});
-    header.compare = ComparePlan{field,          options.melees,   options.duels,
-                                 options.margin, options.old_file, options.new_file};
+    header.compare = compare_plan;
     // One run stops at its verdict; a shard cannot know what the others saw, and plays on.
     const bool whole = options.shard.count == 1;
     const std::uint64_t total = options.shard.size(header.matches);

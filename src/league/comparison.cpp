@@ -33,10 +33,10 @@ Comparison::Measure::Measure(double margin) : sequence({0.0, -margin, margin}) {
 
 Comparison::Comparison(const CompareHeading& heading)
     : heading_(heading),
-      design_(static_cast<int>(heading.opponents.size()), heading.field, heading.melees,
-              heading.duels, heading.seed),
-      melee_(heading.margin),
-      duel_(heading.margin) {}
+      design_(static_cast<int>(heading.opponents.size()), heading.plan.field, heading.plan.melees,
+              heading.plan.duels, heading.seed),
+      melee_(heading.plan.margin),
+      duel_(heading.plan.margin) {}
 
 bool Comparison::take(const MatchRecord& record) {
     ++matches_;
@@ -71,13 +71,13 @@ Comparison::Verdict Comparison::verdict(const Measure& m) const {
     const Interval i = m.sequence.interval();
     if (i.low > 0) return Verdict::better;
     if (i.high < 0) return Verdict::worse;
-    if (i.low > -heading_.margin && i.high < heading_.margin) return Verdict::same;
+    if (i.low > -heading_.plan.margin && i.high < heading_.plan.margin) return Verdict::same;
     return Verdict::undecided;
 }
 
 bool Comparison::decided() const {
-    return (!heading_.melees || verdict(melee_) != Verdict::undecided) &&
-           (!heading_.duels || verdict(duel_) != Verdict::undecided);
+    return (!heading_.plan.melees || verdict(melee_) != Verdict::undecided) &&
+           (!heading_.plan.duels || verdict(duel_) != Verdict::undecided);
 }
 
 std::string Comparison::verdict_text(Verdict v) const {
@@ -87,7 +87,7 @@ std::string Comparison::verdict_text(Verdict v) const {
         case Verdict::worse:
             return "worse";
         case Verdict::same:
-            return "no difference larger than " + margin_text(heading_.margin);
+            return "no difference larger than " + margin_text(heading_.plan.margin);
         case Verdict::undecided:
             break;
     }
@@ -99,15 +99,15 @@ void Comparison::write(Console& console) const {
         write_line(console, plain_color, text);
     };
     const CompareHeading& h = heading_;
-    const std::string margin = margin_text(h.margin);
+    const std::string margin = margin_text(h.plan.margin);
     console.line_end();
     std::string against;
     for (std::size_t i = 0; i < h.opponents.size(); ++i)
         against += (i == 0 ? "" : ", ") + h.opponents[i];
-    line("Comparison of NEW " + h.new_name + " (" + h.new_file + ") with OLD " + h.old_name + " (" +
-         h.old_file + "), seed " + std::to_string(h.seed) + ", margin " + margin + ":");
+    line("Comparison of NEW " + h.new_name + " (" + h.plan.new_file + ") with OLD " + h.old_name +
+         " (" + h.plan.old_file + "), seed " + std::to_string(h.seed) + ", margin " + margin + ":");
     line("  against " + against);
-    if (h.melees) line("  melees of " + std::to_string(h.field));
+    if (h.plan.melees) line("  melees of " + std::to_string(h.plan.field));
     line("  " + std::to_string(rounds_) + " rounds, " + std::to_string(matches_) +
          " matches, each played by OLD and by NEW in the same seat on the same stream");
     console.line_end();
@@ -120,14 +120,14 @@ void Comparison::write(Console& console) const {
                    fixed(100 * m.new_total / n, 1) + "%", points((m.new_total - m.old_total) / n),
                    points(i.low) + " to " + points(i.high), verdict_text(verdict(m))});
     };
-    if (h.melees) add("melee win share", melee_);
-    if (h.duels) add("duel score", duel_);
+    if (h.plan.melees) add("melee win share", melee_);
+    if (h.plan.duels) add("duel score", duel_);
     table.write(console);
     console.line_end();
     line("The intervals (points of NEW less OLD) hold at every look at once, 19 times in 20.");
     std::vector<Verdict> verdicts;
-    if (h.melees) verdicts.push_back(verdict(melee_));
-    if (h.duels) verdicts.push_back(verdict(duel_));
+    if (h.plan.melees) verdicts.push_back(verdict(melee_));
+    if (h.plan.duels) verdicts.push_back(verdict(duel_));
     const auto any = [&](Verdict v) {
         return std::find(verdicts.begin(), verdicts.end(), v) != verdicts.end();
     };

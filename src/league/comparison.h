@@ -12,19 +12,14 @@
 
 namespace vx {
 
-// What a comparison's report names: as the command line gives it, or as a results header
-// holds it.
+// What a comparison plays and its report names: as the command line gives it, or as a results
+// header holds it.
 struct CompareHeading {
-    std::string old_file;
-    std::string new_file;
+    ComparePlan plan;
     std::string old_name;
     std::string new_name;
     std::vector<std::string> opponents;
     std::uint64_t seed = 0;
-    int field = 0;
-    bool melees = true;
-    bool duels = true;
-    double margin = 0.01;  // a difference this small counts as none
 };
 
 // A comparison's pool in its results: OLD, NEW, then the opponents.

@@ -36,6 +36,11 @@ void SystemClock::delay(int milliseconds) {
     }
 }
 
+void SystemClock::wait_for_input(int milliseconds) {
+    if (input_ && input_(milliseconds)) return;
+    time_.sleep_ms(milliseconds);
+}
+
 void SystemClock::pause_briefly() {
     // The idle hook may use what is left of the present hundredth: the caller looks at the clock
     // again only when the reading has moved on.

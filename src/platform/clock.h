@@ -23,6 +23,8 @@ class Clock {
     // One short pause inside a wait on the clock: lets the caller poll the clock again soon
     // without spinning the processor.
     virtual void pause_briefly() = 0;
+    // Waits up to `milliseconds` for a key: less when one may have come, never much more.
+    virtual void wait_for_input(int milliseconds) { delay(milliseconds); }
 };
 
 // Midnight for ever; waits end at once. For games that nobody watches.
@@ -49,11 +51,17 @@ class SystemClock : public Clock {
     TimeOfDay time_of_day() override;
     void delay(int milliseconds) override;
     void pause_briefly() override;
+    // One sleep, or the input hook's wait.
+    void wait_for_input(int milliseconds) override;
     void set_idle_hook(std::function<void(const IdleTime&)> hook) { idle_ = std::move(hook); }
+    // The window's wait for a key: up to the milliseconds given, on the window's events; says
+    // whether it waited (false while no window is open: the clock sleeps instead).
+    void set_input_hook(std::function<bool(int)> hook) { input_ = std::move(hook); }
 
   private:
     Stopwatch& time_;
     std::function<void(const IdleTime&)> idle_;
+    std::function<bool(int)> input_;
 };
 
 }  // namespace vx

@@ -94,6 +94,7 @@ bool SdlPresenter::open(const Framebuffer& screen, const Palette& palette) {
         close();
         return false;
     }
+    waits_for_events_ = waits_for_events(picked);
     return true;
 }
 
@@ -149,37 +150,55 @@ void SdlPresenter::idle(const IdleTime& wait) {
     if (pacer_.in_wait(time_.now_ms(), wait)) present();
 }
 
+bool SdlPresenter::wait_for_input(int milliseconds) {
+    if (window_ == nullptr) return false;
+    take_events(false);
+    if (keys_.keypressed()) return true;
+    const IdleTime wait{static_cast<double>(milliseconds), static_cast<double>(milliseconds)};
+    if (pacer_.in_wait(time_.now_ms(), wait)) present();
+    SDL_Event event;
+    if (!waits_for_events_) {
+        time_.sleep_ms(milliseconds);
+    } else if (SDL_WaitEventTimeout(&event, milliseconds) != 0) {
+        take_event(event, false);
+    }
+    return true;
+}
+
 void SdlPresenter::take_events(bool closing_ends_run) {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-            case SDL_QUIT:
-                if (closing_ends_run) throw WindowClosed();
-                keys_.push('Q');
-                break;
-            case SDL_TEXTINPUT:
-                for (const char* c = event.text.text; *c != '\0'; ++c) {
-                    if (static_cast<unsigned char>(*c) >= 0x80) continue;  // ASCII keys only
-                    if (*c == screenshot_key || *c == screenshot_key - 'A' + 'a') {
-                        save_screenshot();
-                    } else if (overlay_ != nullptr &&
-                               (*c == overlay_key || *c == overlay_key - 'A' + 'a')) {
-                        overlay_on_ = !overlay_on_;
-                        pacer_.changed();
-                    } else {
-                        keys_.push(*c);
-                    }
+    while (SDL_PollEvent(&event) != 0)
+        take_event(event, closing_ends_run);
+}
+
+void SdlPresenter::take_event(const SDL_Event& event, bool closing_ends_run) {
+    switch (event.type) {
+        case SDL_QUIT:
+            if (closing_ends_run) throw WindowClosed();
+            keys_.push('Q');
+            break;
+        case SDL_TEXTINPUT:
+            for (const char* c = event.text.text; *c != '\0'; ++c) {
+                if (static_cast<unsigned char>(*c) >= 0x80) continue;  // ASCII keys only
+                if (*c == screenshot_key || *c == screenshot_key - 'A' + 'a') {
+                    save_screenshot();
+                } else if (overlay_ != nullptr &&
+                           (*c == overlay_key || *c == overlay_key - 'A' + 'a')) {
+                    overlay_on_ = !overlay_on_;
+                    pacer_.changed();
+                } else {
+                    keys_.push(*c);
                 }
-                break;
-            case SDL_KEYDOWN:
-                if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
-                break;
-            case SDL_WINDOWEVENT:
-                pacer_.changed();  // exposed, resized or moved: show the screen again
-                break;
-            default:
-                break;
-        }
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (Key key = control_key(event.key.keysym.sym); key != 0) keys_.push(key);
+            break;
+        case SDL_WINDOWEVENT:
+            pacer_.changed();  // exposed, resized or moved: show the screen again
+            break;
+        default:
+            break;
     }
 }
 

@@ -16,6 +16,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+union SDL_Event;
 
 namespace vx {
 
@@ -41,6 +42,10 @@ class SdlPresenter : public Display {
     std::string shown_title() const;
     // For every wait: takes the window's events and shows what was drawn, when that fits.
     void idle(const IdleTime& wait);
+    // A wait for a key of up to `milliseconds`, on the window's events where the video driver
+    // can sleep until one comes, in one sleep where it cannot; it ends at once when a key is
+    // waiting. Shows what was drawn first. False when no window is open.
+    bool wait_for_input(int milliseconds);
     // How many times the screen was shown.
     long presents() const { return presents_; }
     // What L shows over the screen; none: L is a key like any other.
@@ -52,6 +57,7 @@ class SdlPresenter : public Display {
   private:
     bool create_window(bool visible);
     void take_events(bool closing_ends_run);
+    void take_event(const SDL_Event& event, bool closing_ends_run);
     void present();
     bool fill_texture(const SDL_Rect& target);
     void save_screenshot();
@@ -74,6 +80,7 @@ class SdlPresenter : public Display {
     Stopwatch& time_;
     FramePacer pacer_;
     long presents_ = 0;
+    bool waits_for_events_ = false;
 };
 
 }  // namespace vx

@@ -30,6 +30,10 @@ bool invisible_video_driver(std::string_view name) {
     return same_name(name, "offscreen") || same_name(name, "dummy");
 }
 
+bool waits_for_events(std::string_view name) {
+    return same_name(name, "x11") || same_name(name, "wayland");
+}
+
 bool counts_as_display(std::string_view picked, std::string_view requested) {
     return !invisible_video_driver(picked) || listed(picked, requested);
 }

@@ -81,9 +81,11 @@ class FakeStopwatch : public Stopwatch {
   public:
     double now_ms() override { return now; }
     void sleep_ms(double milliseconds) override {
+        ++sleeps;
         if (milliseconds > 0) now += milliseconds;
     }
     double now = 0;
+    int sleeps = 0;
 };
 
 // Plays back a script of values, then (when it runs out) values from a seeded generator.

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace vx::fake {
 
@@ -75,6 +77,20 @@ CommandResult run_command_with_file_limit(const std::string& command, long file_
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+int run_until_lines_then_sigterm(const std::string& command, const std::string& watched, int lines,
+                                 const std::string& errors) {
+    const CommandResult r = run_command(
+        "{ " + command + " >/dev/null 2>'" + errors + "' & p=$!; while kill -0 $p 2>/dev/null && " +
+        "[ \"$(wc -l <'" + watched + "' 2>/dev/null || echo 0)\" -lt " + std::to_string(lines) +
+        " ]; do sleep 0.005; done; kill -TERM $p; wait $p; echo $?; }");
+    return std::stoi(r.output);
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace vx::fake

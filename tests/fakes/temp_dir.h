@@ -37,4 +37,13 @@ CommandResult run_command(const std::string& command);
 // write fail instead of dying can report it.
 CommandResult run_command_with_file_limit(const std::string& command, long file_size);
 
+// Starts the shell command line `command` in the background, its standard output to /dev/null
+// and its standard error to the file `errors`, sends it SIGTERM once the file `watched` holds
+// `lines` lines (or it ended first), and returns its exit status.
+int run_until_lines_then_sigterm(const std::string& command, const std::string& watched, int lines,
+                                 const std::string& errors);
+
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string file_text(const std::string& path);
+
 }  // namespace vx::fake
