@@ -138,6 +138,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
                                   return !whole || c.take(record);
                               });
         if (signal != 0) {
+            results.flush();
             report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
                         done, total);
             return 128 + signal;

@@ -156,6 +156,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
                               return true;
                           });
     if (signal != 0) {
+        results.flush();
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
                     total);
         return 128 + signal;

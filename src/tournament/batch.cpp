@@ -73,7 +73,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
                               return true;
                           });
     if (signal != 0) {
-        if (writer) writer->flush();  // what the report says is kept is in the file
+        results.flush();
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
                     tally.matches, total);
         return 128 + signal;

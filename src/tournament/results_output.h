@@ -26,6 +26,11 @@ class ResultsOutput {
     }
     // None without results.
     ResultsWriter* writer() { return writer_ ? &*writer_ : nullptr; }
+    // Sends the lines written so far on its way, so that a stop's report of what is kept is true;
+    // a failed write throws as ResultsWriter's do.
+    void flush() {
+        if (writer_) writer_->flush();
+    }
     // The first failed write, once the last line is written.
     int error() const { return target_.error(); }
 
