@@ -27,6 +27,7 @@ void traced_tournament(benchmark::State& state) {
     battle.max_ticks = 100000;
     std::ofstream null_file("/dev/null");
     StatementTrace trace(null_file);
+    trace.write_in_blocks();  // as a batch traces
     const auto followed = static_cast<int>(state.range(0));
     for (int r = 1; r <= followed; ++r)
         trace.follow(r);

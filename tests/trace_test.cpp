@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -143,6 +148,51 @@ TEST_F(Trace, EveryLineReachesTheStreamWhole) {
     }
     EXPECT_NE(joined.find("6 #2 Tracer hit by #1 Tracer (missile): -12, armor 88\n"),
               std::string::npos);
+}
+
+// Decimals are written as the general conversion writes them, ties and their neighbours
+// included: halves round to even on the exact value (0.25 is "0.2", 0.35 just under it "0.3").
+TEST(TraceDecimal, WritesWhatTheGeneralConversionWrites) {
+    const auto general = [](double v) {
+        std::array<char, 400> text{};
+        const auto end =
+            std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
+        return std::string(text.data(), end.ptr);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.25,
+                                  0.35,
+                                  -0.04,
+                                  0.05,
+                                  -0.05,
+                                  2.45,
+                                  -1.25,
+                                  9.95,
+                                  999.95,
+                                  1e-320,
+                                  1e12,
+                                  -1e12,
+                                  1e300,
+                                  999999999999.95,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every twentieth up to 2000 (the halves between tenths) and the doubles either side.
+    for (int k = -40000; k <= 40000; ++k) {
+        const double v = k / 20.0;
+        values.insert(values.end(), {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300)});
+    }
+    std::mt19937_64 draw(7);
+    for (const double scale : {1.0, 1000.0, 1e6, 1e11}) {
+        std::uniform_real_distribution<double> in(-scale, scale);
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(in(draw));
+    }
+    for (const double v : values) {
+        std::string text;
+        append_decimal(text, v);
+        ASSERT_EQ(text, general(v)) << std::hexfloat << v;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,43 @@
 #include "exec/trace.h"
-#include "support/concat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "lang/compile_hint.h"
 
 namespace vx {
+
+namespace {
+
+void put_number(std::string& out, std::int64_t v) {
+    std::array<char, 21> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
+    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
+// Where the words of code line `line` start in Prepared::words.
+std::size_t word_index(int line, int w) {
+    return static_cast<std::size_t>(line) * (words_per_line + 1) + static_cast<std::size_t>(w);
+}
+
+}  // namespace
+
+StatementTrace::~StatementTrace() {
+    write();
+    out_.flush();
+}
+
+void StatementTrace::finish() {
+    write();
+    out_.flush();
+}
+
+void StatementTrace::write() {
+    if (text_.empty()) return;
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+}
 
 void StatementTrace::follow(int r) {
     if (r >= 1 && r <= max_robots) followed_[static_cast<std::size_t>(r)] = true;
@@ -15,57 +47,108 @@ bool StatementTrace::follows(int r) const {
     return r >= 1 && r <= max_robots && followed_[static_cast<std::size_t>(r)];
 }
 
-std::string StatementTrace::heading(const Game& game, int r) const {
-    const std::string match = numbered_ ? std::to_string(game.match_number) + ":" : "";
-    return concat(
-        {match, std::to_string(game.tick), " #", std::to_string(r), " ", shown_name(game, r)});
+// Made again for each match: the robots of a league change from match to match.
+StatementTrace::Prepared& StatementTrace::prepare(const Game& game, int r, Prepared& p) {
+    const Robot& robot = game.robot(r);
+    p.match = match_;
+    p.name = visible(robot.name);
+    const auto lines = static_cast<std::size_t>(std::max<int>(robot.line_count, 0)) + 1;
+    p.lines.assign(lines, {});
+    p.words.assign(lines * (words_per_line + 1), {});
+    p.heading.clear();
+    return p;
 }
 
-// A robot's name never changes during a run: it is made visible once.
-const std::string& StatementTrace::shown_name(const Game& game, int r) const {
-    std::string& shown = shown_names_[static_cast<std::size_t>(r)];
-    if (shown.empty()) shown = visible(game.robot(r).name);
-    return shown;
+const std::string& StatementTrace::heading(const Game& game, int r) {
+    Prepared& p = prepared(game, r);
+    if (!p.heading.empty() && p.heading_tick == game.tick) return p.heading;
+    p.heading_tick = game.tick;
+    p.heading.clear();
+    if (numbered_) {
+        put_number(p.heading, static_cast<std::int64_t>(game.match_number));
+        p.heading += ':';
+    }
+    put_number(p.heading, static_cast<std::int64_t>(game.tick));
+    p.heading += " #";
+    put_number(p.heading, static_cast<std::int64_t>(r));
+    p.heading += ' ';
+    p.heading += p.name;
+    return p.heading;
+}
+
+const std::string& StatementTrace::line_text(const Game& game, int r, int line) {
+    Prepared& p = prepared(game, r);
+    const Robot& robot = game.robot(r);
+    const bool kept = line >= 0 && static_cast<std::size_t>(line) < p.lines.size();
+    std::string& text = kept ? p.lines[static_cast<std::size_t>(line)] : spare_;
+    if (kept && !text.empty()) return text;
+    text = " L";
+    put_number(text, robot.source.source_line(line));
+    text += ' ';
+    text += visible(robot.source.text(line));
+    return text;
+}
+
+const std::string& StatementTrace::word_text(const Game& game, int r, int line, int w,
+                                             bool condition) {
+    Prepared& p = prepared(game, r);
+    const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
+    const std::size_t at = word_index(line, w);
+    const bool kept = line >= 0 && w >= 0 && w <= words_per_line && at < p.words.size();
+    std::string& text = kept ? p.words[at] : spare_;
+    if (kept && !text.empty()) return text;
+    text = condition ? condition_text(code, w) : action_text(code, w);
+    return text;
 }
 
 void StatementTrace::note_match(const Game& game) {
     if (game.match_number == match_) return;
     match_ = game.match_number;
-    out_ << concat({"Match #", std::to_string(match_), "\n"});
+    text_ += "Match #";
+    put_number(text_, static_cast<std::int64_t>(match_));
+    text_ += '\n';
 }
 
 void StatementTrace::statement_begins(const Game& game, int r, int line) {
     if (!in_ticks(game)) return;
     note_match(game);
-    const Robot& robot = game.robot(r);
+    // A statement that never ended leaves no line.
+    if (in_statement_) text_.resize(statement_at_);
     in_statement_ = true;
-    start_ = state_of(robot);
-    last_ = start_;
-    statement_ = heading(game, r) + " L" + std::to_string(robot.source.source_line(line)) + " " +
-                 visible(robot.source.text(line));
+    statement_at_ = text_.size();
+    take_state(states_[last_], game.robot(r));
+    start_variables_ = game.robot(r).variables;
+    text_ += heading(game, r);
+    text_ += line_text(game, r, line);
 }
 
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
     if (!in_statement_) return;
-    const RobotState now = state_of(game.robot(r));
+    RobotState& now = states_[1 - last_];
+    take_state(now, game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    statement_ += concat({" | ", condition_outcome(game, r, code, w, held, last_, now)});
-    last_ = now;
+    text_ += " | ";
+    text_ += word_text(game, r, line, w, true);
+    append_condition_outcome(text_, game, r, code, w, held, states_[last_], now);
+    last_ = 1 - last_;
 }
 
 void StatementTrace::action_done(const Game& game, int r, int line, int w) {
     if (!in_statement_) return;
-    const RobotState now = state_of(game.robot(r));
+    RobotState& now = states_[1 - last_];
+    take_state(now, game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    statement_ += concat({" | ", action_outcome(game, r, code, w, last_, now)});
-    last_ = now;
+    text_ += " | ";
+    text_ += word_text(game, r, line, w, false);
+    append_action_outcome(text_, game, r, code, w, states_[last_], now);
+    last_ = 1 - last_;
 }
 
 void StatementTrace::statement_ends(const Game& game, int r, int) {
     if (!in_statement_) return;
-    const std::string changes = variable_changes(start_, state_of(game.robot(r)));
-    if (!changes.empty()) statement_ += concat({" | ", changes});
-    out_ << concat({statement_, "\n", events_});
+    append_variable_changes(text_, start_variables_, game.robot(r).variables);
+    text_ += '\n';
+    text_ += events_;
     events_.clear();
     in_statement_ = false;
 }
@@ -78,30 +161,39 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     if ((!follows(k) && !follows(attacker)) || !in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
-    const std::string blow =
-        concat({" (", cause_name(source.cause), "): -", std::to_string(armor_before - robot.armor),
-                ", armor ", std::to_string(robot.armor), "\n"});
-    const std::string by =
-        attacker == 0
-            ? ""
-            : concat({" by #", std::to_string(attacker), " ", shown_name(game, attacker)});
+    const auto blow = [&](std::string& out) {
+        out += " (";
+        out += cause_name(source.cause);
+        out += "): -";
+        put_number(out, static_cast<std::int64_t>(armor_before - robot.armor));
+        out += ", armor ";
+        put_number(out, robot.armor);
+        out += '\n';
+    };
     if (follows(k)) {
-        std::string line = concat({heading(game, k), " hit", by, blow});
-        if (!robot.alive()) line += concat({heading(game, k), " destroyed\n"});
-        write_event(line);
+        std::string& out = event_text();
+        out += heading(game, k);
+        out += " hit";
+        if (attacker != 0) {
+            out += " by #";
+            put_number(out, static_cast<std::int64_t>(attacker));
+            out += ' ';
+            out += name(game, attacker);
+        }
+        blow(out);
+        if (!robot.alive()) {
+            out += heading(game, k);
+            out += " destroyed\n";
+        }
     }
     if (follows(attacker)) {
-        write_event(concat({heading(game, attacker), " hits #", std::to_string(k), " ",
-                            shown_name(game, k), blow}));
-    }
-}
-
-void StatementTrace::write_event(const std::string& line) {
-    // A hit in the middle of a statement (its own laser, DESTRUCT) follows the statement's line.
-    if (in_statement_) {
-        events_ += line;
-    } else {
-        out_ << line;
+        std::string& out = event_text();
+        out += heading(game, attacker);
+        out += " hits #";
+        put_number(out, static_cast<std::int64_t>(k));
+        out += ' ';
+        out += name(game, k);
+        blow(out);
     }
 }
 
@@ -111,10 +203,17 @@ void StatementTrace::tick_ends(const Game& game) {
     // A wreck's last word is the line that reported its destruction.
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
-            out_ << concat({heading(game, r), " ", robot_summary(game, r), "\n"});
+            text_ += heading(game, r);
+            text_ += ' ';
+            append_robot_summary(text_, game, r);
+            text_ += '\n';
         }
     }
-    out_.flush();
+    if (block_ == 0) {
+        finish();
+    } else if (text_.size() >= block_) {
+        write();
+    }
 }
 
 }  // namespace vx

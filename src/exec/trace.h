@@ -3,6 +3,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "exec/trace_text.h"
 #include "lang/game.h"
@@ -12,13 +13,18 @@ namespace vx {
 // A statement trace of some robots: a line for every statement they run, a line per tick with
 // their state, and a line for each hit they take or deal and for their destruction. Attach it
 // with `game.observer = &trace;` before a match (any match loop that calls tick_ends after each
-// tick, interactive or not). Each line reaches the stream whole, in one insertion, so that an
-// unbuffered stream (standard error) writes no half line; the stream is flushed after each tick.
+// tick, interactive or not). The lines are made in one piece of text and written whole, so that
+// an unbuffered stream (standard error) writes no half line: at the end of each tick, followed by
+// a flush, or with write_in_blocks, a few dozen kilobytes at a time.
 //
 //   152 #1 Sniper L27 IF ENEMY FIRE | ENEMY held (scan 212.4) | FIRE: missile in slot 2
 class StatementTrace : public MatchObserver {
   public:
     explicit StatementTrace(std::ostream& out) : out_(out) {}
+    // Whatever is held is written.
+    ~StatementTrace() override;
+    StatementTrace(const StatementTrace&) = delete;
+    StatementTrace& operator=(const StatementTrace&) = delete;
 
     // Robot r (1..6) is followed from now on.
     void follow(int r);
@@ -29,6 +35,12 @@ class StatementTrace : public MatchObserver {
     }
     // Every line names its match first, for a run of several matches.
     void number_matches(bool numbered) { numbered_ = numbered; }
+    // For a run nobody follows as it goes (a batch): the lines are written once about `bytes`
+    // of them are held, not at the end of every tick. finish() writes the rest.
+    static constexpr std::size_t block_bytes = 64 * 1024;
+    void write_in_blocks(std::size_t bytes = block_bytes) { block_ = bytes; }
+    // Writes every line held and flushes the stream.
+    void finish();
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
@@ -39,17 +51,38 @@ class StatementTrace : public MatchObserver {
     void tick_ends(const Game& game) override;
 
   private:
+    // What never changes during a match, made for robot r when it is first needed in it: the
+    // name made visible, each program line as statement lines show it (" L27 IF ENEMY FIRE"),
+    // and the text of each condition and action ("ENEMY", "FIRE").
+    struct Prepared {
+        int match = -1;
+        std::string name;
+        std::vector<std::string> lines;
+        std::vector<std::string> words;  // by line and word
+        // "3:152 #1 Sniper", for the tick it was made in.
+        std::uint32_t heading_tick = 0;
+        std::string heading;
+    };
+
     bool in_ticks(const Game& game) const {
         return game.tick >= first_tick_ && game.tick <= last_tick_;
     }
+    Prepared& prepared(const Game& game, int r) {
+        Prepared& p = prepared_[static_cast<std::size_t>(r)];
+        return p.match == match_ ? p : prepare(game, r, p);
+    }
+    Prepared& prepare(const Game& game, int r, Prepared& p);
     // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
     // matches the match comes first, "3:152 #1 Sniper".
-    std::string heading(const Game& game, int r) const;
-    const std::string& shown_name(const Game& game, int r) const;
+    const std::string& heading(const Game& game, int r);
+    const std::string& name(const Game& game, int r) { return prepared(game, r).name; }
+    const std::string& line_text(const Game& game, int r, int line);
+    const std::string& word_text(const Game& game, int r, int line, int w, bool condition);
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
-    // An event line: within a statement it follows the statement's line.
-    void write_event(const std::string& line);
+    // Where an event line goes: within a statement it follows the statement's line.
+    std::string& event_text() { return in_statement_ ? events_ : text_; }
+    void write();
 
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};
@@ -57,13 +90,18 @@ class StatementTrace : public MatchObserver {
     std::uint32_t first_tick_ = 0;
     std::uint32_t last_tick_ = UINT32_MAX;
     bool numbered_ = false;
-    mutable std::array<std::string, max_robots + 1> shown_names_;
+    std::size_t block_ = 0;  // 0: written at the end of each tick
+    std::array<Prepared, max_robots + 1> prepared_;
+    std::string spare_;  // the text of a line outside the program, made each time
 
-    // The statement being run: its state at the start, after the last step, and its parts.
+    std::string text_;  // lines not yet written
+    // The statement being run: where its line begins in text_, its robot's variables at the
+    // start, and its state after the last step (states_[last_]) and after this one.
     bool in_statement_ = false;
-    RobotState start_;
-    RobotState last_;
-    std::string statement_;
+    std::size_t statement_at_ = 0;
+    Variables start_variables_{};
+    std::array<RobotState, 2> states_;
+    std::size_t last_ = 0;
     std::string events_;  // hits during the statement, written after its line
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "exec/scan.h"
@@ -16,16 +17,85 @@ namespace vx {
 
 namespace {
 
-// As printf's "%.1f" writes it, without its cost (trace lines carry many).
-std::string decimal(double v) {
-    std::array<char, 320> text{};  // room for the longest double written in full
-    const auto end =
-        std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, 1);
-    return std::string(text.data(), end.ptr);
+// Room for the longest double written in full with one decimal.
+constexpr std::size_t longest_decimal = 330;
+
+// `v` with one decimal at `at` (room for longest_decimal); returns the end.
+char* write_decimal(char* at, double v) {
+    // Exactly as the general conversion rounds, found with integers for the arena's numbers:
+    // v * 10 is rounded to a whole number, half to even, from its exact value, which is the
+    // rounded product plus the error fma gives.
+    const double magnitude = std::fabs(v);
+    // Beyond 1e12 (and for infinities and NaN) a tenth of a unit is too fine for this reckoning.
+    if (!(magnitude < 1e12)) {
+        return std::to_chars(at, at + longest_decimal, v, std::chars_format::fixed, 1).ptr;
+    }
+    const double tenfold = magnitude * 10.0;
+    const double whole = std::floor(tenfold);
+    // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
+    // error counts only near the half: below 1e8 it is smaller than 2^-24.
+    double above_half = (tenfold - whole) - 0.5;
+    if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
+        above_half += std::fma(magnitude, 10.0, -tenfold);
+    auto tenths = static_cast<std::uint64_t>(whole);
+    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
+    if (std::signbit(v)) *at++ = '-';
+    at = std::to_chars(at, at + 20, tenths / 10).ptr;
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + tenths % 10);
+    return at;
 }
 
-std::string number(int v) {
-    return std::to_string(v);
+// Writes a line's pieces into a buffer of its own, without the checks and calls of a string's
+// appends: the state line of every tick is most of a trace.
+class Cursor {
+  public:
+    explicit Cursor(char* at) : at_(at) {}
+    template <std::size_t N>
+    Cursor& text(const char (&literal)[N]) {
+        std::memcpy(at_, literal, N - 1);
+        at_ += N - 1;
+        return *this;
+    }
+    Cursor& number(int v) {
+        at_ = std::to_chars(at_, at_ + 12, v).ptr;
+        return *this;
+    }
+    Cursor& decimal(double v) {
+        at_ = write_decimal(at_, v);
+        return *this;
+    }
+    char* end() const { return at_; }
+
+  private:
+    char* at_;
+};
+
+// One decimal, as printf's "%.1f" writes it, without its cost (trace lines carry many).
+struct Decimal {
+    double value;
+};
+
+void put(std::string& out, std::string_view text) {
+    out += text;
+}
+void put(std::string& out, int v) {
+    std::array<char, 12> text;
+    const char* end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+}
+void put(std::string& out, Decimal d) {
+    append_decimal(out, d.value);
+}
+// A letter, not a number.
+void put(std::string& out, char letter) {
+    out += letter;
+}
+
+// The parts one after the other at the end of `out`: no text made on the way.
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts) {
+    (put(out, parts), ...);
 }
 
 bool is_variable_word(std::int16_t word) {
@@ -36,13 +106,13 @@ char letter_of(int position) {
     return static_cast<char>('A' + position - 1);
 }
 
-// The five letters that always hold the robot's own state.
-bool follows_robot(int position) {
-    for (char letter : {'D', 'S', 'H', 'X', 'Y'}) {
-        if (position == letter_position(letter)) return true;
-    }
-    return false;
-}
+// The five letters that always hold the robot's own state, by letter position 1..26.
+constexpr std::array<bool, variable_count + 1> robot_letters = [] {
+    std::array<bool, variable_count + 1> letters{};
+    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+        letters[static_cast<std::size_t>(letter_position(letter))] = true;
+    return letters;
+}();
 
 // The value an operand word reads in a given state, as operand_value would give it then.
 std::int16_t operand_in(const RobotState& s, std::int16_t word) {
@@ -64,9 +134,17 @@ std::int16_t operand_in(const RobotState& s, std::int16_t word) {
 }
 
 // ", A 500" after the compared value when the operand is a variable.
-std::string operand_note(const RobotState& s, std::int16_t word) {
-    if (!is_variable_word(word)) return {};
-    return concat({", ", operand_text(word), " ", number(operand_in(s, word))});
+void put_operand_note(std::string& out, const RobotState& s, std::int16_t word) {
+    if (is_variable_word(word)) append(out, ", ", operand_text(word), " ", operand_in(s, word));
+}
+
+// A distance as traces show it: one decimal, or "nothing" for a scan that found none.
+void put_finding(std::string& out, double distance) {
+    if (distance >= finding_limit) {
+        out += "nothing";
+    } else {
+        put(out, Decimal{distance});
+    }
 }
 
 // The nearest other robot in any direction, wrecks included, as RANGE< and RANGE> compare it.
@@ -81,47 +159,61 @@ double nearest_any(const Game& game, int r) {
     return nearest;
 }
 
-// The values a named condition compared, without the parentheses; empty when it compares none.
-std::string named_details(const Game& game, int r, int opcode, std::int16_t operand,
-                          const RobotState& before, const RobotState& after) {
-    const std::string note = operand_note(before, operand);
+// The values a named condition compared, in parentheses; nothing when it compares none.
+void put_named_details(std::string& out, const Game& game, int r, int opcode, std::int16_t operand,
+                       const RobotState& before, const RobotState& after) {
+    const auto value = [&](std::string_view name, auto shown) {
+        append(out, " (", name, " ", shown);
+        put_operand_note(out, before, operand);
+        out += ')';
+    };
     switch (opcode) {
         case 101:
         case 102:
-            return concat({"armor ", number(after.armor), note});
+            return value("armor", after.armor);
         case 104:
         case 106:
-            return concat({"x ", decimal(after.x), note});
+            return value("x", Decimal{after.x});
         case 105:
         case 107:
-            return concat({"y ", decimal(after.y), note});
+            return value("y", Decimal{after.y});
         case 108:
         case 109:
-            return concat({"speed ", number(after.speed), note});
+            return value("speed", after.speed);
         case 112:
         case 113:
-            return concat({"heat ", number(after.heat), note});
+            return value("heat", after.heat);
         case 114:
-            return concat({"scan ", finding_text(after.scan_distance)});
+            out += " (scan ";
+            put_finding(out, after.scan_distance);
+            out += ')';
+            return;
         case 115:
         case 116:
-            return concat({"nearest ", finding_text(nearest_any(game, r)), note});
+            out += " (nearest ";
+            put_finding(out, nearest_any(game, r));
+            put_operand_note(out, before, operand);
+            out += ')';
+            return;
         case 117:
         case 118:
-            return concat({"nearest ", finding_text(after.scan_distance), note});
+            out += " (nearest ";
+            put_finding(out, after.scan_distance);
+            put_operand_note(out, before, operand);
+            out += ')';
+            return;
         case 119:
         case 120:
         case 121:
-            return concat({"robots ", number(game.alive_count), note});
+            return value("robots", game.alive_count);
         case 122:
-            return concat({"armor ", number(after.armor), ", was ", number(before.hit_armor)});
+            return append(out, " (armor ", after.armor, ", was ", before.hit_armor, ")");
         case 123:
-            return concat({"speed ", number(after.speed), ", target ", number(after.target_speed)});
+            return append(out, " (speed ", after.speed, ", target ", after.target_speed, ")");
         case 124:
-            return concat(
-                {"heading ", number(after.heading), ", target ", number(after.target_heading)});
+            return append(out, " (heading ", after.heading, ", target ", after.target_heading, ")");
         default:
-            return {};
+            return;
     }
 }
 
@@ -147,125 +239,131 @@ int new_slot(const RobotState& before, const RobotState& after) {
     return 0;
 }
 
-std::string launch(const Game& game, int r, int opcode, const RobotState& before,
-                   const RobotState& after) {
-    if (before.reload_ticks > 0) return "reloading, nothing";
+void put_launch(std::string& out, const Game& game, int r, int opcode, const RobotState& before,
+                const RobotState& after) {
+    if (before.reload_ticks > 0) return put(out, "reloading, nothing");
     const int j = new_slot(before, after);
-    if (j == 0) return "no free slot";
-    std::string text = concat({"missile in slot ", number(j)});
+    if (j == 0) return put(out, "no free slot");
+    append(out, "missile in slot ", j);
     // FIRE flies its robot's range; SHOOT and SFIRE say theirs.
     if (opcode != 5) {
-        text += concat(
-            {", range ", decimal(game.robot(r).missiles[static_cast<std::size_t>(j)].range)});
+        append(out, ", range ", Decimal{game.robot(r).missiles[static_cast<std::size_t>(j)].range});
     }
-    return text;
 }
 
-std::string line_label(const Robot& robot, int line) {
-    return concat({"L", number(robot.source.source_line(line))});
-}
-
-std::string jump(const Game& game, int r, int opcode, std::int16_t label, const RobotState& before,
-                 const RobotState& after) {
+void put_jump(std::string& out, const Game& game, int r, int opcode, std::int16_t label,
+              const RobotState& before, const RobotState& after) {
     const Robot& robot = game.robot(r);
-    if (opcode == 18 && before.return_depth >= return_stack_size) return "stack full, nothing";
-    if (after.program_counter == before.program_counter) {
-        return concat({"no label ", number(label), ", nothing"});
+    if (opcode == 18 && before.return_depth >= return_stack_size) {
+        return put(out, "stack full, nothing");
     }
-    return concat({"to label ", number(label), " at ", line_label(robot, after.program_counter)});
+    if (after.program_counter == before.program_counter) {
+        return append(out, "no label ", label, ", nothing");
+    }
+    append(out, "to label ", label, " at L", robot.source.source_line(after.program_counter));
 }
 
-std::string come_back(const Game& game, int r, const RobotState& before, const RobotState& after) {
-    if (before.return_depth == 0) return "empty stack, nothing";
-    return concat({"back after ", line_label(game.robot(r), after.program_counter)});
-}
-
-std::string effect(const Game& game, int r, const CodeLine& line, int w, const RobotState& before,
+void put_come_back(std::string& out, const Game& game, int r, const RobotState& before,
                    const RobotState& after) {
+    if (before.return_depth == 0) return put(out, "empty stack, nothing");
+    append(out, "back after L", game.robot(r).source.source_line(after.program_counter));
+}
+
+void put_effect(std::string& out, const Game& game, int r, const CodeLine& line, int w,
+                const RobotState& before, const RobotState& after) {
     const int opcode = line_word(line, w);
     const std::int16_t operand = line_word(line, w + 1);
     // What assignments store shows among the variables changed.
-    if (opcode >= -variable_count && opcode <= -1) return "stored";
+    if (opcode >= -variable_count && opcode <= -1) return put(out, "stored");
     switch (opcode) {
         case 1:
         case 24:
-            return concat({"target speed ", number(after.target_speed)});
+            return append(out, "target speed ", after.target_speed);
         case 2:
         case 3:
         case 16:
         case 23:
-            return concat({"target heading ", number(after.target_heading)});
+            return append(out, "target heading ", after.target_heading);
         case 4:
-            return "self-destruct";
+            return put(out, "self-destruct");
         case 5:
         case 13:
         case 14:
-            return launch(game, r, opcode, before, after);
+            return put_launch(out, game, r, opcode, before, after);
         case 6:
         case 7:
-            return after.overburn ? "overburn on" : "overburn off";
+            return put(out, after.overburn ? "overburn on" : "overburn off");
         case 8:
         case 15:
-            return concat({"turret shift ", decimal(after.shift)});
+            return append(out, "turret shift ", Decimal{after.shift});
         case 9:
-            return concat({"range ", decimal(after.missile_range)});
+            return append(out, "range ", Decimal{after.missile_range});
         case 10:
-            return concat({"scan arc ", decimal(after.scan_arc)});
+            return append(out, "scan arc ", Decimal{after.scan_arc});
         case 11:
         case 18:
-            return jump(game, r, opcode, operand_in(before, operand), before, after);
+            return put_jump(out, game, r, opcode, operand_in(before, operand), before, after);
         case 12: {
             const int ticks = static_cast<std::uint8_t>(after.delay_ticks - before.delay_ticks);
-            return ticks == 0 ? "nothing" : concat({"sits out ", number(ticks), " ticks"});
+            if (ticks == 0) return put(out, "nothing");
+            return append(out, "sits out ", ticks, " ticks");
         }
         case 17:
-            return concat({"laser, heat ", number(before.heat), " -> ", number(after.heat)});
+            return append(out, "laser, heat ", before.heat, " -> ", after.heat);
         case 19:
-            return come_back(game, r, before, after);
+            return put_come_back(out, game, r, before, after);
         case 20:
         case 21:
-            return after.keep_shift ? "keep shift on" : "keep shift off";
+            return put(out, after.keep_shift ? "keep shift on" : "keep shift off");
         case 22:
-            return "program restarts at its first line";
+            return put(out, "program restarts at its first line");
         case 25:
         case 26:
-            return operand >= 'A' && operand <= 'Z' ? "stored" : "no variable, nothing";
+            return put(out, operand >= 'A' && operand <= 'Z' ? "stored" : "no variable, nothing");
         default:
-            return "nothing";
+            return put(out, "nothing");
     }
 }
 
-std::string action_text(const CodeLine& line, int w) {
-    const int opcode = line_word(line, w);
-    if (opcode >= -variable_count && opcode <= -1) {
-        return std::string(1, letter_of(-opcode)) + "=" + operand_text(line_word(line, w + 1));
-    }
-    const ActionKeyword* action = action_of(opcode);
-    if (action == nullptr) return opcode == 0 ? "no action" : concat({"action ", number(opcode)});
-    std::string text(action->text);
-    switch (action->operands) {
-        case ActionOperands::none:
-            break;
-        case ActionOperands::separate:
-            text += concat({" ", operand_text(line_word(line, w + 1))});
-            break;
-        case ActionOperands::destination_pair: {
-            const int code = line_word(line, w + 1);
-            text +=
-                concat({" ", (code >= 'A' && code <= 'Z' ? std::string(1, static_cast<char>(code))
-                                                         : number(code))});
-            text += concat({" ", operand_text(line_word(line, w + 2))});
-            text += concat({" ", operand_text(line_word(line, w + 3))});
-            break;
+// Radians clockwise from up as whole degrees 0..359.
+int degrees(double radians) {
+    const long d = std::lround(radians * 180.0 / std::numbers::pi);
+    return static_cast<int>(((d % 360) + 360) % 360);
+}
+
+void put_nearest(Cursor& line, const Game& game, int r) {
+    const Robot& robot = game.robot(r);
+    int nearest = 0;
+    double best = 0.0;
+    for (int k = 1; k <= game.robot_count; ++k) {
+        const Robot& other = game.robot(k);
+        if (k == r || !other.alive()) continue;
+        const double d = distance(robot.x, robot.y, other.x, other.y);
+        if (nearest == 0 || d < best) {
+            nearest = k;
+            best = d;
         }
     }
-    return text;
+    if (nearest == 0) {
+        line.text(" nearest none");
+        return;
+    }
+    line.text(" nearest #")
+        .number(nearest)
+        .text(" bearing ")
+        .number(degrees(bearing(robot, game.robot(nearest))))
+        .text(" distance ")
+        .decimal(best);
 }
 
 }  // namespace
 
-RobotState state_of(const Robot& robot) {
-    RobotState s;
+void append_decimal(std::string& out, double v) {
+    std::array<char, longest_decimal> text;
+    out.append(text.data(), static_cast<std::size_t>(write_decimal(text.data(), v) - text.data()));
+}
+
+void take_state(RobotState& s, const Robot& robot) {
     s.x = robot.x;
     s.y = robot.y;
     s.heading = robot.heading;
@@ -290,89 +388,115 @@ RobotState state_of(const Robot& robot) {
         const auto slot = static_cast<std::size_t>(j);
         s.in_flight[slot] = robot.missiles[slot].active > 0.0;
     }
-    return s;
 }
 
 std::string condition_text(const CodeLine& line, int w) {
     const int opcode = line_word(line, w);
     const std::int16_t operand = line_word(line, w + 1);
+    std::string text;
     if (const ConditionKeyword* named = condition_of(opcode)) {
-        return std::string(named->text) + (named->has_operand ? operand_text(operand) : "");
+        append(text, named->text);
+        if (named->has_operand) text += operand_text(operand);
+        return text;
     }
     const Variable v = compared_variable(opcode);
-    if (v.letter == 0) return concat({"condition ", number(opcode)});
-    return std::string(1, letter_of(v.letter)) + v.sign + operand_text(operand);
+    if (v.letter == 0) {
+        append(text, "condition ", opcode);
+    } else {
+        append(text, letter_of(v.letter), v.sign, operand_text(operand));
+    }
+    return text;
 }
 
-std::string condition_outcome(const Game& game, int r, const CodeLine& line, int w, bool held,
-                              const RobotState& before, const RobotState& after) {
+std::string action_text(const CodeLine& line, int w) {
     const int opcode = line_word(line, w);
-    const std::int16_t operand = line_word(line, w + 1);
-    std::string details;
-    if (condition_of(opcode) != nullptr) {
-        details = named_details(game, r, opcode, operand, before, after);
-    } else if (const Variable v = compared_variable(opcode); v.letter != 0) {
-        details = std::string(1, letter_of(v.letter)) + " " +
-                  number(before.variables[static_cast<std::size_t>(v.letter - 1)]) +
-                  operand_note(before, operand);
-    }
-    std::string text = condition_text(line, w) + (held ? " held" : " failed");
-    if (!details.empty()) text += concat({" (", details, ")"});
-    return text;
-}
-
-std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
-                           const RobotState& before, const RobotState& after) {
-    return action_text(line, w) + ": " + effect(game, r, line, w, before, after);
-}
-
-std::string variable_changes(const RobotState& before, const RobotState& after) {
     std::string text;
-    if (before.variables == after.variables) return text;  // most statements change none
-    for (int letter = 1; letter <= variable_count; ++letter) {
-        const auto i = static_cast<std::size_t>(letter - 1);
-        if (follows_robot(letter) || before.variables[i] == after.variables[i]) continue;
-        if (!text.empty()) text += ", ";
-        text += std::string(1, letter_of(letter)) + " " + number(before.variables[i]) + " -> " +
-                number(after.variables[i]);
+    if (opcode >= -variable_count && opcode <= -1) {
+        append(text, letter_of(-opcode), '=', operand_text(line_word(line, w + 1)));
+        return text;
     }
-    return text;
-}
-
-// Radians clockwise from up as whole degrees 0..359.
-std::string degrees(double radians) {
-    const long d = std::lround(radians * 180.0 / std::numbers::pi);
-    return std::to_string(((d % 360) + 360) % 360);
-}
-
-std::string nearest_text(const Game& game, int r) {
-    const Robot& robot = game.robot(r);
-    int nearest = 0;
-    double best = 0.0;
-    for (int k = 1; k <= game.robot_count; ++k) {
-        const Robot& other = game.robot(k);
-        if (k == r || !other.alive()) continue;
-        const double d = std::hypot(other.x - robot.x, other.y - robot.y);
-        if (nearest == 0 || d < best) {
-            nearest = k;
-            best = d;
+    const ActionKeyword* action = action_of(opcode);
+    if (action == nullptr) {
+        if (opcode == 0) return "no action";
+        append(text, "action ", opcode);
+        return text;
+    }
+    append(text, action->text);
+    switch (action->operands) {
+        case ActionOperands::none:
+            break;
+        case ActionOperands::separate:
+            append(text, " ", operand_text(line_word(line, w + 1)));
+            break;
+        case ActionOperands::destination_pair: {
+            const int code = line_word(line, w + 1);
+            text += ' ';
+            if (code >= 'A' && code <= 'Z') {
+                text += static_cast<char>(code);
+            } else {
+                put(text, code);
+            }
+            append(text, " ", operand_text(line_word(line, w + 2)), " ",
+                   operand_text(line_word(line, w + 3)));
+            break;
         }
     }
-    if (nearest == 0) return " nearest none";
-    return concat({" nearest #", std::to_string(nearest), " bearing ",
-                   degrees(bearing(robot, game.robot(nearest))), " distance ", decimal(best)});
+    return text;
 }
 
-std::string robot_summary(const Game& game, int r) {
+void append_condition_outcome(std::string& out, const Game& game, int r, const CodeLine& line,
+                              int w, bool held, const RobotState& before, const RobotState& after) {
+    const int opcode = line_word(line, w);
+    const std::int16_t operand = line_word(line, w + 1);
+    out += held ? " held" : " failed";
+    if (condition_of(opcode) != nullptr) {
+        put_named_details(out, game, r, opcode, operand, before, after);
+    } else if (const Variable v = compared_variable(opcode); v.letter != 0) {
+        append(out, " (", letter_of(v.letter), " ",
+               before.variables[static_cast<std::size_t>(v.letter - 1)]);
+        put_operand_note(out, before, operand);
+        out += ')';
+    }
+}
+
+void append_action_outcome(std::string& out, const Game& game, int r, const CodeLine& line, int w,
+                           const RobotState& before, const RobotState& after) {
+    out += ": ";
+    put_effect(out, game, r, line, w, before, after);
+}
+
+void append_variable_changes(std::string& out, const Variables& before, const Variables& after) {
+    if (before == after) return;  // most statements change none
+    bool first = true;
+    for (int letter = 1; letter <= variable_count; ++letter) {
+        const auto i = static_cast<std::size_t>(letter - 1);
+        if (before[i] == after[i] || robot_letters[static_cast<std::size_t>(letter)]) continue;
+        out += first ? " | " : ", ";
+        first = false;
+        append(out, letter_of(letter), " ", before[i], " -> ", after[i]);
+    }
+}
+
+void append_robot_summary(std::string& out, const Game& game, int r) {
     const Robot& robot = game.robot(r);
-    return concat({"at (", decimal(robot.x), ", ", decimal(robot.y), ") heading ",
-                   number(robot.heading), " speed ", number(robot.speed), " heat ",
-                   number(robot.heat), " armor ", number(robot.armor), " turret ",
-                   degrees(scan_direction(robot)), nearest_text(game, r)});
-}
-
-std::string finding_text(double distance) {
-    return distance >= finding_limit ? "nothing" : decimal(distance);
+    std::array<char, 3 * longest_decimal + 200> text;
+    Cursor line(text.data());
+    line.text("at (")
+        .decimal(robot.x)
+        .text(", ")
+        .decimal(robot.y)
+        .text(") heading ")
+        .number(robot.heading)
+        .text(" speed ")
+        .number(robot.speed)
+        .text(" heat ")
+        .number(robot.heat)
+        .text(" armor ")
+        .number(robot.armor)
+        .text(" turret ")
+        .number(degrees(scan_direction(robot)));
+    put_nearest(line, game, r);
+    out.append(text.data(), static_cast<std::size_t>(line.end() - text.data()));
 }
 
 }  // namespace vx

@@ -22,29 +22,38 @@ struct RobotState {
     std::array<bool, missile_slots + 1> in_flight{};
 };
 
-RobotState state_of(const Robot& robot);
+// `v` with one decimal, as printf's "%.1f" and std::to_chars write it ("-0.0" included),
+// without their cost: trace lines carry many.
+void append_decimal(std::string& out, double v);
 
+// `state` made that of `robot` (in place: a trace takes it at every step of a statement).
+void take_state(RobotState& state, const Robot& robot);
+
+// The parts of a trace line that never change during a run, made once for each line of a program.
 // The condition at word w of a line as a program writes it: "X<500", "ENEMY", "A=B".
 std::string condition_text(const CodeLine& line, int w);
+// The action at word w as a program writes it: "FIRE", "MOVE 50", "A=5".
+std::string action_text(const CodeLine& line, int w);
 
-// Whether it held and the values it compared, from the state before and after it was tested:
-// "ENEMY held (scan 212.4)", "X<A failed (x 612.0, A 500)".
-std::string condition_outcome(const Game& game, int r, const CodeLine& line, int w, bool held,
-                              const RobotState& before, const RobotState& after);
+// The rest is added to the end of `out`, so that a line is made in one piece.
 
-// The action at word w and what it did: "FIRE: missile in slot 2", "MOVE 50: target speed 50".
-std::string action_outcome(const Game& game, int r, const CodeLine& line, int w,
+// After the condition's text, whether it held and the values it compared, from the state
+// before and after it was tested: " held (scan 212.4)", " failed (x 612.0, A 500)".
+void append_condition_outcome(std::string& out, const Game& game, int r, const CodeLine& line,
+                              int w, bool held, const RobotState& before, const RobotState& after);
+
+// After the action's text, what it did: ": missile in slot 2", ": target speed 50".
+void append_action_outcome(std::string& out, const Game& game, int r, const CodeLine& line, int w,
                            const RobotState& before, const RobotState& after);
 
-// The variables a statement changed, the five that follow the robot left out: "A 0 -> 5".
-std::string variable_changes(const RobotState& before, const RobotState& after);
+// The variables a statement changed, the five that follow the robot left out: " | A 0 -> 5";
+// nothing when none changed.
+using Variables = std::array<std::int16_t, variable_count>;
+void append_variable_changes(std::string& out, const Variables& before, const Variables& after);
 
 // Robot r at the end of a tick, with its turret's direction in the arena and the nearest other
 // live robot's bearing and distance: "at (312.4, 500.0) heading 90 speed 50 heat 12 armor 88
 // turret 135 nearest #2 bearing 47 distance 230.5" ("nearest none" when it is alone).
-std::string robot_summary(const Game& game, int r);
-
-// A distance as traces show it: one decimal, or "nothing" for a scan that found none.
-std::string finding_text(double distance);
+void append_robot_summary(std::string& out, const Game& game, int r);
 
 }  // namespace vx

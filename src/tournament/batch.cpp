@@ -113,7 +113,10 @@ int run_batch(const BatchOptions& options, const BatchOutput& output) {
             trace.follow(r);
         trace.limit_ticks(options.trace_first, options.trace_last);
         trace.number_matches(options.matches.value_or(battle.settings.match_count) > 1);
+        // Nobody reads a batch's trace as it goes: it is written in blocks.
+        trace.write_in_blocks();
         const int status = play_batch(options, output, battle, &trace);
+        trace.finish();
         if (const int error = target.error())
             throw std::system_error(error, std::generic_category(), *options.trace_file);
         return status;
