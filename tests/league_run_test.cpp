@@ -129,6 +129,25 @@ TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {
     }
 }
 
+// Match K of a league stops where an ordinary run would: the robot named is the one in the
+// match's field, and the end of the input resumes the match.
+TEST(LeagueRun, MatchKPausesAtATickOrAnEvent) {
+    const struct {
+        std::string pause;
+        std::string line;
+    } cases[] = {
+        {"--pause-at 3", "Match 4 - tick 3 - full speed - paused"},
+        {"--pause-on Sniper:fire", "Match 4 - tick 19 - full speed - paused"},
+    };
+    for (const auto& c : cases) {
+        const fake::CommandResult r =
+            in_cycle("--league --pool . --rounds 2 --match 4 " + c.pause + " zero.cfg </dev/null");
+        EXPECT_EQ(r.status, 0) << c.pause << "\n" << r.output;
+        EXPECT_TRUE(has(r, c.line)) << c.pause << "\n" << r.output;
+        EXPECT_TRUE(has(r, "The winner is")) << c.pause << "\n" << r.output;
+    }
+}
+
 // The first `lines` lines of `text`, and then `torn` bytes of the next.
 std::string first_lines(const std::string& text, std::size_t lines, std::size_t torn = 0) {
     std::size_t at = 0;
@@ -294,6 +313,7 @@ TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {
         {"--rounds 2 --match 19 --pool . zero.cfg", 64,
          "--match: 19 is more than the league's 18 matches"},
         {"--trace 1 --pool . zero.cfg", 64, "--trace: needs --match K with --league"},
+        {"--pause-at 3 --pool . zero.cfg", 64, "--pause-at: needs --match K with --league"},
         {"--match 2 --jobs 3 --pool . zero.cfg", 64, "--jobs: does not go with --league --match"},
         {"--rounds 1 --resume zero.cfg", 64, "--resume: needs --results FILE (not -)"},
         {"--pool Missing.cfg one.cfg", 64, "--pool Missing.cfg: no such robot file or folder"},

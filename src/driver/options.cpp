@@ -215,10 +215,10 @@ constexpr OptionUse option_uses[] = {
     {"--gif-every", play | league},
     {"--replay", play | league},
     {"--html", play | league},
-    {"--pause-at", play},
+    {"--pause-at", play | league},
     {"--trace-ticks", play | batch | league},
     {"--watch", play | batch | ranking},
-    {"--pause-on", play},
+    {"--pause-on", play | league},
     {"--jobs", batch | ranking},
     {"--results", batch | ranking},
     {"--report-html", batch | league | merge},
@@ -328,7 +328,8 @@ void add_options(CLI::App& app, RunOptions& o) {
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }
         } else if (o.league) {
-            for (const char* option : {"--trace", "--gif", "--replay", "--html"}) {
+            for (const char* option :
+                 {"--trace", "--gif", "--replay", "--html", "--pause-at", "--pause-on"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "needs --match K with --league");
             }
