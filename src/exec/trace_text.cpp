@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -11,7 +10,6 @@
 #include "exec/statement.h"
 #include "lang/keywords.h"
 #include "physics/geometry.h"
-#include "support/concat.h"
 
 namespace vx {
 
@@ -71,7 +69,7 @@ class Cursor {
     char* at_;
 };
 
-// One decimal, as printf's "%.1f" writes it, without its cost (trace lines carry many).
+// A number shown with one decimal (see write_decimal).
 struct Decimal {
     double value;
 };
