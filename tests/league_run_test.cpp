@@ -73,6 +73,13 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
         in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
+    // After the first file, "-" is standard input, as in the merge of a batch.
+    const fake::CommandResult later =
+        in_cycle("--merge " + dir.path() + "/3.jsonl - " + dir.path() + "/2.jsonl <" + dir.path() +
+                     "/1.jsonl",
+                 "");
+    ASSERT_EQ(later.status, 0) << later.output;
+    EXPECT_EQ(later.output, report);
     // Read from a pipe, the first line cannot tell the league: refused, not taken for a batch's.
     const fake::CommandResult piped =
         in_cycle("--merge - " + dir.path() + "/2.jsonl " + dir.path() + "/3.jsonl <" + dir.path() +

@@ -45,7 +45,7 @@ int run_on_standard_streams(const RunOptions& options) {
     const BatchOutput output{console, std::cout, progress ? &std::cerr : nullptr, std::cerr};
     if (!options.compare_files.empty()) return run_compare(compare_options(options), output);
     if (!options.merge_files.empty())
-        return run_league_merge(options.merge_files, output, options.report_html);
+        return run_league_merge(options.merge_files, std::cin, output, options.report_html);
     return run_league(league_options(options), output);
 }
 

@@ -183,8 +183,8 @@ int run_league(const LeagueOptions& options, const BatchOutput& output) {
                          [&](const Game& battle) { return play_league(options, output, battle); });
 }
 
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
-                     const std::optional<std::string>& report_html) {
+int run_league_merge(const std::vector<std::string>& files, std::istream& standard_input,
+                     const BatchOutput& output, const std::optional<std::string>& report_html) {
     if (const auto clash = merge_output_clash(files, report_html)) {
         report_usage_error(output.errors, *clash);
         return usage_error_status;
@@ -193,6 +193,10 @@ int run_league_merge(const std::vector<std::string>& files, const BatchOutput& o
     streams.reserve(files.size());
     std::vector<ResultsSource> sources;
     for (const std::string& file : files) {
+        if (file == "-") {
+            sources.push_back({"standard input", standard_input});
+            continue;
+        }
         streams.emplace_back(file);
         if (!streams.back()) {
             output.errors << "varkonix: cannot read " << file << ": " << std::strerror(errno)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,9 +55,11 @@ int run_league(const LeagueOptions& options, const BatchOutput& output);
 
 // `varkonix --merge FILE...` of a league's or a comparison's shards: the report of the whole
 // league, or the comparison's verdict, the same as played in one run, and with `report_html`
-// the league's page. Returns the exit status: 0, or 1 after saying why on output.errors (64 for
-// a page that would overwrite a results file).
-int run_league_merge(const std::vector<std::string>& files, const BatchOutput& output,
+// the league's page. The file "-" is `standard_input` (never the first: that one is read twice).
+// Returns the exit status: 0, or 1 after saying why on output.errors (64 for a page that would
+// overwrite a results file).
+int run_league_merge(const std::vector<std::string>& files, std::istream& standard_input,
+                     const BatchOutput& output,
                      const std::optional<std::string>& report_html = std::nullopt);
 
 }  // namespace vx
