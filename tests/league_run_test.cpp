@@ -73,6 +73,10 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
         in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path() + "/2.jsonl", "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing, "--merge: shard 3 of 3 is missing")) << missing.output;
+    const fake::CommandResult folder =
+        in_cycle("--merge " + dir.path() + "/1.jsonl " + dir.path(), "");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(has(folder, "cannot read " + dir.path() + ": Is a directory")) << folder.output;
     // After the first file, "-" is standard input, as in the merge of a batch.
     const fake::CommandResult later =
         in_cycle("--merge " + dir.path() + "/3.jsonl - " + dir.path() + "/2.jsonl <" + dir.path() +

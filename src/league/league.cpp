@@ -197,9 +197,14 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
             sources.push_back({"standard input", standard_input});
             continue;
         }
-        streams.emplace_back(file);
-        if (!streams.back()) {
-            output.errors << "varkonix: cannot read " << file << ": " << std::strerror(errno)
+        streams.emplace_back();
+        int error = results_file_refusal(file);
+        if (error == 0) {
+            streams.back().open(file);
+            if (!streams.back()) error = errno;
+        }
+        if (error != 0) {
+            output.errors << "varkonix: cannot read " << file << ": " << std::strerror(error)
                           << '\n';
             return merge_failure_status;
         }

@@ -60,17 +60,15 @@ RunHeader read_plain_or_gzip(const ResultsSource& source,
     }
 }
 
-// Why a results file cannot be read to its end: a directory, or a device that never ends. A
-// regular file and a pipe (process substitution) can.
-int refusal(const std::string& file) {
+}  // namespace
+
+int results_file_refusal(const std::string& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return EINVAL;
     return 0;
 }
-
-}  // namespace
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     MergedRun run;
@@ -155,7 +153,7 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
             continue;
         }
         streams.emplace_back();
-        int error = refusal(file);
+        int error = results_file_refusal(file);
         if (error == 0) {
             streams.back().open(file);
             if (!streams.back()) error = errno;

@@ -43,6 +43,10 @@ std::string results_type(const std::string& file);
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
 // on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
 // reporting why on `errors` (a directory or a device is refused as the configuration is).
+// Why results `file` cannot be read to its end, as an error number: a directory, or a device
+// that never ends (a regular file and a pipe, such as a process substitution, can); 0 if none.
+int results_file_refusal(const std::string& file);
+
 // The usage error of a --report-html page that would overwrite one of the results `files`.
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
                                               const std::optional<std::string>& report_html);
