@@ -1,8 +1,6 @@
 #include "league/league.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include "driver/options.h"
@@ -190,25 +188,10 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
         return usage_error_status;
     }
     std::vector<std::ifstream> streams;
-    streams.reserve(files.size());
     std::vector<ResultsSource> sources;
-    for (const std::string& file : files) {
-        if (file == "-") {
-            sources.push_back({"standard input", standard_input});
-            continue;
-        }
-        streams.emplace_back();
-        int error = results_file_refusal(file);
-        if (error == 0) {
-            streams.back().open(file);
-            if (!streams.back()) error = errno;
-        }
-        if (error != 0) {
-            output.errors << "varkonix: cannot read " << file << ": " << std::strerror(error)
-                          << '\n';
-            return merge_failure_status;
-        }
-        sources.push_back({file, streams.back()});
+    if (const auto failure = open_results(files, standard_input, streams, sources)) {
+        report_unreadable(output.errors, *failure);
+        return merge_failure_status;
     }
     try {
         std::vector<MatchRecord> records;

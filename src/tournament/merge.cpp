@@ -60,14 +60,38 @@ RunHeader read_plain_or_gzip(const ResultsSource& source,
     }
 }
 
-}  // namespace
-
-int results_file_refusal(const std::string& file) {
+// Why a results file cannot be read to its end: a directory, or a device that never ends. A
+// regular file and a pipe (process substitution) can.
+int refusal(const std::string& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return EINVAL;
     return 0;
+}
+
+}  // namespace
+
+std::optional<FileError> open_results(const std::vector<std::string>& files,
+                                      std::istream& standard_input,
+                                      std::vector<std::ifstream>& streams,
+                                      std::vector<ResultsSource>& sources) {
+    streams.reserve(files.size());  // the sources point into it
+    for (const std::string& file : files) {
+        if (file == "-") {
+            sources.push_back({"standard input", standard_input});
+            continue;
+        }
+        streams.emplace_back();
+        int error = refusal(file);
+        if (error == 0) {
+            streams.back().open(file);
+            if (!streams.back()) error = errno;
+        }
+        if (error != 0) return FileError(file, error);
+        sources.push_back({file, streams.back()});
+    }
+    return std::nullopt;
 }
 
 MergedRun merge_results(const std::vector<ResultsSource>& sources) {
@@ -145,24 +169,10 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
         return usage_error_status;
     }
     std::vector<std::ifstream> streams;
-    streams.reserve(files.size());
     std::vector<ResultsSource> sources;
-    for (const std::string& file : files) {
-        if (file == "-") {
-            sources.push_back({"standard input", standard_input});
-            continue;
-        }
-        streams.emplace_back();
-        int error = results_file_refusal(file);
-        if (error == 0) {
-            streams.back().open(file);
-            if (!streams.back()) error = errno;
-        }
-        if (error != 0) {
-            report_unreadable(errors, FileError(file, error));
-            return merge_failure_status;
-        }
-        sources.push_back({file, streams.back()});
+    if (const auto failure = open_results(files, standard_input, streams, sources)) {
+        report_unreadable(errors, *failure);
+        return merge_failure_status;
     }
     try {
         const MergedRun run = merge_results(sources);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/text_file.h"
 #include "tournament/match_record.h"
 #include "tournament/statistics.h"
 
@@ -43,9 +45,13 @@ std::string results_type(const std::string& file);
 // `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
 // on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
 // reporting why on `errors` (a directory or a device is refused as the configuration is).
-// Why results `file` cannot be read to its end, as an error number: a directory, or a device
-// that never ends (a regular file and a pipe, such as a process substitution, can); 0 if none.
-int results_file_refusal(const std::string& file);
+// Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: its
+// sources in order, or the first that cannot be read to its end (a directory or a device that
+// never ends is refused as the configuration is; a regular file and a pipe can be read).
+std::optional<FileError> open_results(const std::vector<std::string>& files,
+                                      std::istream& standard_input,
+                                      std::vector<std::ifstream>& streams,
+                                      std::vector<ResultsSource>& sources);
 
 // The usage error of a --report-html page that would overwrite one of the results `files`.
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
