@@ -42,9 +42,6 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources,
 // file (a pipe cannot be read twice).
 std::string results_type(const std::string& file);
 
-// `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
-// on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
-// reporting why on `errors` (a directory or a device is refused as the configuration is).
 // Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: its
 // sources in order, or the first that cannot be read to its end (a directory or a device that
 // never ends is refused as the configuration is; a regular file and a pipe can be read).
@@ -57,6 +54,9 @@ std::optional<FileError> open_results(const std::vector<std::string>& files,
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
                                               const std::optional<std::string>& report_html);
 
+// `varkonix --merge FILE...`: the report of the whole run, byte for byte as the run gave it,
+// on `console`; the file "-" is `standard_input`. Returns the exit status: 0, or 1 after
+// reporting why on `errors` (a directory or a device is refused as the configuration is).
 // With `report_html`, the report is also written as that page.
 int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
               std::ostream& errors, const std::optional<std::string>& report_html = std::nullopt);
