@@ -60,12 +60,8 @@ HeatMap duel_map(const LeagueHeading& heading, const Standings& standings, const
 
 StackChart damage_chart(const LeagueHeading& heading, const Standings& standings,
                         const LeagueFigures& f, bool dealt) {
-    StackChart chart;
-    chart.id = dealt ? "dealt" : "taken";
-    chart.title = dealt ? "Damage dealt per match, by cause" : "Damage taken per match, by cause";
-    const std::size_t shown = dealt ? crediting_cause_count : damage_cause_count;
-    for (std::size_t c = 0; c < shown; ++c)
-        chart.part_names.emplace_back(damage_cause_names[c]);
+    StackChart chart = damage_chart_frame(dealt);
+    const std::size_t shown = damage_chart_causes(dealt);
     for (std::size_t rank = 0; rank < f.ranked.size(); ++rank) {
         const LeagueTotals& t = standings.totals(f.ranked[rank]);
         StackRow& row = chart.rows.emplace_back();

@@ -12,12 +12,8 @@ namespace {
 constexpr std::uint64_t most_bins = 40;
 
 StackChart damage_chart(const RunFigures& f, bool dealt) {
-    StackChart chart;
-    chart.id = dealt ? "dealt" : "taken";
-    chart.title = dealt ? "Damage dealt per match, by cause" : "Damage taken per match, by cause";
-    const std::size_t shown = dealt ? crediting_cause_count : damage_cause_count;
-    for (std::size_t c = 0; c < shown; ++c)
-        chart.part_names.emplace_back(damage_cause_names[c]);
+    StackChart chart = damage_chart_frame(dealt);
+    const std::size_t shown = damage_chart_causes(dealt);
     for (const RobotFigures& r : f.robots) {
         StackRow& row = chart.rows.emplace_back();
         row.label = r.label;
@@ -40,6 +36,19 @@ std::string palette_rgb(int color) {
 }
 
 }  // namespace
+
+std::size_t damage_chart_causes(bool dealt) {
+    return dealt ? crediting_cause_count : damage_cause_count;
+}
+
+StackChart damage_chart_frame(bool dealt) {
+    StackChart chart;
+    chart.id = dealt ? "dealt" : "taken";
+    chart.title = dealt ? "Damage dealt per match, by cause" : "Damage taken per match, by cause";
+    for (std::size_t c = 0; c < damage_chart_causes(dealt); ++c)
+        chart.part_names.emplace_back(damage_cause_names[c]);
+    return chart;
+}
 
 std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_t>& lengths) {
     std::vector<HistogramBin> bins;

@@ -16,6 +16,12 @@ namespace vx {
 // them from the shortest match to the longest.
 std::vector<HistogramBin> length_bins(const std::map<std::uint32_t, std::uint64_t>& lengths);
 
+// The damage chart of a report page, dealt (by the causes that credit a robot) or taken (by
+// every cause), without its rows.
+StackChart damage_chart_frame(bool dealt);
+// Causes of damage the chart shows, in the order of the rows' parts.
+std::size_t damage_chart_causes(bool dealt);
+
 // The page of a run's report (--report-html): its plots drawn from the figures of the printed
 // report, and `report_text`, the report as printed.
 std::string run_report_page(const RunHeader& header, const Tally& tally,
