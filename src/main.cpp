@@ -15,7 +15,7 @@
 #include "driver/run.h"
 #include "driver/startup.h"
 #include "graphics/software_graphics.h"
-#include "lang/random.h"
+#include "game/random.h"
 #include "league/command.h"
 #include "league/league_match.h"
 #include "lsp/server.h"
@@ -24,9 +24,9 @@
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
 #include "platform/terminal.h"
-#include "rerun/watch_command.h"
-#include "tournament/command.h"
-#include "tournament/earlier.h"
+#include "watch/watch_command.h"
+#include "batch/command.h"
+#include "series/earlier.h"
 
 int main(int argc, char** argv) {
     vx::fail_writes_beyond_size_limit();

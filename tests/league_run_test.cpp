@@ -8,7 +8,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "tournament/merge.h"
+#include "series/merge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/gzip_stream.h"
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/run_end.h"
-#include "tournament/earlier.h"
+#include "series/earlier.h"
 
 namespace vx {
 namespace {

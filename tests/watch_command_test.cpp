@@ -1,5 +1,5 @@
 // --watch plays the run again whenever a robot file or the configuration is saved.
-#include "rerun/watch_command.h"
+#include "watch/watch_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

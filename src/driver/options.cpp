@@ -7,7 +7,7 @@
 
 #include "driver/pause_points.h"
 #include "driver/startup.h"
-#include "lang/robot.h"
+#include "game/robot.h"
 #include "support/io_failure.h"
 
 namespace vx {

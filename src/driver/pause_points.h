@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "lang/observer.h"
+#include "game/game.h"
+#include "game/observer.h"
 
 namespace vx {
 

@@ -13,7 +13,7 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
-#include "lang/observer_list.h"
+#include "game/observer_list.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"

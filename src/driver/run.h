@@ -7,7 +7,7 @@
 
 #include "driver/match_loop.h"
 #include "driver/options.h"
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

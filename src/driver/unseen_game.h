@@ -4,7 +4,7 @@
 
 #include "graphics/display.h"
 #include "graphics/software_graphics.h"
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

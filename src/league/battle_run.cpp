@@ -2,9 +2,9 @@
 
 #include "driver/startup.h"
 #include "support/fatal.h"
-#include "tournament/roster.h"
-#include "tournament/run_failures.h"
-#include "tournament/silent.h"
+#include "series/roster.h"
+#include "series/run_failures.h"
+#include "series/silent.h"
 
 namespace vx {
 

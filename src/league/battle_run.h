@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "lang/game.h"
-#include "tournament/batch.h"
+#include "game/game.h"
+#include "batch/batch.h"
 
 namespace vx {
 

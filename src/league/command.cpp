@@ -8,8 +8,8 @@
 #include "league/compare.h"
 #include "league/league.h"
 #include "support/io_failure.h"
-#include "tournament/merge.h"
-#include "tournament/runner.h"
+#include "series/merge.h"
+#include "series/runner.h"
 
 namespace vx {
 

@@ -5,13 +5,13 @@
 #include "driver/run_files.h"
 #include "league/battle_run.h"
 #include "league/pool.h"
-#include "tournament/report_table.h"
-#include "tournament/results_file.h"
-#include "tournament/results_output.h"
-#include "tournament/resume.h"
-#include "tournament/roster.h"
-#include "tournament/stop_report.h"
-#include "tournament/stoppable_play.h"
+#include "series/report_table.h"
+#include "series/results_file.h"
+#include "series/results_output.h"
+#include "series/resume.h"
+#include "series/roster.h"
+#include "series/stop_report.h"
+#include "series/stoppable_play.h"
 
 namespace vx {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "league/comparison.h"
-#include "tournament/batch.h"
-#include "tournament/match_record.h"
+#include "batch/batch.h"
+#include "series/match_record.h"
 
 namespace vx {
 

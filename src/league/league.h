@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "tournament/batch.h"
-#include "tournament/match_record.h"
+#include "game/game.h"
+#include "batch/batch.h"
+#include "series/match_record.h"
 
 namespace vx {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 
