@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/command.h"
 #include "desktop/desktop.h"
 #include "display/robot_labels.h"
 #include "driver/check.h"
@@ -14,8 +15,8 @@
 #include "driver/replay_export.h"
 #include "driver/run.h"
 #include "driver/startup.h"
-#include "graphics/software_graphics.h"
 #include "game/random.h"
+#include "graphics/software_graphics.h"
 #include "league/command.h"
 #include "league/league_match.h"
 #include "lsp/server.h"
@@ -24,9 +25,9 @@
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
 #include "platform/terminal.h"
-#include "watch/watch_command.h"
-#include "batch/command.h"
 #include "series/earlier.h"
+#include "support/exit_status.h"
+#include "watch/watch_command.h"
 
 int main(int argc, char** argv) {
     vx::fail_writes_beyond_size_limit();
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
     vx::ReplayExport replay(options);
     game.observer = replay.observer();
     const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
-        if (!gif.start(errors)) return vx::gif_failure_status;
-        if (!replay.start(errors)) return vx::replay_failure_status;
+        if (!gif.start(errors)) return vx::failure_status;
+        if (!replay.start(errors)) return vx::failure_status;
         return std::nullopt;
     };
     vx::RobotChoice league_match;

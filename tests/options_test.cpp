@@ -1,5 +1,6 @@
 // The command line: what it accepts, what it refuses, and what it answers at once.
 #include "driver/options.h"
+#include "support/exit_status.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "batch/run_page.h"
+#include "batch/statistics.h"
 #include "driver/run_files.h"
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
-#include "support/fatal.h"
 #include "series/output_target.h"
 #include "series/report_page_file.h"
 #include "series/results_file.h"
@@ -16,18 +17,16 @@
 #include "series/resume.h"
 #include "series/roster.h"
 #include "series/run_failures.h"
-#include "batch/run_page.h"
 #include "series/runner.h"
 #include "series/silent.h"
-#include "batch/statistics.h"
 #include "series/stop_report.h"
 #include "series/stoppable_play.h"
+#include "support/exit_status.h"
+#include "support/fatal.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int resume_failure_status = 1;
 
 std::vector<NamedOutput> named_outputs(const BatchOptions& options) {
     std::vector<NamedOutput> outputs;
@@ -48,11 +47,11 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         const std::optional<KeptResults> k = kept_results(
             *options.results, header, [&tally](const MatchRecord& r) { tally.add(r); },
             output.errors);
-        if (!k) return resume_failure_status;
+        if (!k) return failure_status;
         kept = *k;
     }
     ReportPageFile page(options.report_html, output.console);
-    if (!page.open(output.errors)) return report_page_failure_status;
+    if (!page.open(output.errors)) return failure_status;
     ResultsOutput results(options.results, output.results_out, header, kept.bytes);
     ResultsWriter* const writer = results.writer();
     RunPlan plan;
@@ -76,7 +75,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
         results.flush();
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
                     tally.matches, total);
-        return 128 + signal;
+        return signal_status(signal);
     }
     if (writer) writer->end(tally.matches);
     if (const int error = results.error())
@@ -84,7 +83,7 @@ int play_batch(const BatchOptions& options, const BatchOutput& output, Game& bat
     write_report(page.console(), header, tally);
     if (page.wanted() &&
         !page.write(run_report_page(header, tally, page.report_text()), output.errors))
-        return report_page_failure_status;
+        return failure_status;
     return 0;
 }
 

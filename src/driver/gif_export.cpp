@@ -1,4 +1,5 @@
 #include "driver/gif_export.h"
+#include "support/exit_status.h"
 
 namespace vx {
 
@@ -42,7 +43,7 @@ int GifExport::finish(int status, std::ostream& errors) const {
     } else {
         return status;  // the run ended early and has said why
     }
-    return status == 0 ? gif_failure_status : status;
+    return status == 0 ? failure_status : status;
 }
 
 }  // namespace vx

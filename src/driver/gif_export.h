@@ -10,9 +10,6 @@
 
 namespace vx {
 
-// Exit status of a run whose GIF could not be written.
-constexpr int gif_failure_status = 1;
-
 // The GIF of the first match played that --gif asks for, recorded between the graphics library
 // and the window. Without --gif the window alone shows the screen, as before.
 class GifExport {

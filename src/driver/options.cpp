@@ -8,6 +8,7 @@
 #include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "game/robot.h"
+#include "support/exit_status.h"
 #include "support/io_failure.h"
 
 namespace vx {

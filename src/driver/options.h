@@ -8,9 +8,6 @@
 
 namespace vx {
 
-// Exit status of a command line that cannot be understood (the usual EX_USAGE).
-constexpr int usage_error_status = 64;
-
 // What the command line asks of a run, beyond the configuration file it names. An option that
 // is not given keeps the value that makes the run behave as with the configuration name alone.
 struct RunOptions {

@@ -9,9 +9,6 @@
 
 namespace vx {
 
-// Exit status of a run whose replay or page could not be written.
-constexpr int replay_failure_status = 1;
-
 // The replay file and the page of the first match played that --replay and --html ask for.
 class ReplayExport {
   public:

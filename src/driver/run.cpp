@@ -17,6 +17,7 @@
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
+#include "support/exit_status.h"
 #include "support/io_failure.h"
 
 namespace vx {

@@ -12,12 +12,11 @@
 #include "series/roster.h"
 #include "series/stop_report.h"
 #include "series/stoppable_play.h"
+#include "support/exit_status.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int resume_failure_status = 1;
 
 CompareHeading heading_of(const RunHeader& header) {
     CompareHeading h{*header.compare,
@@ -105,7 +104,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
                 c.take(r);
             },
             output.errors);
-        if (!k) return resume_failure_status;
+        if (!k) return failure_status;
         kept = *k;
     }
     ResultsOutput results(options.results, output.results_out, header, kept.bytes);
@@ -141,7 +140,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
             results.flush();
             report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
                         done, total);
-            return 128 + signal;
+            return signal_status(signal);
         }
     }
     if (writer) writer->end(done);

@@ -13,7 +13,6 @@
 #include "league/league_report.h"
 #include "league/pool.h"
 #include "league/standings.h"
-#include "support/io_failure.h"
 #include "series/merge.h"
 #include "series/report_page_file.h"
 #include "series/report_table.h"
@@ -24,13 +23,12 @@
 #include "series/runner.h"
 #include "series/stop_report.h"
 #include "series/stoppable_play.h"
+#include "support/exit_status.h"
+#include "support/io_failure.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int merge_failure_status = 1;
-constexpr int resume_failure_status = 1;
 
 RunHeader league_header(const Game& battle, const std::vector<PoolRobot>& pool,
                         const LeagueOptions& options, const LeagueDesign& design) {
@@ -94,7 +92,7 @@ int write_report_and_page(const LeagueHeading& heading, const Standings& standin
     write_league_report(page.console(), heading, standings, figures);
     if (page.wanted() &&
         !page.write(league_report_page(heading, standings, figures, page.report_text()), errors))
-        return report_page_failure_status;
+        return failure_status;
     return 0;
 }
 
@@ -120,11 +118,11 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
                 standings.add(checked_field(design, r, *options.results), r);
             },
             output.errors);
-        if (!k) return resume_failure_status;
+        if (!k) return failure_status;
         kept = *k;
     }
     ReportPageFile page(options.report_html, output.console);
-    if (!page.open(output.errors)) return report_page_failure_status;
+    if (!page.open(output.errors)) return failure_status;
     ResultsOutput results(options.results, output.results_out, header, kept.bytes);
     ResultsWriter* const writer = results.writer();
     RunPlan plan{design.matches(), options.shard, options.jobs, nullptr, {}, kept.matches, {}};
@@ -157,7 +155,7 @@ int play_league(const LeagueOptions& options, const BatchOutput& output, const G
         results.flush();
         report_stop(output.errors, {options.seed, options.results, options.arguments}, signal, done,
                     total);
-        return 128 + signal;
+        return signal_status(signal);
     }
     if (writer) writer->end(done);
     if (const int error = results.error())
@@ -191,7 +189,7 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
     std::vector<ResultsSource> sources;
     if (const auto failure = open_results(files, standard_input, streams, sources)) {
         report_unreadable(output.errors, *failure);
-        return merge_failure_status;
+        return failure_status;
     }
     try {
         std::vector<MatchRecord> records;
@@ -221,7 +219,7 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
         for (const MatchRecord& record : records)
             standings.add(checked_field(design, record, files.front()), record);
         ReportPageFile page(report_html, output.console);
-        if (!page.open(output.errors)) return report_page_failure_status;
+        if (!page.open(output.errors)) return failure_status;
         print_banner(output.console);
         const int status =
             write_report_and_page(heading_of(header), standings, page, output.errors);
@@ -230,7 +228,7 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
         return status;
     } catch (const ResultsError& e) {
         output.errors << "varkonix: " << e.what() << '\n';
-        return merge_failure_status;
+        return failure_status;
     }
 }
 

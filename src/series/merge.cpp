@@ -10,21 +10,20 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "batch/run_page.h"
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/file_target.h"
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
-#include "support/io_failure.h"
 #include "series/report_page_file.h"
 #include "series/results_file.h"
-#include "batch/run_page.h"
+#include "support/exit_status.h"
+#include "support/io_failure.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int merge_failure_status = 1;
 
 // "shards 2, 5-7 and 9 of 9 are missing": every one at once, runs of them as ranges.
 std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_t count) {
@@ -172,7 +171,7 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
     std::vector<ResultsSource> sources;
     if (const auto failure = open_results(files, standard_input, streams, sources)) {
         report_unreadable(errors, *failure);
-        return merge_failure_status;
+        return failure_status;
     }
     try {
         const MergedRun run = merge_results(sources);
@@ -185,16 +184,16 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
                                    ", which --merge reads from regular files only");
         }
         ReportPageFile page(report_html, console);
-        if (!page.open(errors)) return report_page_failure_status;
+        if (!page.open(errors)) return failure_status;
         print_banner(console);
         write_report(page.console(), run.header, run.tally);
         if (page.wanted() &&
             !page.write(run_report_page(run.header, run.tally, page.report_text()), errors))
-            return report_page_failure_status;
+            return failure_status;
         return 0;
     } catch (const ResultsError& e) {
         errors << "varkonix: " << e.what() << '\n';
-        return merge_failure_status;
+        return failure_status;
     }
 }
 

@@ -11,9 +11,6 @@
 
 namespace vx {
 
-// Exit status of a run whose report page could not be written.
-constexpr int report_page_failure_status = 1;
-
 // The page of the report that --report-html asks for. The report is written through console(),
 // which keeps its text for the page when one is asked for; the page is made aside and takes its
 // name only when complete.

@@ -6,16 +6,13 @@
 #include "driver/startup.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
+#include "support/exit_status.h"
 #include "support/fatal.h"
 #include "support/io_failure.h"
 
 namespace vx {
 
-namespace {
-
-constexpr int write_failure_status = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 int run_reporting_failures(const BatchOutput& output, const std::function<int()>& body,
                            const std::ostringstream* diagnostics) {
@@ -38,7 +35,7 @@ int run_reporting_failures(const BatchOutput& output, const std::function<int()>
     } catch (const std::system_error& failure) {
         output.console.flush();
         output.errors << "varkonix: cannot write " << failure.what() << '\n';
-        return write_failure_status;
+        return failure_status;
     }
 }
 

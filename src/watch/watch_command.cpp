@@ -13,13 +13,14 @@
 #include <optional>
 #include <sstream>
 
+#include "batch/command.h"
 #include "driver/check.h"
 #include "league/command.h"
 #include "platform/child_process.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
-#include "batch/command.h"
+#include "support/exit_status.h"
 
 namespace vx {
 
@@ -98,7 +99,7 @@ class Watcher {
                 continue;
             }
             say("--watch ended; seed " + seed());
-            return happened.kind == Happening::quit ? 0 : 128 + signals_.received();
+            return happened.kind == Happening::quit ? 0 : signal_status(signals_.received());
         }
     }
 
