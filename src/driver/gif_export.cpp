@@ -9,7 +9,7 @@ constexpr int default_every = 2;
 
 }  // namespace
 
-GifExport::GifExport(const RunOptions& options, Display& window) : window_(window) {
+GifExport::GifExport(const PlayOptions& options, Display& window) : window_(window) {
     if (options.gif_file)
         gif_.emplace(window, *options.gif_file, options.gif_every.value_or(default_every));
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <ostream>
 
-#include "driver/options.h"
+#include "driver/play_options.h"
 #include "graphics/display.h"
 #include "image/gif_recorder.h"
 #include "image/screen_recorder.h"
@@ -14,7 +14,7 @@ namespace vx {
 // and the window. Without --gif the window alone shows the screen, as before.
 class GifExport {
   public:
-    GifExport(const RunOptions& options, Display& window);
+    GifExport(const PlayOptions& options, Display& window);
 
     // What the graphics library shows its screen on.
     Display& display();

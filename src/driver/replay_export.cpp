@@ -23,7 +23,7 @@ bool write_file(AsideFile& file, std::string_view bytes, std::ostream& errors) {
 
 }  // namespace
 
-ReplayExport::ReplayExport(const RunOptions& options) {
+ReplayExport::ReplayExport(const PlayOptions& options) {
     if (options.replay_file) replay_.emplace(*options.replay_file);
     if (options.html_file) page_.emplace(*options.html_file);
     if (replay_ || page_) recorder_.emplace(std::string(product_name) + " " + product_version);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "series/run_failures.h"
+#include "support/usage_error.h"
 
 namespace vx {
 

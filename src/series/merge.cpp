@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "batch/run_page.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/file_target.h"
 #include "platform/gzip_stream.h"
@@ -20,6 +19,7 @@
 #include "series/results_file.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"
+#include "support/usage_error.h"
 
 namespace vx {
 
@@ -47,10 +47,11 @@ std::string missing_text(const std::vector<std::uint64_t>& missing, std::uint64_
 
 // A fault of the compressed data explains whatever the lines seemed to say.
 RunHeader read_plain_or_gzip(const ResultsSource& source,
-                             const std::function<void(const MatchRecord&)>& on_match) {
+                             const std::function<void(const MatchRecord&)>& on_match,
+                             const std::function<void(const RunHeader&)>& on_header) {
     MaybeGzipReader reader(source.in);
     try {
-        const RunHeader header = read_results(reader.stream(), source.name, on_match);
+        const RunHeader header = read_results(reader.stream(), source.name, on_match, on_header);
         if (!reader.error().empty()) throw ResultsError(source.name, 0, reader.error());
         return header;
     } catch (const ResultsError&) {
@@ -93,52 +94,39 @@ std::optional<FileError> open_results(const std::vector<std::string>& files,
     return std::nullopt;
 }
 
-MergedRun merge_results(const std::vector<ResultsSource>& sources) {
-    MergedRun run;
-    run.header =
-        merge_shards(sources, [&run](const MatchRecord& record) { run.tally.add(record); });
-    return run;
-}
-
-std::string results_type(const std::string& file) {
-    // A pipe read here would be read no more: only a regular file is looked into.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(file, ignored)) return "";
-    std::ifstream in(file);
-    MaybeGzipReader reader(in);
-    std::string line;
-    if (!std::getline(reader.stream(), line)) return "";
-    const nlohmann::json header = nlohmann::json::parse(line, nullptr, false);
-    if (!header.is_object() || !header.contains("type") || !header["type"].is_string()) return "";
-    return header["type"].get<std::string>();
-}
-
-RunHeader merge_shards(const std::vector<ResultsSource>& sources,
-                       const std::function<void(const MatchRecord&)>& on_match) {
+RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
+                       const ShardMatch& on_match) {
     if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
     RunHeader whole;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
     for (const ResultsSource& source : sources) {
-        const RunHeader header = read_plain_or_gzip(source, on_match);
-        if (seen.empty()) {
-            whole = header;
-        } else if (header.fingerprint != whole.fingerprint) {
-            throw ResultsError(source.name, 1,
-                               "played by an engine that computes otherwise than the one of " +
-                                   seen.begin()->second + " (fingerprint " + header.fingerprint +
-                                   ", " + header.build + "; against " + whole.fingerprint + ", " +
-                                   whole.build +
-                                   "): play every shard with the same build on alike machines");
-        } else if (!whole.same_run(header)) {
-            throw ResultsError(source.name, 1,
-                               "a shard of another run than " + seen.begin()->second + " (" +
-                                   run_difference(whole, header) + ")");
-        }
-        const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
-        if (!fresh) {
-            throw ResultsError(source.name, 1,
-                               "shard " + header.shard.text() + " is already in " + it->second);
-        }
+        // Each header is checked before its matches are read: a shard of another run is named
+        // as such, not by the first of its matches that this one does not play.
+        const auto check_header = [&](const RunHeader& header) {
+            if (seen.empty()) {
+                whole = header;
+                on_first(whole, source.name);
+            } else if (header.fingerprint != whole.fingerprint) {
+                throw ResultsError(source.name, 1,
+                                   "played by an engine that computes otherwise than the one of " +
+                                       seen.begin()->second + " (fingerprint " +
+                                       header.fingerprint + ", " + header.build + "; against " +
+                                       whole.fingerprint + ", " + whole.build +
+                                       "): play every shard with the same build on alike machines");
+            } else if (!whole.same_run(header)) {
+                throw ResultsError(source.name, 1,
+                                   "a shard of another run than " + seen.begin()->second + " (" +
+                                       run_difference(whole, header) + ")");
+            }
+            const auto [it, fresh] = seen.emplace(header.shard.index, source.name);
+            if (!fresh) {
+                throw ResultsError(source.name, 1,
+                                   "shard " + header.shard.text() + " is already in " + it->second);
+            }
+        };
+        read_plain_or_gzip(
+            source, [&](const MatchRecord& record) { on_match(record, source.name); },
+            check_header);
     }
     std::vector<std::uint64_t> missing;
     for (std::uint64_t k = 1; k <= whole.shard.count; ++k) {
@@ -159,42 +147,6 @@ std::optional<std::string> merge_output_clash(const std::vector<std::string>& fi
     }
     run_files.output("--report-html " + *report_html, *report_html);
     return run_files.clash();
-}
-
-int run_merge(const std::vector<std::string>& files, std::istream& standard_input, Console& console,
-              std::ostream& errors, const std::optional<std::string>& report_html) {
-    if (const auto clash = merge_output_clash(files, report_html)) {
-        report_usage_error(errors, *clash);
-        return usage_error_status;
-    }
-    std::vector<std::ifstream> streams;
-    std::vector<ResultsSource> sources;
-    if (const auto failure = open_results(files, standard_input, streams, sources)) {
-        report_unreadable(errors, *failure);
-        return failure_status;
-    }
-    try {
-        const MergedRun run = merge_results(sources);
-        // A league's or a comparison's results are told by their first line, which a pipe
-        // cannot give twice: they reach here only from one, and make no report of a batch.
-        if (run.header.has_fields()) {
-            throw ResultsError(sources.front().name, 1,
-                               std::string("the results of a ") +
-                                   (run.header.league ? "league" : "comparison") +
-                                   ", which --merge reads from regular files only");
-        }
-        ReportPageFile page(report_html, console);
-        if (!page.open(errors)) return failure_status;
-        print_banner(console);
-        write_report(page.console(), run.header, run.tally);
-        if (page.wanted() &&
-            !page.write(run_report_page(run.header, run.tally, page.report_text()), errors))
-            return failure_status;
-        return 0;
-    } catch (const ResultsError& e) {
-        errors << "varkonix: " << e.what() << '\n';
-        return failure_status;
-    }
 }
 
 }  // namespace vx

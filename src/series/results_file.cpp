@@ -323,7 +323,8 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
 }
 
 RunHeader read_results(std::istream& in, const std::string& name,
-                       const std::function<void(const MatchRecord&)>& on_match) {
+                       const std::function<void(const MatchRecord&)>& on_match,
+                       const std::function<void(const RunHeader&)>& on_header) {
     std::string text;
     std::uint64_t line_number = 0;
     // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
@@ -345,6 +346,7 @@ RunHeader read_results(std::istream& in, const std::string& name,
     if (!next_line()) throw ResultsError(name, 1, "empty: no header line");
     const RunHeader header =
         header_of(LineReader(name, line_number), parse_line(LineReader(name, line_number), text));
+    if (on_header) on_header(header);
     const std::uint64_t expected = header.shard.size(header.matches);
     std::uint64_t matches = 0;
     for (;;) {

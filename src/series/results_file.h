@@ -76,10 +76,11 @@ std::string run_difference(const RunHeader& a, const RunHeader& b);
 constexpr std::size_t longest_results_line = 1 << 16;
 
 // Reads a whole results file named `name`: returns its header and hands every match to
-// `on_match`. Throws ResultsError for a line that is not what a results file holds there (or
-// longer than longest_results_line), and for a file that lacks matches of its shard or its end
-// line.
+// `on_match`, after handing the header to `on_header` (which may refuse it by throwing). Throws
+// ResultsError for a line that is not what a results file holds there (or longer than
+// longest_results_line), and for a file that lacks matches of its shard or its end line.
 RunHeader read_results(std::istream& in, const std::string& name,
-                       const std::function<void(const MatchRecord&)>& on_match);
+                       const std::function<void(const MatchRecord&)>& on_match,
+                       const std::function<void(const RunHeader&)>& on_header = {});
 
 }  // namespace vx

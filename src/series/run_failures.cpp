@@ -2,19 +2,19 @@
 
 #include <system_error>
 
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/exit_status.h"
 #include "support/fatal.h"
 #include "support/io_failure.h"
+#include "support/usage_error.h"
 
 namespace vx {
 
 namespace {}  // namespace
 
-int run_reporting_failures(const BatchOutput& output, const std::function<int()>& body,
+int run_reporting_failures(const SeriesOutput& output, const std::function<int()>& body,
                            const std::ostringstream* diagnostics) {
     try {
         return body();

@@ -13,9 +13,7 @@
 #include <optional>
 #include <sstream>
 
-#include "batch/command.h"
 #include "driver/check.h"
-#include "league/command.h"
 #include "platform/child_process.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
@@ -181,13 +179,13 @@ class Watcher {
 
 }  // namespace
 
-WatchPlan watch_plan(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options) {
+WatchPlan watch_plan(const std::string& program, const WatchRequest& request) {
+    const std::vector<std::string>& args = request.arguments;
     WatchPlan plan;
     plan.program = program;
-    plan.config_file = options.config_file.value_or("");
-    plan.seed = options.seed.value_or(0);
-    plan.report = wants_tournament(options) || wants_league(options);
+    plan.config_file = request.config_file;
+    plan.seed = request.seed;
+    plan.report = request.report;
     plan.arguments = {"--seed", std::to_string(plan.seed)};
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--watch") continue;
@@ -238,7 +236,7 @@ int run_watch(const WatchPlan& plan, const WatchIo& io) {
     return watcher.run();
 }
 
-int run_watch_command(const std::vector<std::string>& args, const RunOptions& options) {
+int run_watch_command(const WatchRequest& request) {
     std::error_code ignored;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
     // On a terminal, Q is taken as it is typed while the watching reads the keys.
@@ -247,7 +245,7 @@ int run_watch_command(const std::vector<std::string>& args, const RunOptions& op
                          if (own && !terminal) terminal.emplace(STDIN_FILENO, STDOUT_FILENO);
                          if (!own) terminal.reset();
                      }};
-    return run_watch(watch_plan(program, args, options), io);
+    return run_watch(watch_plan(program, request), io);
 }
 
 std::string side_by_side(const std::string& before, const std::string& now) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
 #include "platform/file_watch.h"
 
 namespace vx {
@@ -22,10 +21,18 @@ struct WatchPlan {
     bool report = false;
 };
 
-// The program's arguments for one run: these without --watch, with the run's seed first, so
-// that every run plays the same matches.
-WatchPlan watch_plan(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options);
+// What --watch is asked: the command line as given (--watch included), the configuration it
+// names, the seed of every run, and whether the run prints a report (a series).
+struct WatchRequest {
+    std::vector<std::string> arguments;
+    std::string config_file;
+    std::uint64_t seed = 0;
+    bool report = false;
+};
+
+// The program's arguments for one run: the request's without --watch, with the run's seed
+// first, so that every run plays the same matches.
+WatchPlan watch_plan(const std::string& program, const WatchRequest& request);
 
 // The folders to watch and the names in each: the configuration, and every robot file it names,
 // both in the current folder and beside the configuration, where the game looks for them.
@@ -48,7 +55,7 @@ struct WatchIo {
 int run_watch(const WatchPlan& plan, const WatchIo& io);
 
 // --watch from the command line: this program, standard streams, the terminal's keys.
-int run_watch_command(const std::vector<std::string>& args, const RunOptions& options);
+int run_watch_command(const WatchRequest& request);
 
 // The lines of `before` and `now` side by side, "before | now", under a heading of each.
 std::string side_by_side(const std::string& before, const std::string& now);

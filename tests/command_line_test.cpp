@@ -1,5 +1,5 @@
 // The command line: what it accepts, what it refuses, and what it answers at once.
-#include "driver/options.h"
+#include "commands/command_line.h"
 #include "support/exit_status.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +46,61 @@ TEST(CommandLine, AcceptedCommandLines) {
         const Parsed p = parse(c.args);
         const std::string what = testing::PrintToString(c.args);
         EXPECT_FALSE(p.line.exit_status) << what << p.errors;
-        EXPECT_EQ(p.line.options.config_file, c.config) << what;
-        EXPECT_EQ(p.line.options.seed, c.seed) << what;
+        const auto* play = std::get_if<PlayCommand>(&p.line.command);
+        ASSERT_NE(play, nullptr) << what;
+        EXPECT_EQ(play->play.config_file, c.config) << what;
+        if (c.seed) {
+            EXPECT_EQ(play->play.seed, *c.seed) << what;
+        }
         EXPECT_EQ(p.out + p.errors, "") << what;
     }
+}
+
+// The command is decided once, by the parser: each command line makes exactly one.
+TEST(CommandLine, EachCommandLineMakesOneCommand) {
+    const struct {
+        std::vector<std::string> args;
+        std::size_t command;  // its index in Command
+        bool report = false;  // for --watch: a series, whose report is shown
+    } cases[] = {
+        {{"a.cfg"}, 0},
+        {{"--league", "--match", "3", "a.cfg"}, 0},
+        {{"--batch", "a.cfg"}, 1},
+        {{"--league", "a.cfg"}, 2},
+        {{"--compare", "o.VX", "n.VX", "a.cfg"}, 3},
+        {{"--merge", "x.jsonl", "y.jsonl"}, 4},
+        {{"--check", "a.cfg", "B.VX"}, 5},
+        {{"--lsp"}, 6},
+        {{"--watch", "a.cfg"}, 7, false},
+        {{"--watch", "--league", "--match", "2", "a.cfg"}, 7, false},
+        {{"--watch", "--batch", "a.cfg"}, 7, true},
+        {{"--watch", "--league", "a.cfg"}, 7, true},
+        {{"--watch", "--compare", "o.VX", "n.VX", "a.cfg"}, 7, true},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        ASSERT_FALSE(p.line.exit_status) << what << p.errors;
+        EXPECT_EQ(p.line.command.index(), c.command) << what;
+        if (const auto* watch = std::get_if<WatchCommand>(&p.line.command)) {
+            EXPECT_EQ(watch->report, c.report) << what;
+        }
+    }
+    const Parsed league =
+        parse({"--league", "--match", "3", "--seed", "4", "--pool", "p", "a.cfg"});
+    const auto& play = std::get<PlayCommand>(league.line.command);
+    ASSERT_TRUE(play.league);
+    EXPECT_EQ(play.play.match, 3);
+    EXPECT_EQ(play.league->series.seed, 4u);
+    EXPECT_EQ(play.league->pool.pool, std::vector<std::string>{"p"});
+    const Parsed check = parse({"--check", "a.cfg", "B.VX"});
+    EXPECT_EQ(std::get<CheckCommand>(check.line.command).files,
+              (std::vector<std::string>{"a.cfg", "B.VX"}));
+    const Parsed batch = parse({"--batch", "--jobs", "3", "--shard", "2/5", "a.cfg"});
+    const SeriesOptions& series = std::get<BatchOptions>(batch.line.command).series;
+    EXPECT_EQ(series.jobs, 3u);
+    EXPECT_EQ(series.shard, (Shard{2, 5}));
+    EXPECT_EQ(series.max_ticks, series_max_ticks);
 }
 
 struct RefusedCase {

@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "commands/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -7,13 +7,82 @@
 
 #include "driver/pause_points.h"
 #include "driver/startup.h"
+#include "game/random.h"
 #include "game/robot.h"
+#include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"
+#include "support/usage_error.h"
 
 namespace vx {
 
 namespace {
+
+// Every option as the command line gives it, before it is made into the command that takes it.
+struct Given {
+    // The configuration file; none named gives the game's own error.
+    std::optional<std::string> config_file;
+    // The master seed of the run's random streams; taken from the clock when not given.
+    std::optional<std::uint64_t> seed;
+    // A match that lasts this many ticks ends with nobody winning.
+    std::optional<std::uint32_t> max_ticks;
+
+    // A tournament: matches played on every core with nothing shown, then statistics.
+    bool batch = false;
+    std::optional<std::uint64_t> matches;  // over the configuration's -R
+    std::optional<unsigned> jobs;          // threads; one per core when not given
+    std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    // Go on with the interrupted batch whose first matches the results file holds.
+    bool resume = false;
+    // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
+    std::optional<std::uint64_t> shard_index;
+    std::optional<std::uint64_t> shard_count;
+    // The result files of a tournament's shards, to be merged into the whole run's report.
+    std::vector<std::string> merge_files;
+    // The report of a batch, a league or a merge as a web page with plots.
+    std::optional<std::string> report_html;
+    // A league: the pool ranked by a balanced design of melees and duels. A comparison: two
+    // versions of a robot played in paired matches against the pool.
+    bool league = false;
+    std::vector<std::string> compare_files;  // OLD and NEW
+    std::vector<std::string> pool;           // robot files and folders
+    std::optional<int> field;                // robots in a melee
+    std::optional<std::uint64_t> rounds;
+    std::optional<std::uint64_t> melee_rounds;
+    std::optional<std::uint64_t> duel_rounds;
+    std::optional<double> margin;  // points
+    std::optional<std::uint64_t> max_matches;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
+    // Robots (numbers or names) whose statements are traced, and the file the trace goes to
+    // (standard error when none).
+    std::vector<std::string> trace;
+    std::optional<std::string> trace_file;
+    // Check robot files and configurations and report what is wrong, without playing: the
+    // configuration and every argument after it.
+    bool check = false;
+    // Serve the language server protocol on standard input and output.
+    bool lsp = false;
+    // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
+    // when not given).
+    std::optional<std::string> gif_file;
+    std::optional<int> gif_every;
+    // The first match played recorded as a replay file, and as a page that plays it.
+    std::optional<std::string> replay_file;
+    std::optional<std::string> html_file;
+    // Play at full speed to tick N of each match, or to every tick in which one of these events
+    // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
+    std::optional<std::uint32_t> pause_at;
+    std::vector<std::string> pause_on;
+    // Only ticks trace_first..trace_last of each match are traced.
+    std::optional<std::uint32_t> trace_first;
+    std::optional<std::uint32_t> trace_last;
+    // Play the run again whenever the configuration or a robot file is saved.
+    bool watch = false;
+
+    // The arguments as given, for the command that goes on with an interrupted batch.
+    std::vector<std::string> arguments;
+};
 
 // A picture every 1000 ticks lasts 20 seconds, already far too slow to follow a battle.
 constexpr int max_gif_every = 1000;
@@ -72,7 +141,7 @@ class UsageFormatter : public CLI::Formatter {
 };
 
 // "A-B": ticks A to B, whole numbers with A <= B.
-void parse_tick_range(const std::string& text, RunOptions& o) {
+void parse_tick_range(const std::string& text, Given& o) {
     constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
     const std::size_t dash = text.find('-');
     const auto tick = [&](const std::string& part) {
@@ -93,7 +162,7 @@ void parse_tick_range(const std::string& text, RunOptions& o) {
 }
 
 // "K/N" with 1 <= K <= N.
-void parse_shard(const std::string& text, RunOptions& o) {
+void parse_shard(const std::string& text, Given& o) {
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos) {
         throw CLI::ValidationError("--shard", "'" + text + "' is not K/N");
@@ -105,7 +174,7 @@ void parse_shard(const std::string& text, RunOptions& o) {
 }
 
 // A number of points such as 1 or 0.5, above 0 and below 100.
-void parse_margin(const std::string& text, RunOptions& o) {
+void parse_margin(const std::string& text, Given& o) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -115,7 +184,7 @@ void parse_margin(const std::string& text, RunOptions& o) {
     o.margin = value;
 }
 
-void add_league_options(CLI::App& app, RunOptions& o) {
+void add_league_options(CLI::App& app, Given& o) {
     app.add_flag("--league", o.league,
                  "rank the configuration's robots and the pool by melees "
                  "and duels in a balanced design");
@@ -148,7 +217,7 @@ void add_league_options(CLI::App& app, RunOptions& o) {
         "the most matches --compare plays before it stops undecided (default: 100000)");
 }
 
-void add_tournament_options(CLI::App& app, RunOptions& o) {
+void add_tournament_options(CLI::App& app, Given& o) {
     app.add_flag("--batch", o.batch,
                  "play the matches on every core with nothing shown, then "
                  "print statistics");
@@ -179,7 +248,7 @@ void add_tournament_options(CLI::App& app, RunOptions& o) {
 }
 
 // The commands of the program: the game itself, and those an option of their own picks.
-enum Command : unsigned {
+enum CommandBit : unsigned {
     play = 1,
     batch = 2,
     check = 4,
@@ -191,7 +260,7 @@ enum Command : unsigned {
 
 struct CommandOption {
     const char* option;
-    Command command;
+    CommandBit command;
 };
 constexpr CommandOption command_options[] = {{"--batch", batch},   {"--check", check},
                                              {"--merge", merge},   {"--lsp", lsp},
@@ -254,7 +323,7 @@ void check_commands(const CLI::App& app) {
         }
         given = &c;
     }
-    const Command command = given != nullptr ? given->command : play;
+    const CommandBit command = given != nullptr ? given->command : play;
     for (const OptionUse& use : option_uses) {
         if (app.count(use.option) == 0 || (use.commands & command) != 0) continue;
         if (given == nullptr) {
@@ -264,8 +333,8 @@ void check_commands(const CLI::App& app) {
     }
 }
 
-// Every option of the program: one line here, one field in RunOptions, a row in option_uses.
-void add_options(CLI::App& app, RunOptions& o) {
+// Every option of the program: one line here, one field in Given, a row in option_uses.
+void add_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
     add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
@@ -345,7 +414,7 @@ void add_options(CLI::App& app, RunOptions& o) {
     });
 }
 
-void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
+void set_up(CLI::App& app, Given& o, std::vector<std::string>& ignored) {
     app.formatter(std::make_shared<UsageFormatter>());
     app.get_formatter()->column_width(22);
     app.set_help_flag("--help", "print this help and exit");
@@ -362,40 +431,110 @@ void set_up(CLI::App& app, RunOptions& o, std::vector<std::string>& ignored) {
     app.positionals_at_end();
 }
 
-std::string one_line(std::string text) {
-    for (char& c : text)
-        if (c == '\n') c = ' ';
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+SeriesOptions series_options(const Given& o, std::uint64_t seed) {
+    SeriesOptions s;
+    s.config_file = o.config_file.value_or("");
+    s.seed = seed;
+    s.jobs = o.jobs.value_or(default_jobs());
+    s.max_ticks = o.max_ticks.value_or(series_max_ticks);
+    if (o.shard_index && o.shard_count) s.shard = {*o.shard_index, *o.shard_count};
+    s.results = o.results;
+    s.report_html = o.report_html;
+    s.resume = o.resume;
+    s.arguments = o.arguments;
+    return s;
+}
+
+PoolOptions pool_options(const Given& o) {
+    return {o.pool, o.field, o.rounds, o.melee_rounds, o.duel_rounds};
+}
+
+PlayOptions play_options(const Given& o, std::uint64_t seed) {
+    PlayOptions p;
+    p.config_file = o.config_file;
+    p.seed = seed;
+    p.max_ticks = o.max_ticks;
+    p.matches = o.matches;
+    p.match = o.match;
+    p.trace = o.trace;
+    p.trace_file = o.trace_file;
+    p.trace_first = o.trace_first;
+    p.trace_last = o.trace_last;
+    p.gif_file = o.gif_file;
+    p.gif_every = o.gif_every;
+    p.replay_file = o.replay_file;
+    p.html_file = o.html_file;
+    p.pause_at = o.pause_at;
+    p.pause_on = o.pause_on;
+    return p;
+}
+
+BatchOptions batch_options(const Given& o, std::uint64_t seed) {
+    BatchOptions b;
+    b.series = series_options(o, seed);
+    b.matches = o.matches;
+    b.trace = o.trace;
+    b.trace_file = o.trace_file;
+    if (o.trace_first) {
+        b.trace_first = *o.trace_first;
+        b.trace_last = *o.trace_last;
+    }
+    return b;
+}
+
+CompareOptions compare_options(const Given& o, std::uint64_t seed) {
+    CompareOptions c;
+    c.series = series_options(o, seed);
+    c.old_file = o.compare_files.at(0);
+    c.new_file = o.compare_files.at(1);
+    c.pool = pool_options(o);
+    if (o.margin) c.margin = *o.margin / 100;
+    if (o.max_matches) c.max_matches = *o.max_matches;
+    return c;
+}
+
+// The one command that the options given pick, with its options.
+Command command_of(const Given& o, const std::vector<std::string>& ignored) {
+    if (o.lsp) return LspCommand{};
+    if (o.check) {
+        CheckCommand check{{*o.config_file}};
+        check.files.insert(check.files.end(), ignored.begin(), ignored.end());
+        return check;
+    }
+    if (!o.merge_files.empty()) return MergeCommand{o.merge_files, o.report_html};
+    const std::uint64_t seed = o.seed.value_or(SeededRandom::clock_seed());
+    if (o.watch) {
+        const bool report = o.batch || (o.league && !o.match) || !o.compare_files.empty();
+        return WatchCommand{o.arguments, o.config_file.value_or(""), seed, report};
+    }
+    if (o.batch) return batch_options(o, seed);
+    if (!o.compare_files.empty()) return compare_options(o, seed);
+    if (o.league && !o.match) return LeagueOptions{series_options(o, seed), pool_options(o)};
+    PlayCommand play{play_options(o, seed), std::nullopt};
+    if (o.league) play.league = LeagueOptions{series_options(o, seed), pool_options(o)};
+    return play;
 }
 
 }  // namespace
 
-void report_usage_error(std::ostream& errors, const std::string& what) {
-    errors << "varkonix: " << one_line(what) << "; try varkonix --help\n";
-}
-
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors) {
     CommandLine line;
-    line.options.arguments = args;
+    Given given;
+    given.arguments = args;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");
     std::vector<std::string> ignored;
-    set_up(app, line.options, ignored);
+    set_up(app, given, ignored);
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-        RunOptions& o = line.options;
-        if (o.lsp && o.config_file) throw CLI::ValidationError("--lsp", "takes no CONFIG");
-        if (o.check) {
-            if (!o.config_file) throw CLI::ValidationError("--check", "needs a FILE to check");
-            o.check_files.push_back(*o.config_file);
-            o.check_files.insert(o.check_files.end(), ignored.begin(), ignored.end());
-        }
+        if (given.lsp && given.config_file) throw CLI::ValidationError("--lsp", "takes no CONFIG");
+        if (given.check && !given.config_file)
+            throw CLI::ValidationError("--check", "needs a FILE to check");
+        line.command = command_of(given, ignored);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         line.exit_status = 0;
