@@ -18,12 +18,13 @@ class MatchObserver {
 
     // A statement of robot r, compiled line `line`, is about to run.
     virtual void statement_begins(const Game& game, int r, int line) = 0;
-    // The condition at word w has been evaluated, with its side effects.
-    virtual void condition_tested(const Game& game, int r, int line, int w, bool held) = 0;
+    // The condition at word w has been evaluated, with its side effects. Only a trace needs the
+    // steps of a statement: the others watch its start alone.
+    virtual void condition_tested(const Game&, int /*r*/, int /*line*/, int /*w*/, bool /*held*/) {}
     // The action at word w has been carried out.
-    virtual void action_done(const Game& game, int r, int line, int w) = 0;
+    virtual void action_done(const Game&, int /*r*/, int /*line*/, int /*w*/) {}
     // The statement is over (a condition failed, its action ran, or it had none).
-    virtual void statement_ends(const Game& game, int r, int line) = 0;
+    virtual void statement_ends(const Game&, int /*r*/, int /*line*/) {}
 
     // Robot k's armor went from armor_before to its present value (0: destroyed) by a blow of
     // `source`.
