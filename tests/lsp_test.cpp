@@ -189,7 +189,7 @@ TEST(LspServer, ChecksADocumentOnOpenAndChangeAndAnswersHoverAndDefinition) {
                   "1:5 2 \"50;\" is not a number and reads as 0: the game runs MOVE 0",
                   "2:5 2 \"IF ENEMY\" after the action is never read, so FIRE runs every time: "
                   "conditions go before the action (IF ENEMY FIRE)",
-                  "3:6 1 \"IF X<5\" has conditions but no action after them"}));
+                  "3:0 1 \"IF X<5\" has conditions but no action after them"}));
 
     client.notify("textDocument/didChange",
                   {{"textDocument", {{"uri", uri}, {"version", 2}}},

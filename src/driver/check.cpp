@@ -126,7 +126,8 @@ class CheckCommand {
   private:
     bool read(const std::string& name, std::vector<std::string>& lines) {
         try {
-            lines = read_text_lines(name);
+            // Uncut: the checks say what the game's cut at 255 characters leaves out.
+            lines = read_text_lines(name, std::string::npos);
             return true;
         } catch (const FileError& failure) {
             print(name,
@@ -192,10 +193,20 @@ std::vector<std::string> named_robot_files(const std::vector<std::string>& lines
     return names;
 }
 
-ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
+ConfigurationCheck check_configuration(const std::vector<std::string>& written,
                                        const std::vector<std::string>& folders) {
     ConfigurationCheck check;
-    check.diagnostics = check_option_lines(lines);
+    // As the configuration reader gets them: cut to 255 characters.
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        lines.push_back(written[i].substr(0, TextFile::max_line));
+        if (written[i].size() > TextFile::max_line) {
+            check.diagnostics.push_back(
+                cut_line_warning(static_cast<int>(i) + 1, written[i].size()));
+        }
+    }
+    const std::vector<Diagnostic> options = check_option_lines(lines);
+    check.diagnostics.insert(check.diagnostics.end(), options.begin(), options.end());
     int robots = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];

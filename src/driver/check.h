@@ -15,7 +15,8 @@ namespace vx {
 std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines);
 
 // A configuration's own diagnostics (its option lines, robots beyond the sixth, too few robots,
-// a robot whose file cannot be read) and the robot files it names, as found. Robot files are
+// a robot whose file cannot be read, a line longer than the reader reads) and the robot files
+// it names, as found; `lines` as written, uncut. Robot files are
 // looked up in each of `folders` in turn ("" is the current folder), as the game looks in the
 // current folder and then in the configuration's.
 struct ConfigurationCheck {

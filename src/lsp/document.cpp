@@ -48,7 +48,7 @@ std::string help_text(const KeywordHelp& help) {
 }  // namespace
 
 Document::Document(std::string path, std::string_view text)
-    : path_(std::move(path)), robot_(is_robot_file(path_)), lines_(split_text_lines(text)) {
+    : path_(std::move(path)), robot_(is_robot_file(path_)), lines_(split_text_lines(text, std::string::npos)) {
     if (robot_) {
         source_ = check_source(lines_);
         diagnostics_ = source_.diagnostics;
