@@ -488,10 +488,8 @@ class Checker {
                 doubtful_operand = true;
             }
             const bool jump = operand.opcode == goto_opcode || operand.opcode == gosub_opcode;
-            if (jump && !is_variable_word(operand.word)) {
-                result_.uses.push_back(
-                    {operand.word, at, place.column, static_cast<int>(operand.text.size())});
-            }
+            if (jump)
+                note_jump(operand.word, at, place.column, static_cast<int>(operand.text.size()));
             operands_.push_back({at, place, checked_text(operand)});
         }
         if (doubtful_operand) doubtful_lines_.push_back(at);
@@ -517,11 +515,7 @@ class Checker {
         refused_lines_.push_back(at);
         if (const std::optional<GuessedJump> jump = jump_of_refused(tokens)) {
             compile_tokens(console_, code, jump->tokens);
-            const std::int16_t label = code[3];
-            if (!is_variable_word(label)) {
-                result_.uses.push_back(
-                    {label, at, words.column(jump->target), words.length(jump->target)});
-            }
+            note_jump(code[3], at, words.column(jump->target), words.length(jump->target));
         }
     }
 
@@ -542,6 +536,14 @@ class Checker {
             d.column = place.column;
             d.length = place.length;
             result_.diagnostics.push_back(std::move(d));
+        }
+    }
+
+    void note_jump(std::int16_t target, int at, int column, int length) {
+        if (!is_variable_word(target)) {
+            result_.uses.push_back({target, at, column, length});
+        } else if (result_.variable_jump_line == 0) {
+            result_.variable_jump_line = at;
         }
     }
 

@@ -23,6 +23,7 @@ struct SourceCheck {
     std::vector<Diagnostic> diagnostics;
     std::vector<LabelPlace> definitions;  // the label lines, in order
     std::vector<LabelPlace> uses;         // GOTO and GOSUB naming a label by its number
+    int variable_jump_line = 0;           // the first GOTO or GOSUB naming a variable, or 0
 };
 
 // Checks the lines of a robot's source file as written (not cut to 255 characters: the check
