@@ -101,8 +101,8 @@ std::regex errorformat_regex(std::string format) {
             const char code = format[++i];
             regex += code == 'f'                                 ? "(.+?)"
                      : code == 'l' || code == 'c' || code == 'v' ? "(\\d+)"
-                     : code == 't'                ? "(.)"
-                                                  : "(.*)";
+                     : code == 't'                               ? "(.)"
+                                                                 : "(.*)";
         } else {
             regex += format[i];
         }
@@ -180,15 +180,17 @@ TEST(Editors, VimColoursNumbersAfterSigns) {
 TEST(Editors, TheVsCodeExtensionPackagesWithoutQuestions) {
     fake::TempDir dir;
     const std::string vsix = dir.path() + "/varkonix.vsix";
-    const fake::CommandResult r = fake::run_command("cd " + editors + "/vscode && npm run --silent package -- --out " +
-                                                    vsix + " </dev/null 2>&1");
+    const fake::CommandResult r =
+        fake::run_command("cd " + editors + "/vscode && npm run --silent package -- --out " + vsix +
+                          " </dev/null 2>&1");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("continue?"), std::string::npos) << r.output;
     // The names in a zip file's directory are stored as they are.
     const std::string packed = read_file(vsix);
-    for (const char* name : {"extension/extension.js", "extension/client.js", "extension/LICENSE.txt",
-                             "extension/syntaxes/varkonix.tmLanguage.json", "extension/package.json"})
+    for (const char* name :
+         {"extension/extension.js", "extension/client.js", "extension/LICENSE.txt",
+          "extension/syntaxes/varkonix.tmLanguage.json", "extension/package.json"})
         EXPECT_NE(packed.find(name), std::string::npos) << name;
     EXPECT_EQ(packed.find("extension/test/"), std::string::npos);
     EXPECT_EQ(packed.find("node_modules"), std::string::npos);
