@@ -123,6 +123,19 @@ TEST(LspDocument, FormattingSpacesAsTheSamplesDo) {
     EXPECT_TRUE(config.formatting().empty());
 }
 
+// A fix replaces the statement, leaving the spaces around it; on a line longer than the game
+// reads, it would bring what the game drops into reach, so there is none.
+TEST(LspDocument, QuickFixesReplaceTheStatement) {
+    const lsp::Document doc(lsp::Kind::robot, "/r",
+                            "  shiftt 10  \nSHIFTT 10 ; " + std::string(250, 'x') + "\nMOVE 5\n");
+    const std::vector<lsp::Fix> fixes = doc.fixes(0, 2);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].title, "Change to \"SHIFT 10\"");
+    EXPECT_EQ(fixes[0].diagnostic->text, "\"SHIFTT\" reads as SHIFT");
+    EXPECT_EQ(edits_of({fixes[0].edit}), std::vector<std::string>{"0:2-0:11 SHIFT 10"});
+    EXPECT_TRUE(doc.fixes(1, 2).empty());
+}
+
 TEST(LspDocument, RenamingALabelRenumbersEveryJumpToIt) {
     const lsp::Document doc(lsp::Kind::robot, "/r",
                             ":7\nGOTO 7\nIF ENEMY GOSUB 7\n:8\nIF NOT ENEMY GOTO 7\nGOTO 8\n");

@@ -313,6 +313,11 @@ Place statement_place(const WordColumns& words) {
     return {words.column(1), words.width()};
 }
 
+// From column `from` to the statement's end.
+Place place_to_end(const WordColumns& words, int from) {
+    return {from, words.column(1) + words.width() - from};
+}
+
 // The word in error, with the words after it when a sign stands apart (A = 5, RANGE <500).
 Place word_place(const WordColumns& words, int k) {
     int last = k;
@@ -383,7 +388,7 @@ Place operand_place(const WordColumns& words, const ReadOperand& operand,
         std::find_if(reading.operands.begin(), reading.operands.end(),
                      [&](const ReadOperand& o) { return o.opcode == operand.opcode; });
     const int keyword = first->token - 2;  // before the destination letter
-    return {words.column(keyword), words.width() - words.column(keyword) + words.column(1)};
+    return place_to_end(words, words.column(keyword));
 }
 
 // The text of an operand's element as a program check names it: MOVE 200, ARMOR>200.
@@ -496,9 +501,8 @@ class Checker {
         const bool has_conditions = tokens[1] == "IF";
         Problem ignored = ignored_problem(words, reading, has_conditions);
         if (!ignored.text.empty()) {
-            const int from = words.column(reading.last_token + 1);
-            warn(at, {from, words.width() - from + words.column(1)}, std::move(ignored.text),
-                 "never-read")
+            warn(at, place_to_end(words, words.column(reading.last_token + 1)),
+                 std::move(ignored.text), "never-read")
                 .fix = std::move(ignored.fix);
         }
     }
@@ -527,7 +531,8 @@ class Checker {
         for (Diagnostic& d : check_program(*robot_)) {
             if (is_one_of(refused_lines_, d.line)) continue;
             if (d.rule == "number-range" && is_one_of(doubtful_lines_, d.line)) continue;
-            const WordColumns words = word_columns(lines_[static_cast<std::size_t>(d.line - 1)]);
+            const WordColumns words = word_columns(
+                lines_[static_cast<std::size_t>(d.line - 1)].substr(0, TextFile::max_line));
             Place place = statement_place(words);
             for (const OperandPlace& o : operands_) {
                 const bool named = d.rule == "missing-label" || d.rule == "number-range";

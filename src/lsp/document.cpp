@@ -172,8 +172,10 @@ std::vector<Fix> Document::fixes(int first, int last) const {
         const int line = d.line - 1;
         if (d.fix.empty() || line < first || line > last) continue;
         if (line >= static_cast<int>(lines_.size())) continue;
-        // The fix is the statement as it should read: it replaces the statement as written.
+        // The fix is the statement as it should read: it replaces the statement as written. On a
+        // line longer than the game reads it would bring the rest of the line into reach.
         const std::string& text = lines_[static_cast<std::size_t>(line)];
+        if (text.size() > TextFile::max_line) continue;
         const std::size_t start = std::min(text.find_first_not_of(' '), text.size());
         const std::size_t end = std::max(text.find_last_not_of(' ') + 1, start);
         found.push_back(
