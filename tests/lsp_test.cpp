@@ -78,7 +78,7 @@ TEST(LspDocument, CompletionOffersWhatTheCompilerReadsThere) {
         {{5, 6}, {"S", "H"}, {"7"}, 6},
         {{6, 6}, {"D", "Y"}, {"7"}, 6},
         {{7, 5}, {}, {"SCAN<", "MOVE"}, 0},
-        {{8, 5}, {"SCAN<", "SPEED>"}, {"MOVE"}, 3},
+        {{8, 5}, {"scan<", "speed>"}, {"SCAN<", "MOVE"}, 3},  // in the case typed
     };
     for (const Case& c : cases) {
         std::vector<std::string> texts;

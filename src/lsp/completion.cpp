@@ -68,12 +68,25 @@ void add_labels(std::vector<Completion>& items, int start, const std::vector<Lab
     }
 }
 
-}  // namespace
+// The words in the case the writer types them: in lower case when what is typed so far is, as
+// the language reads any case and some clients match what is offered against what is typed
+// letter for letter.
+void in_typed_case(std::vector<Completion>& items, std::string_view typed) {
+    const bool lower =
+        std::any_of(typed.begin(), typed.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+        std::none_of(typed.begin(), typed.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!lower) return;
+    for (Completion& item : items) {
+        for (char& c : item.text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+}
 
-std::vector<Completion> complete(std::string_view line, int column,
-                                 const std::vector<LabelPlace>& labels) {
+// The words that may stand at byte `at` of the line, before their case is chosen.
+std::vector<Completion> offered(std::string_view line, std::size_t at,
+                                const std::vector<LabelPlace>& labels) {
     std::vector<Completion> items;
-    const auto at = std::min(static_cast<std::size_t>(std::max(column, 0)), line.size());
     const std::string statement = trim(line);
     if (statement.starts_with(';') || statement.starts_with('-') || statement.starts_with(':')) {
         return items;
@@ -106,6 +119,18 @@ std::vector<Completion> complete(std::string_view line, int column,
                (operand == 2 || operand == 3)) {
         add_variables(items, from);
     }
+    return items;
+}
+
+}  // namespace
+
+std::vector<Completion> complete(std::string_view line, int column,
+                                 const std::vector<LabelPlace>& labels) {
+    const auto at = std::min(static_cast<std::size_t>(std::max(column, 0)), line.size());
+    std::vector<Completion> items = offered(line, at, labels);
+    if (items.empty()) return items;
+    const auto start = static_cast<std::size_t>(items.front().start);
+    in_typed_case(items, line.substr(start, at - start));
     return items;
 }
 
