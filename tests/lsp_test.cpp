@@ -153,6 +153,10 @@ TEST(LspDocument, RenamingALabelRenumbersEveryJumpToIt) {
               "\"31768\" is no label number that works: they are 0..31767");
     EXPECT_EQ(doc.rename({1, 5}, "-1").refusal,
               "\"-1\" is no label number that works: they are 0..31767");
+    const lsp::Document with_text(lsp::Kind::robot, "/r", ":7 loop\nGOTO 0\n");
+    EXPECT_EQ(with_text.rename({1, 5}, "9").refusal,
+              "line 1 has text after its label's number, and the game reads it as label 0: write "
+              "the number alone first");
     const lsp::Document by_variable(lsp::Kind::robot, "/r", ":7\nA=7\nGOTO A\nGOTO 7\n");
     EXPECT_EQ(by_variable.rename({3, 5}, "9").refusal,
               "line 3 jumps to a label held in a variable, which the new number would not follow: "

@@ -227,6 +227,18 @@ Document::Renaming Document::rename(Place at, const std::string& name) const {
             return {{}, concat({"label ", name, " is already on line ", std::to_string(p.line)})};
         }
     }
+    for (const LabelPlace& p : source_.definitions) {
+        // :10 LOOP is label 0 to the game: a new number would not make it another label.
+        const std::string& line = lines_[static_cast<std::size_t>(p.line - 1)];
+        const std::string_view number = std::string_view(line).substr(
+            static_cast<std::size_t>(p.column), static_cast<std::size_t>(p.length - 1));
+        if (p.label == *label && !is_integer_text(number)) {
+            return {{},
+                    concat({"line ", std::to_string(p.line),
+                            " has text after its label's number, and the game "
+                            "reads it as label 0: write the number alone first"})};
+        }
+    }
     if (source_.variable_jump_line > 0) {
         return {{},
                 concat({"line ", std::to_string(source_.variable_jump_line),
