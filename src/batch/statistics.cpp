@@ -8,8 +8,9 @@
 #include "display/report_lines.h"
 #include "display/wins_table.h"
 #include "driver/startup.h"
-#include "support/text.h"
+#include "game/game.h"
 #include "series/report_table.h"
+#include "support/text.h"
 
 namespace vx {
 

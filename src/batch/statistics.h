@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/robot.h"
+#include "game/limits.h"
 #include "platform/console.h"
 #include "series/match_record.h"
 

@@ -8,7 +8,6 @@
 #include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "game/random.h"
-#include "game/robot.h"
 #include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"

@@ -4,7 +4,6 @@
 
 #include "driver/run_files.h"
 #include "driver/startup.h"
-#include "game/game.h"
 #include "league/comparison.h"
 #include "league/pool.h"
 #include "platform/console.h"

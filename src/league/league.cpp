@@ -4,7 +4,6 @@
 
 #include "driver/run_files.h"
 #include "driver/startup.h"
-#include "game/game.h"
 #include "league/design.h"
 #include "league/league_page.h"
 #include "league/league_report.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/robot.h"
+#include "game/limits.h"
+#include "game/robot_stats.h"
 
 namespace vx {
 
