@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/check.h"
+#include "game/limits.h"
 #include "lang/keyword_help.h"
 #include "lsp/formatting.h"
 #include "platform/text_file.h"

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "game/robot.h"
 #include "lang/compiler.h"
 #include "lang/loader.h"
 #include "platform/text_file.h"
