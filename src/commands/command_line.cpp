@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "driver/pause_points.h"
+#include "driver/pause_event.h"
 #include "driver/startup.h"
 #include "game/random.h"
 #include "series/runner.h"
