@@ -94,6 +94,10 @@ RunHeader header_of(const LineReader& reader, const json& line) {
             LeaguePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
                        reader.number(plan, "melee_rounds"), reader.number(plan, "duel_rounds")};
         if (header.league->field < 2) reader.fail("a league's field is 2 to 6 robots");
+        if (const auto design = plan.find("design"); design != plan.end()) {
+            if (*design != "hill") reader.fail("a league's \"design\" is \"hill\" or none");
+            header.league->hill = true;
+        }
     } else if (reader.text(line, "type") == "compare") {
         const json& plan = reader.field(line, "compare");
         const auto flag = [&](const char* name) {
@@ -259,6 +263,7 @@ std::string header_line(const RunHeader& header) {
         line["league"] = {{"field", header.league->field},
                           {"melee_rounds", header.league->melee_rounds},
                           {"duel_rounds", header.league->duel_rounds}};
+        if (header.league->hill) line["league"]["design"] = "hill";
     }
     if (header.compare) {
         line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},
