@@ -48,12 +48,13 @@ ChangeDone add_to_hill(HillStore& store, const std::string& name, const std::str
     const std::string now = utc_now();
     HillPool pool = store.pool();
     SeededRandom random = change_stream(store);
+    // The old version leaves first: one current robot of each name.
+    if (old) store.retire_robot(old->id, now);
     const int id =
         store.insert_robot({0, old ? old->name : name, "", source, compiled.hash, now, ""},
                            old ? store.author_of_robot(old->id) : by.author);
     std::vector<HillMatch> matches;
     if (old) {
-        store.retire_robot(old->id, now);
         matches = replace_robot(pool, store.settings().shape, old->id, id);
     } else {
         matches = add_robot(pool, store.settings().shape, id, random);
