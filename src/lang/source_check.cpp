@@ -10,6 +10,7 @@
 #include "lang/compiler.h"
 #include "lang/keywords.h"
 #include "lang/loader.h"
+#include "lang/opcodes.h"
 #include "support/concat.h"
 #include "support/fatal.h"
 #include "support/text.h"
@@ -17,11 +18,6 @@
 namespace vx {
 
 namespace {
-
-constexpr int goto_opcode = 11;
-constexpr int gosub_opcode = 18;
-constexpr int add_opcode = 25;
-constexpr int subtract_opcode = 26;
 
 // Where the words of a statement line start, as the loader splits them: word k (1..15) of the
 // trimmed text begins `starts[k]` characters into it; a word the line does not have begins just
@@ -84,7 +80,7 @@ Reading game_reading(const StatementReading& reading, const Tokens& tokens,
     const std::string value = operand_text(operand.word);
     if (opcode < 0)
         return {concat({std::string(1, static_cast<char>('A' - opcode - 1)), "=", value})};
-    if (opcode == add_opcode || opcode == subtract_opcode) {
+    if (opcode == op::add || opcode == op::subtract) {
         std::string text(action_of(opcode)->text);
         const ReadOperand& first =
             *std::find_if(reading.operands.begin(), reading.operands.end(),
@@ -108,7 +104,7 @@ Reading game_reading(const StatementReading& reading, const Tokens& tokens,
 std::string missing_what(const ReadOperand& operand, const StatementReading& reading,
                          const Tokens& tokens) {
     const int opcode = operand.opcode;
-    if (opcode == add_opcode || opcode == subtract_opcode) {
+    if (opcode == op::add || opcode == op::subtract) {
         const auto first =
             std::find_if(reading.operands.begin(), reading.operands.end(),
                          [opcode](const ReadOperand& o) { return o.opcode == opcode; });
@@ -321,7 +317,7 @@ class Checker {
                 warn(at, column, std::move(problem), "operand");
                 doubtful_operand = true;
             }
-            const bool jump = operand.opcode == goto_opcode || operand.opcode == gosub_opcode;
+            const bool jump = operand.opcode == op::goto_ || operand.opcode == op::gosub;
             if (jump && !is_variable_word(operand.word)) {
                 result_.uses.push_back(
                     {operand.word, at, column, static_cast<int>(operand.text.size())});
