@@ -353,17 +353,21 @@ TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
 
 // SHOOT takes its operand before it looks at the reload; while reloading it launches nothing,
 // and a program that stored numbers in the system variables still reads its own state in them.
-TEST_F(Actions, ShootWhileReloadingLaunchesNothingAndTheSystemVariablesStillReadTheRobot) {
+// SHOOT reads its operand before it looks at the reload, and every read refreshes the stored
+// words of D, S, H, X and Y (which traces show): so they hold the robot's state after a SHOOT
+// that launches nothing.
+TEST_F(Actions, ShootWhileReloadingLaunchesNothingAndStillRefreshesTheSystemVariables) {
     robot.reload_ticks = 1;
     robot.speed = 35;
     robot.heat = 12;
     const std::pair<char, int> seen[] = {{'D', 90}, {'S', 35}, {'H', 12}, {'X', 500}, {'Y', 500}};
+    // The stored words are stale, as at the start of a turn after the robot moved.
     for (const auto& [letter, value] : seen)
-        run({op::add, letter, 777, 0});
-    for (const auto& [letter, value] : seen) {
-        run({op::shoot, variable_word(letter_position(letter))});
-        EXPECT_EQ(operand_value(g, 1, variable_word(letter_position(letter))), value) << letter;
-    }
+        robot.variable(letter_position(letter)) = 777;
+    robot.system_variables_current = false;
+    run({op::shoot, 50});
+    for (const auto& [letter, value] : seen)
+        EXPECT_EQ(robot.variable(letter_position(letter)), value) << letter;
     EXPECT_EQ(robot.missiles[1].active, 0.0);
     EXPECT_EQ(robot.delay_ticks, 0);
     EXPECT_EQ(robot.heat, 12);
