@@ -10,7 +10,7 @@ class MatchObserver;
 // real functions come from the C library, so another library or another build could play other
 // matches from the same seed.
 struct EngineIdentity {
-    // A hash of a short fixed battle played by this engine, as 16 hexadecimal digits: equal for
+    // A hash of short fixed battles played by this engine, as 16 hexadecimal digits: equal for
     // engines that compute alike.
     std::string fingerprint;
     // The program's version, compiler, processor and C library, for the reader.
