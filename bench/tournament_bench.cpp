@@ -11,14 +11,14 @@
 #include <optional>
 #include <thread>
 
+#include "batch/statistics.h"
 #include "platform/line_file.h"
-#include "tournament/fingerprint.h"
-#include "tournament/progress.h"
-#include "tournament/results_file.h"
-#include "tournament/roster.h"
-#include "tournament/runner.h"
-#include "tournament/silent.h"
-#include "tournament/statistics.h"
+#include "series/fingerprint.h"
+#include "series/progress.h"
+#include "series/results_file.h"
+#include "series/roster.h"
+#include "series/runner.h"
+#include "series/silent.h"
 
 namespace vx {
 namespace {

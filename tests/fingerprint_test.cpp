@@ -1,4 +1,4 @@
-#include "tournament/fingerprint.h"
+#include "series/fingerprint.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "lang/game.h"
-#include "lang/observer.h"
+#include "game/game.h"
+#include "game/observer.h"
 #include "lang/opcodes.h"
 
 namespace vx {
@@ -48,7 +48,6 @@ struct Reach : MatchObserver {
         actions.insert(opcode < 0 ? -1 : opcode);
         if (opcode == op::lfire && g.robot(r).overburn) ++overburn_lasers;
     }
-    void statement_ends(const Game&, int, int) override {}
     void robot_damaged(const Game& g, int k, int armor_before, DamageSource source) override {
         blows.insert(source.cause);
         if (source.cause == DamageCause::heat && armor_before - g.robot(k).armor > 1) ++meltdowns;

@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "lang/observer.h"
+#include "driver/pause_event.h"
+#include "game/game.h"
+#include "game/observer.h"
 
 namespace vx {
-
-// What --pause-on waits for, for one robot.
-struct PauseEvent {
-    enum class Kind { hit, death, fire, line };
-    std::string robot;  // its number or name, as given
-    Kind kind = Kind::hit;
-    int line = 0;  // the source line, for Kind::line
-};
-
-// Reads "ROBOT:hit", "ROBOT:death", "ROBOT:fire" or "ROBOT:line N"; none for any other text.
-std::optional<PauseEvent> parse_pause_event(const std::string& text);
 
 // The moments a run plays to at full speed and then pauses at: tick N of every match, and every
 // tick in which a robot is hit, destroyed, fires (a missile or the laser) or runs a line of its
@@ -45,9 +35,6 @@ class PausePoints : public MatchObserver {
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
-    void condition_tested(const Game&, int, int, int, bool) override {}
-    void action_done(const Game&, int, int, int) override {}
-    void statement_ends(const Game&, int, int) override {}
     void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) override;
     void tick_ends(const Game& game) override;
 

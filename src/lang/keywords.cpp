@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "game/limits.h"
 #include "lang/opcodes.h"
-#include "lang/robot.h"
 
 namespace vx {
 

@@ -66,7 +66,7 @@ HIT	exec/conditions.cpp	    robot.hit_armor = robot.armor;
 NUMROBOTS	exec/conditions.cpp	game.alive_count = game.live_robots();	game.alive_count = game.live_robots() - 1;
 RANDSPIN	exec/actions.cpp	a.robot.target_heading = static_cast<std::int16_t>(a.game.random_below(360));	a.robot.target_heading = static_cast<std::int16_t>(a.game.random_below(359));
 the places of a match start	lang/reset.cpp	robot.x = game.random_below(900) + 50;	robot.x = game.random_below(900) + 51;
-the tick limit	tournament/play.cpp	} while (game.alive_count > 1 && !game.at_tick_limit());	} while (game.alive_count > 1 && game.tick <= game.max_ticks);
+the tick limit	series/play.cpp	} while (game.alive_count > 1 && !game.at_tick_limit());	} while (game.alive_count > 1 && game.tick <= game.max_ticks);
 MOVE does what it says	exec/actions.cpp	{op::move, move},	{op::move, head},
 TURN does what it says	exec/actions.cpp	{op::turn, turn},	{op::turn, head},
 HEAD does what it says	exec/actions.cpp	{op::head, head},	{op::head, turn},
