@@ -33,8 +33,8 @@ struct Reach : MatchObserver {
     int bursts_near_robots = 0, bursts_away = 0, bursts_on_walls = 0;
     int beams_at_robots = 0, beams_at_reach = 0;
     int overburn_lasers = 0;
-    int hot_robots = 0;
-    int meltdowns = 0;  // robots found above the heat that stops their programs
+    int hot_robots = 0;  // robots found above the heat that stops their programs
+    int meltdowns = 0;   // blows of heat worth more than a point
     int tick_limits = 0;
     int ended_with_one = 0;
 

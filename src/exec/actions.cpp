@@ -345,10 +345,13 @@ constexpr ActionEntry action_entries[] = {
 // The entries laid out by opcode for a direct look-up; 0 stands for nothing.
 constexpr std::array<ActionFunction, op::last_action + 1> actions = [] {
     std::array<ActionFunction, op::last_action + 1> by_opcode{};
-    for (const ActionEntry& e : action_entries)
+    std::array<bool, op::last_action + 1> given{};
+    for (const ActionEntry& e : action_entries) {
         by_opcode[static_cast<std::size_t>(e.opcode)] = e.perform;
-    for (std::size_t opcode = 1; opcode < by_opcode.size(); ++opcode) {
-        if (by_opcode[opcode] == nullptr) throw "an action has no function";
+        given[static_cast<std::size_t>(e.opcode)] = true;
+    }
+    for (std::size_t opcode = 1; opcode < given.size(); ++opcode) {
+        if (!given[opcode]) throw "an action has no function";
     }
     return by_opcode;
 }();

@@ -123,10 +123,14 @@ constexpr int named_count = op::last_named_condition - op::first_named_condition
 // The entries laid out by opcode for a direct look-up; every named condition has one.
 constexpr std::array<NamedCondition, named_count> named_conditions = [] {
     std::array<NamedCondition, named_count> by_opcode{};
-    for (const ConditionEntry& e : condition_entries)
-        by_opcode[static_cast<std::size_t>(e.opcode - first_named)] = e.condition;
-    for (const NamedCondition& c : by_opcode) {
-        if (c.holds == nullptr) throw "a named condition has no test";
+    std::array<bool, named_count> given{};
+    for (const ConditionEntry& e : condition_entries) {
+        const auto at = static_cast<std::size_t>(e.opcode - first_named);
+        by_opcode[at] = e.condition;
+        given[at] = true;
+    }
+    for (const bool g : given) {
+        if (!g) throw "a named condition has no test";
     }
     return by_opcode;
 }();

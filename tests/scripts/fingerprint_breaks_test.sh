@@ -3,7 +3,8 @@
 # computes otherwise (one source file changed, compiled as the build compiles it and linked in
 # front of the build's library), and the shard it plays must be refused when merged with a shard
 # of the real program. An unchanged file linked the same way is the control: its shard merges.
-# Usage: fingerprint_breaks_test.sh BUILD_DIR SOURCE_DIR
+# Usage: fingerprint_breaks_test.sh BUILD_DIR SOURCE_DIR (KEEP_WORK=1 keeps the programs and
+# files it made, in a folder under /tmp)
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 flags=$build/CMakeFiles/varkonix_core.dir/flags.make
@@ -150,7 +151,12 @@ check_break() {
     echo "FAIL $rule: does not link: $(head -c 400 "$dir/link.txt")" >"$work/$n.verdict"
     return
   }
-  "$dir/varkonix" "${batch[@]}" --shard 2/2 --results "$dir/shard.jsonl" duel.cfg >/dev/null
+  if ! "$dir/varkonix" "${batch[@]}" --shard 2/2 --results "$dir/shard.jsonl" duel.cfg \
+    >"$dir/play.txt" 2>&1; then
+    echo "FAIL $rule: the broken program does not play: $(tail -c 300 "$dir/play.txt")" \
+      >"$work/$n.verdict"
+    return
+  fi
   local status=0
   "$build/varkonix" --merge "$work/real.jsonl" "$dir/shard.jsonl" >"$dir/merge.txt" 2>&1 ||
     status=$?
@@ -163,8 +169,7 @@ check_break() {
   elif [ $status != 0 ] && grep -q "played by an engine that computes otherwise" "$dir/merge.txt"; then
     echo "ok   $rule: refused" >"$work/$n.verdict"
   else
-    echo "FAIL $rule: merged with status $status" \
-      >"$work/$n.verdict"
+    echo "FAIL $rule: merged with status $status" >"$work/$n.verdict"
   fi
 }
 
