@@ -2,6 +2,7 @@
 
 #include <gnu/libc-version.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -319,7 +320,9 @@ void play(Hash& hash, const Battle& battle, MatchObserver* observer) {
     game.observer = observer;
     for (int r = 1; r <= game.robot_count; ++r)
         compile_program(game, r, battle.seats[static_cast<std::size_t>(r - 1)].program);
-    if (!battle.seats.front().place) {
+    const bool placed = std::any_of(battle.seats.begin(), battle.seats.end(),
+                                    [](const Seat& seat) { return seat.place.has_value(); });
+    if (!placed) {
         // As a batch plays its matches.
         const MatchRecord record = play_match(game, 1);
         hash.add(record.winner);
