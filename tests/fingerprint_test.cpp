@@ -88,7 +88,7 @@ struct Reach : MatchObserver {
 TEST(Fingerprint, TheBattlesReachEveryRuleOfAMatch) {
     Reach reach;
     EXPECT_EQ(battle_fingerprint(&reach), engine_identity().fingerprint);  // watched alike
-    for (int opcode = 1; opcode <= op::last_action; ++opcode)
+    for (int opcode = op::first_action; opcode <= op::last_action; ++opcode)
         EXPECT_TRUE(reach.actions.contains(opcode)) << "action " << opcode;
     EXPECT_TRUE(reach.actions.contains(-1)) << "assignment";
     for (int opcode = op::first_named_condition; opcode <= op::last_named_condition; ++opcode) {

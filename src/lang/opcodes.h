@@ -36,6 +36,7 @@ enum Action : std::int16_t {
     add = 25,
     subtract = 26,
 };
+inline constexpr int first_action = move;
 inline constexpr int last_action = subtract;
 
 // "letter=value" compiles to minus the letter's position: -1 for A ... -26 for Z.
