@@ -130,12 +130,18 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
                 whole = *header;
                 on_first(*whole, source.name);
             } else if (header->fingerprint != whole->fingerprint) {
+                // Builds of one name that compute otherwise: a program from before a change of
+                // the engine, or one compiled with other options.
+                const std::string advice =
+                    header->build == whole->build
+                        ? "the builds have the same name, so one of the programs is older or was "
+                          "compiled otherwise: play every shard with the same program"
+                        : "play every shard with the same build on alike machines";
                 throw ResultsError(source.name, 1,
                                    "played by an engine that computes otherwise than the one of " +
                                        seen.begin()->second + " (fingerprint " +
                                        header->fingerprint + ", " + header->build + "; against " +
-                                       whole->fingerprint + ", " + whole->build +
-                                       "): play every shard with the same build on alike machines");
+                                       whole->fingerprint + ", " + whole->build + "): " + advice);
             } else if (!whole->same_run(*header)) {
                 throw ResultsError(source.name, 1,
                                    "a shard of another run than " + seen.begin()->second + " (" +
