@@ -127,8 +127,10 @@ TEST(HillServer, TokensDecideWhoMayChangeWhatAndNothingChangesOtherwise) {
         {"no token", "", robot("Rammer"), 401},
         {"a wrong token", std::string(64, 'a'), robot("Rammer"), 401},
         {"another author's robot", bob, robot("Sniper"), 403},
-        {"a copy of a robot on the hill", bob,
-         {{"name", "Copy"}, {"source", fake::file_text(examples + "/Sniper.VX")}}, 422},
+        {"a copy of a robot on the hill",
+         bob,
+         {{"name", "Copy"}, {"source", fake::file_text(examples + "/Sniper.VX")}},
+         422},
         {"a source that does not compile", bob, {{"name", "Bad"}, {"source", "FLY\n"}}, 422},
         {"a hostile name", bob, {{"name", "<script>"}, {"source", "FIRE\n"}}, 422},
         {"no source", bob, {{"name", "Empty"}}, 400},
@@ -144,9 +146,9 @@ TEST(HillServer, TokensDecideWhoMayChangeWhatAndNothingChangesOtherwise) {
               std::string::npos)
         << bad->body;
     // A form of another site sends no JSON.
-    EXPECT_EQ(c.Post("/api/robots", "name=X&source=FIRE", "application/x-www-form-urlencoded")
-                  ->status,
-              415);
+    EXPECT_EQ(
+        c.Post("/api/robots", "name=X&source=FIRE", "application/x-www-form-urlencoded")->status,
+        415);
     EXPECT_EQ(c.Delete("/api/robots/Sniper")->status, 401);
     EXPECT_EQ(c.Delete("/api/robots/Sniper", {{"Authorization", "Bearer " + bob}})->status, 403);
     const json standings = json::parse(c.Get("/api/standings")->body);
@@ -196,8 +198,8 @@ TEST(HillServer, ItPlaysWhatIsAcceptedAndItsFiguresAreThoseOfTheStandings) {
     // The API's order and shares are the printed leaderboard's.
     std::size_t at = printed.output.find("Leaderboard");
     for (const json& r : standings["robots"]) {
-        const std::string rank = std::to_string(r["rank"].get<int>()) + " " +
-                                 r["name"].get<std::string>();
+        const std::string rank =
+            std::to_string(r["rank"].get<int>()) + " " + r["name"].get<std::string>();
         const std::size_t row = printed.output.find(rank, at);
         ASSERT_NE(row, std::string::npos) << rank << "\n" << printed.output;
         char share[32];
