@@ -151,6 +151,18 @@ class HillService {
     }
     HillStatus status() { return {store_.missing_matches().size(), rate_.load()}; }
 
+    // The standings as the database last gave them: the API's answer and the page.
+    struct Snapshot {
+        std::string version;  // the database's data version
+        std::uint64_t own_changes = 0;
+        Clock::time_point made;
+        std::vector<HillRobot> robots;
+        std::optional<HillStandings> standings;
+        std::string json;
+        std::string page;
+    };
+    const Snapshot& snapshot();
+
     void register_author(const httplib::Request& req, httplib::Response& res);
     void submit(const httplib::Request& req, httplib::Response& res);
     void check(const httplib::Request& req, httplib::Response& res);
@@ -173,6 +185,8 @@ class HillService {
     std::mutex wake_mutex_;
     std::condition_variable_any woken_;
     std::atomic<double> rate_{0};
+    std::uint64_t own_changes_ = 0;  // made through this server, under db_mutex_
+    Snapshot snapshot_{"", 1, {}, {}, std::nullopt, {}, {}};
 };
 
 void HillService::routes(httplib::Server& server) {
@@ -239,6 +253,7 @@ void HillService::register_author(const httplib::Request& req, httplib::Response
         if (store_.author_named(name)) throw Refusal{409, "an author " + name + " exists", {}};
         store_.insert_author(name, token_hash(token), utc_now());
         made.commit();
+        ++own_changes_;
     }
     log_line("author " + name + " registered");
     send_json(res, 201, {{"name", name}, {"token", token}});
@@ -265,6 +280,7 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
                               " robots on the hill",
                           {}};
         done = add_to_hill(store_, name, source, Requester{author, false});
+        ++own_changes_;
     } catch (const SubmissionError& e) {
         throw Refusal{422, e.what(), e.diagnostics()};
     } catch (const ForbiddenChange& e) {
@@ -300,6 +316,7 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
     try {
         const std::lock_guard lock(db_mutex_);
         remove_from_hill(store_, name, Requester{author, false});
+        ++own_changes_;
     } catch (const ForbiddenChange& e) {
         throw Refusal{403, e.what(), {}};
     } catch (const HillError& e) {
@@ -310,22 +327,18 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
     send_json(res, 200, {{"removed", name}});
 }
 
-void HillService::standings(const httplib::Request&, httplib::Response& res) {
-    const std::lock_guard lock(db_mutex_);
-    const HillStatus now = status();
+json standings_json(const std::vector<HillRobot>& robots, const HillStandings* s,
+                    const HillStatus& now) {
     json body = {{"missing", now.missing}, {"robots", json::array()}};
-    const std::vector<HillRobot> robots = store_.robots();
-    if (robots.size() < 2) {
+    if (s == nullptr) {
         for (const HillRobot& r : robots)
             body["robots"].push_back({{"name", r.name}, {"author", r.author}});
-        send_json(res, 200, body);
-        return;
+        return body;
     }
-    const HillStandings s = hill_standings(store_);
     int rank = 0;
-    for (const int a : s.figures.ranked) {
-        const RobotScores& score = s.figures.scores[static_cast<std::size_t>(a)];
-        const LeagueTotals& t = s.standings.totals(a);
+    for (const int a : s->figures.ranked) {
+        const RobotScores& score = s->figures.scores[static_cast<std::size_t>(a)];
+        const LeagueTotals& t = s->standings.totals(a);
         body["robots"].push_back({{"rank", ++rank},
                                   {"name", robots[static_cast<std::size_t>(a)].name},
                                   {"author", robots[static_cast<std::size_t>(a)].author},
@@ -336,17 +349,40 @@ void HillService::standings(const httplib::Request&, httplib::Response& res) {
                                   {"duel_score", score.duel_score},
                                   {"duel_interval", interval_json(score.duel_interval)}});
     }
-    send_json(res, 200, body);
+    return body;
+}
+
+const HillService::Snapshot& HillService::snapshot() {
+    // Another connection's commit (the player's results, the keeper's command line) changes
+    // the data version; this connection's own changes are counted here.
+    const std::string version = store_.database().text_of("PRAGMA data_version").value_or("");
+    const bool own = own_changes_ != snapshot_.own_changes;
+    const bool theirs = version != snapshot_.version;
+    // While matches are played the figures move all the time: made again at most once a second.
+    if (!own && (!theirs || Clock::now() - snapshot_.made < std::chrono::seconds(1)))
+        return snapshot_;
+    Snapshot next;
+    next.version = version;
+    next.own_changes = own_changes_;
+    next.made = Clock::now();
+    next.robots = store_.robots();
+    const HillStatus now = status();
+    if (next.robots.size() >= 2) next.standings = hill_standings(store_);
+    const HillStandings* s = next.standings ? &*next.standings : nullptr;
+    next.json = standings_json(next.robots, s, now).dump() + "\n";
+    next.page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next.robots, now);
+    snapshot_ = std::move(next);
+    return snapshot_;
+}
+
+void HillService::standings(const httplib::Request&, httplib::Response& res) {
+    const std::lock_guard lock(db_mutex_);
+    res.set_content(snapshot().json, "application/json");
 }
 
 void HillService::front_page(httplib::Response& res) {
     const std::lock_guard lock(db_mutex_);
-    const std::vector<HillRobot> robots = store_.robots();
-    if (robots.size() < 2) {
-        send_page(res, empty_hill_page(robots, status()));
-        return;
-    }
-    send_page(res, standings_page(hill_standings(store_), status()));
+    send_page(res, snapshot().page);
 }
 
 RobotView HillService::robot_view(const std::string& name) {
@@ -359,9 +395,10 @@ RobotView HillService::robot_view(const std::string& name) {
     }
     if (view.versions.empty() || !view.versions.back().retired.empty())
         throw Refusal{404, "no robot " + name + " on the hill", {}};
-    const std::vector<HillRobot> robots = store_.robots();
-    if (robots.size() < 2) return view;
-    const HillStandings s = hill_standings(store_);
+    const Snapshot& now = snapshot();
+    if (!now.standings) return view;
+    const std::vector<HillRobot>& robots = now.robots;
+    const HillStandings& s = *now.standings;
     const int me = static_cast<int>(
         std::find_if(robots.begin(), robots.end(),
                      [&](const HillRobot& r) { return r.id == view.versions.back().id; }) -
