@@ -107,15 +107,22 @@ Requester keeper_for(HillStore& store, const std::optional<std::string>& author)
     return by;
 }
 
+// Each file on its own: one that is refused is said so, and the others are still added.
 int add_files(const HillCommand& c, HillStore& store, StandardStreams& io) {
     const Requester by = keeper_for(store, c.author);
+    int status = success_status;
     for (const std::string& file : c.arguments) {
         const std::string name = fs::path(file).stem().string();
-        const ChangeDone done = add_to_hill(store, name, read_source(file), by);
-        say(io, (done.replaced ? "New version of " : "Added ") + name + ": " +
-                    std::to_string(done.new_matches) + " matches to play.");
+        try {
+            const ChangeDone done = add_to_hill(store, name, read_source(file), by);
+            say(io, (done.replaced ? "New version of " : "Added ") + name + ": " +
+                        std::to_string(done.new_matches) + " matches to play.");
+        } catch (const SubmissionError& e) {
+            std::cerr << "varkonix: " << e.what() << '\n' << e.diagnostics();
+            status = failure_status;
+        }
     }
-    return success_status;
+    return status;
 }
 
 // A file the command writes must not be the hill's own database.
