@@ -539,16 +539,33 @@ struct HillVerb {
     const char* word;
     HillCommand::Verb verb;
     const char* help;
+    const char* arguments;  // after DIR, for the usage line
 };
 constexpr HillVerb hill_verbs[] = {
-    {"init", HillCommand::Verb::init, "make a hill in DIR with CONFIG's settings"},
-    {"add", HillCommand::Verb::add, "add robot files to the hill (a name on it: a new version)"},
-    {"remove", HillCommand::Verb::remove, "take robot NAME off the hill"},
-    {"run", HillCommand::Verb::run, "play the matches the hill is missing, then exit"},
-    {"standings", HillCommand::Verb::standings, "print the league of the hill's robots"},
-    {"export", HillCommand::Verb::exported, "write the hill's matches as league results"},
-    {"backup", HillCommand::Verb::backup, "copy the hill's database, safely while it serves"},
-    {"serve", HillCommand::Verb::serve, "serve the hill's pages and API, playing as robots come"},
+    {"init", HillCommand::Verb::init, "make a hill in DIR with CONFIG's settings", " CONFIG"},
+    {"add", HillCommand::Verb::add, "add robot files to the hill (a name on it: a new version)",
+     " ROBOT.VX..."},
+    {"remove", HillCommand::Verb::remove, "take robot NAME off the hill", " NAME"},
+    {"run", HillCommand::Verb::run, "play the matches the hill is missing, then exit", ""},
+    {"standings", HillCommand::Verb::standings, "print the league of the hill's robots", ""},
+    {"export", HillCommand::Verb::exported, "write the hill's matches as league results", " FILE"},
+    {"backup", HillCommand::Verb::backup, "copy the hill's database, safely while it serves",
+     " FILE"},
+    {"serve", HillCommand::Verb::serve, "serve the hill's pages and API, playing as robots come",
+     ""},
+};
+
+// "Usage: varkonix hill add [OPTIONS] DIR ROBOT.VX..."
+class HillUsage : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        for (const HillVerb& v : hill_verbs) {
+            if (app->get_name() == v.word)
+                return std::string("Usage: varkonix hill ") + v.word + " [OPTIONS] DIR" +
+                       v.arguments + "\n";
+        }
+        return "Usage: varkonix hill VERB [OPTIONS] DIR ...\n";
+    }
 };
 
 // What each verb takes after DIR.
@@ -617,6 +634,7 @@ CommandLine parse_hill_command_line(const std::vector<std::string>& args, std::o
     Given given;
     CLI::App app(std::string(product_name) + " hill: everybody's robots ranked in one folder.",
                  "varkonix hill");
+    app.formatter(std::make_shared<HillUsage>());
     app.set_help_flag("--help", "print this help and exit");
     app.require_subcommand(1);
     for (const HillVerb& v : hill_verbs) {
