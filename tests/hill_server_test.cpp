@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -268,6 +269,44 @@ TEST(HillServer, AKillLosesNothingAcceptedAndARestartPlaysOnToTheSameHill) {
     const std::string served = fake::file_text(dir.path() + "/served.jsonl");
     EXPECT_FALSE(served.empty());
     EXPECT_EQ(served, fake::file_text(dir.path() + "/same.jsonl"));
+}
+
+// Killed in the middle of a stream of submissions: every one it answered 201 is on the hill.
+TEST(HillServer, AKillWhileAcceptingLosesNoAcceptedSubmission) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir);
+    std::vector<std::string> accepted;
+    {
+        Server server(folder, dir.path() + "/log", 2);
+        ASSERT_NE(server.port(), 0);
+        httplib::Client c = server.client();
+        std::vector<std::string> tokens;
+        for (const char* name : {"ann", "bob", "cid"})
+            tokens.push_back(register_author(c, name));
+        // Half way, while the next submissions are on their way in.
+        std::atomic<std::size_t> answered{0};
+        std::thread killer([&] {
+            while (answered < 12)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            server.stop(SIGKILL);
+        });
+        for (int k = 1; k <= 24; ++k) {
+            const std::string name = "Robot" + std::to_string(k);
+            const json body = {{"name", name},
+                               {"source", "SFIRE\nDELAY " + std::to_string(k) + "\nGOTO 1\n"}};
+            const auto r = post(c, "/api/robots", body, tokens[static_cast<std::size_t>(k % 3)]);
+            if (r && r->status == 201) accepted.push_back(name);
+            ++answered;
+        }
+        killer.join();
+    }
+    ASSERT_FALSE(accepted.empty());
+    EXPECT_LT(accepted.size(), 24u) << "the kill came after every submission";
+    const fake::CommandResult robots = fake::run_command(
+        binary + " hill run " + folder + " && " + binary + " hill standings " + folder + " 2>&1");
+    for (const std::string& name : accepted)
+        EXPECT_NE(robots.output.find(name + " "), std::string::npos) << name << robots.output;
 }
 
 }  // namespace

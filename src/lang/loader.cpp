@@ -217,28 +217,31 @@ void load_robot(Game& game, int r) {
     load_robot_file(game, r, left_part(robot.name + std::string(source_extension), max_name));
 }
 
-void load_robot_file(Game& game, int r, const std::string& file_name) {
+namespace {
+
+// Loads robot r from the lines `open` gives, named `file_name`.
+template <typename Open>
+void load_from(Game& game, int r, const std::string& file_name, const Open& open) {
     Robot& robot = game.robot(r);
     clear_program(robot);
     robot.file_name = file_name;
     reset_robot(game, r);
     print_heading(game, r);
     {
-        TextFile file = open_source(game, robot.file_name);
-        compile_source(game, r, file);
+        auto lines = open();
+        compile_source(game, r, lines);
     }
     print_success(game, r);
 }
 
+}  // namespace
+
+void load_robot_file(Game& game, int r, const std::string& file_name) {
+    load_from(game, r, file_name, [&] { return open_source(game, game.robot(r).file_name); });
+}
+
 void load_robot_text(Game& game, int r, const std::string& file_name, std::string_view text) {
-    Robot& robot = game.robot(r);
-    clear_program(robot);
-    robot.file_name = file_name;
-    reset_robot(game, r);
-    print_heading(game, r);
-    TextLines lines(text);
-    compile_source(game, r, lines);
-    print_success(game, r);
+    load_from(game, r, file_name, [text] { return TextLines(text); });
 }
 
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {
