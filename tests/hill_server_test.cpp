@@ -227,7 +227,9 @@ TEST(HillServer, ItPlaysWhatIsAcceptedAndItsFiguresAreThoseOfTheStandings) {
     for (const char* path : {"/robots/Sniper", "/submit", "/settings", "/matches/1"})
         EXPECT_EQ(c.Get(path)->status, 200) << path;
     EXPECT_EQ(c.Get("/robots/Nobody")->status, 404);
-    EXPECT_EQ(c.Get("/api/matches/999999")->status, 404);
+    for (const char* path : {"/api/matches/999999", "/api/matches/99999999999999999999999",
+                             "/api/matches/99999999999999999999999/replay"})
+        EXPECT_EQ(c.Get(path)->status, 404) << path;
 }
 
 // Killed at any moment, the server loses no accepted submission and no stored result; started

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -97,6 +98,16 @@ std::string text_field(const json& body, const char* name) {
     return it->get<std::string>();
 }
 
+// The match number of the path; 404 for one no hill reaches.
+std::uint64_t match_number(const httplib::Request& req) {
+    const std::string text = req.matches[1];
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size())
+        throw Refusal{404, "no match " + text, {}};
+    return number;
+}
+
 json interval_json(const Interval& i) {
     return json::array({i.low, i.high});
 }
@@ -182,6 +193,7 @@ class HillService {
     std::mutex log_mutex_;
     MinuteWindow per_address_;
     MinuteWindow per_author_;
+    MinuteWindow replays_;
     std::mutex wake_mutex_;
     std::condition_variable_any woken_;
     std::atomic<double> rate_{0};
@@ -457,7 +469,7 @@ void HillService::robot(const httplib::Request& req, httplib::Response& res, boo
 }
 
 void HillService::match(const httplib::Request& req, httplib::Response& res) {
-    const std::uint64_t number = std::stoull(req.matches[1]);
+    const std::uint64_t number = match_number(req);
     const std::lock_guard lock(db_mutex_);
     const std::optional<StoredMatch> m = store_.match(number);
     if (!m) throw Refusal{404, "no match " + std::to_string(number), {}};
@@ -469,7 +481,10 @@ void HillService::match(const httplib::Request& req, httplib::Response& res) {
 }
 
 void HillService::replay(const httplib::Request& req, httplib::Response& res, bool as_page) {
-    const std::uint64_t number = std::stoull(req.matches[1]);
+    const std::uint64_t number = match_number(req);
+    // A replay is a match played again: each address gets a few a minute.
+    if (!replays_.allow(req.remote_addr, limits_.replays_per_minute))
+        throw Refusal{429, "too many replays from this address: wait a minute", {}};
     std::optional<HillReplay> made;
     {
         const std::lock_guard lock(db_mutex_);

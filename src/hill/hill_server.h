@@ -21,6 +21,7 @@ struct HillLimits {
     std::uint64_t robots_per_author = 20;
     std::size_t submissions_per_minute = 10;  // per author
     std::size_t changes_per_minute = 30;      // per address: registrations, submissions, checks
+    std::size_t replays_per_minute = 30;      // per address: each is a match played again
 };
 
 // `hill serve`: the hill's pages and JSON API over HTTP on `options.listen`, its missing
