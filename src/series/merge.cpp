@@ -78,10 +78,11 @@ int refusal(const std::string& file) {
 
 }  // namespace
 
-std::optional<FileError> open_results(const std::vector<std::string>& files,
-                                      std::istream& standard_input,
-                                      std::vector<std::ifstream>& streams,
-                                      std::vector<ResultsSource>& sources) {
+std::vector<FileError> open_results(const std::vector<std::string>& files,
+                                    std::istream& standard_input,
+                                    std::vector<std::ifstream>& streams,
+                                    std::vector<ResultsSource>& sources) {
+    std::vector<FileError> unreadable;
     streams.reserve(files.size());  // the sources point into it
     for (const std::string& file : files) {
         if (file == "-") {
@@ -94,10 +95,13 @@ std::optional<FileError> open_results(const std::vector<std::string>& files,
             streams.back().open(file);
             if (!streams.back()) error = errno;
         }
-        if (error != 0) return FileError(file, error);
+        if (error != 0) {
+            unreadable.emplace_back(file, error);
+            continue;
+        }
         sources.push_back({file, streams.back()});
     }
-    return std::nullopt;
+    return unreadable;
 }
 
 MergeFailed::MergeFailed(const std::string& first_fault, std::vector<std::uint64_t> again,
