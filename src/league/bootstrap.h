@@ -25,4 +25,13 @@ constexpr std::uint64_t bootstrap_stream(int robot) {
 Interval bootstrap_interval(const std::vector<Score>& groups, std::uint64_t seed,
                             std::uint64_t stream);
 
+// A 95% score interval of the mean, over groups, of each group's rate (groups that played
+// nothing are left out): the means m whose distance from the observed mean is within 1.96
+// standard errors of the mean as it would vary if m were true (each group's variance that of
+// its sample, Bessel-corrected, moved with its mean). Under m every group's rate is
+// moved by m less the observed mean, its share of draws kept, so that the interval is as wide
+// as the spread at its ends calls for: a robot that won every match gets one from a little
+// below 1 up to 1, and the observed mean always lies inside. Returns 0..1 when no group played.
+Interval mean_rate_interval(const std::vector<Score>& groups);
+
 }  // namespace vx

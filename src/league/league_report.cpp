@@ -283,10 +283,10 @@ std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t 
             total += duels.back().rate();
         }
         if (!duels.empty()) s.duel_score = total / static_cast<double>(duels.size());
-        // Streams of their own for each robot and score: one robot's interval does not
-        // depend on the others'.
+        // A stream of its own for each robot: one robot's interval does not depend on the
+        // others'.
         s.melee_interval = bootstrap_interval({melees}, seed, bootstrap_stream(2 * a));
-        s.duel_interval = bootstrap_interval(duels, seed, bootstrap_stream(2 * a + 1));
+        s.duel_interval = mean_rate_interval(duels);
     }
     return all;
 }
