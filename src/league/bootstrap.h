@@ -16,6 +16,10 @@ constexpr std::uint64_t bootstrap_stream(int robot) {
     return 0x8000000000001000ULL + static_cast<std::uint64_t>(robot);
 }
 
+// The random stream of the leagues drawn to test the melee ratings' misfit, and how many.
+constexpr std::uint64_t melee_misfit_stream = 0x8000000000000fffULL;
+constexpr int melee_misfit_resamples = 200;
+
 // A 95% percentile bootstrap interval of the mean, over groups, of each group's rate (wins and
 // half the draws over matches played; groups that played nothing are left out). Each resample
 // draws every group's matches again from its own results with half a win and half a loss

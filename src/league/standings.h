@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "league/design.h"
@@ -26,6 +27,9 @@ struct Score {
     }
     bool operator==(const Score&) const = default;
 };
+
+// A melee's finishing order: (place, pool index), best first.
+using MeleeOrder = std::vector<std::pair<int, int>>;
 
 // One robot's figures over all its matches of a league.
 struct LeagueTotals {
@@ -64,6 +68,8 @@ class Standings {
     const Score& order(int a, int b) const { return order_[at(a, b)]; }
     // Melees of a with b in the field that a won.
     std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+    // How often each finishing order of a field came about in the melees.
+    const std::map<MeleeOrder, std::uint64_t>& melee_orders() const { return melee_orders_; }
     // How many matches lasted each number of ticks.
     const std::map<std::uint32_t, std::uint64_t>& lengths() const { return lengths_; }
 
@@ -78,6 +84,7 @@ class Standings {
     std::vector<Score> duels_;
     std::vector<Score> order_;
     std::vector<std::uint64_t> wins_with_;
+    std::map<MeleeOrder, std::uint64_t> melee_orders_;
     std::map<std::uint32_t, std::uint64_t> lengths_;
 };
 
