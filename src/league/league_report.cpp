@@ -53,6 +53,9 @@ class Report {
         write_problems();
         console_.line_end();
         write_ratings();
+        console_.line_end();
+        line("Matches nobody won: " + count_text(standings_.nobody_won()) + ", " +
+             count_text(standings_.tick_limit()) + " of them at the tick limit.");
     }
 
   private:
@@ -241,7 +244,8 @@ class Report {
         table.write(console_);
         if (unbounded) {
             line("+inf, -inf: no rating is high or low enough: the robot came out ahead of (behind) "
-                 "the rated robots whenever it met them; -: it cannot be set against them.");
+                 "the rated robots whenever it met them; -: no chain of results sets it against "
+                 "them.");
         }
         if (duels) write_misfit("duel", "duel rates", duel_fit);
         if (melees)

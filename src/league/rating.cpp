@@ -232,6 +232,10 @@ RatingFit fit_linked(int n, const std::function<Evidence(const std::vector<bool>
         fit.rating[static_cast<std::size_t>(rated[i])] = 400 * (theta[i] - mean) / std::log(10.0);
         fit.kind[static_cast<std::size_t>(rated[i])] = RatingKind::finite;
     }
+    if (rated.size() < 2) {  // nobody ever came out ahead of anybody: nothing to rate
+        std::fill(fit.kind.begin(), fit.kind.end(), RatingKind::apart);
+        return fit;
+    }
     const std::vector<bool> below = reachable(whole_edge, rated.front());
     for (int a = 0; a < n; ++a) {
         if (fit.finite(a)) continue;

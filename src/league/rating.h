@@ -20,8 +20,8 @@ enum class RatingKind { finite, above, below, apart };
 // to the duels, a draw counting half), or the chance that a finishes first of the robots still
 // in a melee is s_a over their sum (Plackett-Luce, fitted to the melees' finishing orders, robots
 // sharing a place chosen together). Such a fit exists only among robots that each beat the
-// others somewhere along a chain: the largest such group is rated, the others are above, below
-// or apart from it.
+// others somewhere along a chain: the largest such group is rated (none, when no robot ever came
+// out ahead of another), the others are above, below or apart from it.
 struct RatingFit {
     // 400 * log10(s), centred on 0 over the rated robots: 400 points more are odds of 10 to 1.
     std::vector<double> rating;

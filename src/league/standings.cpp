@@ -14,6 +14,8 @@ Standings::Standings(int pool_size)
 void Standings::add(const Field& field, const MatchRecord& record) {
     const auto places = finishing_places(record);
     ++lengths_[record.ticks];
+    if (record.winner == 0) ++nobody_won_;
+    if (record.winner == 0 && record.tick_limit) ++tick_limit_;
     if (field.melee) {
         MeleeOrder order;
         for (int s = 1; s <= field.count; ++s)

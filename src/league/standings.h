@@ -70,6 +70,9 @@ class Standings {
     std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
     // How often each finishing order of a field came about in the melees.
     const std::map<MeleeOrder, std::uint64_t>& melee_orders() const { return melee_orders_; }
+    // Matches that nobody won, and those of them that the tick limit ended.
+    std::uint64_t nobody_won() const { return nobody_won_; }
+    std::uint64_t tick_limit() const { return tick_limit_; }
     // How many matches lasted each number of ticks.
     const std::map<std::uint32_t, std::uint64_t>& lengths() const { return lengths_; }
 
@@ -85,6 +88,8 @@ class Standings {
     std::vector<Score> order_;
     std::vector<std::uint64_t> wins_with_;
     std::map<MeleeOrder, std::uint64_t> melee_orders_;
+    std::uint64_t nobody_won_ = 0;
+    std::uint64_t tick_limit_ = 0;
     std::map<std::uint32_t, std::uint64_t> lengths_;
 };
 
