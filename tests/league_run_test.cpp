@@ -53,7 +53,8 @@ TEST(LeagueRun, TheReportCountsTheMatchesCutOffAtTheTickLimit) {
         {"", "Matches nobody won: 0, 0 of them at the tick limit."},
     };
     for (const auto& c : cases) {
-        const fake::CommandResult r = in_cycle("--league --pool . --rounds 2 " + c.limit + " zero.cfg");
+        const fake::CommandResult r =
+            in_cycle("--league --pool . --rounds 2 " + c.limit + " zero.cfg");
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(has(r, c.line)) << c.limit << "\n" << r.output;
     }

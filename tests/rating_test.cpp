@@ -60,10 +60,13 @@ TEST(Ratings, TheDuelRatingsAreTheMaximumLikelihoodBradleyTerryFit) {
                 const double u = uniform(random);
                 const bool draw = u < 0.05;
                 const bool a_wins = !draw && uniform(random) < truth[a] / (truth[a] + truth[b]);
-                for (const auto& [x, y, won] : {std::tuple{a, b, a_wins}, std::tuple{b, a, !a_wins}}) {
+                for (const auto& [x, y, won] :
+                     {std::tuple{a, b, a_wins}, std::tuple{b, a, !a_wins}}) {
                     ++duels[x][y].played;
-                    if (draw) ++duels[x][y].draws;
-                    else if (won) ++duels[x][y].wins;
+                    if (draw)
+                        ++duels[x][y].draws;
+                    else if (won)
+                        ++duels[x][y].wins;
                 }
             }
         }

@@ -63,7 +63,8 @@ class ScoreTest {
             // A match scores 0, 1/2 or 1: the variance of the sample (over played - 1, lest
             // few matches seem surer), plus what moving its mean from p to q adds, the share
             // of draws kept.
-            const double sample = (p - draws / 4 - p * p) * (played > 1 ? played / (played - 1) : 1);
+            const double sample =
+                (p - draws / 4 - p * p) * (played > 1 ? played / (played - 1) : 1);
             const double shift = m - mean_;
             variance += std::max(0.0, sample + shift * (1 - (p + shift) - p)) / played;
         }

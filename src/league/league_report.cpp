@@ -234,7 +234,8 @@ class Report {
         bool unbounded = false;
         for (const int a : ranked_) {
             std::vector<std::string> cells{name(a)};
-            for (const RatingFit* fit : {duels ? &duel_fit : nullptr, melees ? &melee_fit : nullptr}) {
+            for (const RatingFit* fit :
+                 {duels ? &duel_fit : nullptr, melees ? &melee_fit : nullptr}) {
                 if (fit == nullptr) continue;
                 cells.push_back(rating_text(*fit, a));
                 unbounded = unbounded || !fit->finite(a);
@@ -243,9 +244,10 @@ class Report {
         }
         table.write(console_);
         if (unbounded) {
-            line("+inf, -inf: no rating is high or low enough: the robot came out ahead of (behind) "
-                 "the rated robots whenever it met them; -: no chain of results sets it against "
-                 "them.");
+            line(
+                "+inf, -inf: no rating is high or low enough: the robot came out ahead of (behind) "
+                "the rated robots whenever it met them; -: no chain of results sets it against "
+                "them.");
         }
         if (duels) write_misfit("duel", "duel rates", duel_fit);
         if (melees)

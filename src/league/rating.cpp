@@ -118,7 +118,8 @@ class LikelihoodFit {
         for (std::size_t col = 0; col < m; ++col) {
             std::size_t pivot = col;
             for (std::size_t r = col + 1; r < m; ++r)
-                if (std::fabs(a[r * (m + 1) + col]) > std::fabs(a[pivot * (m + 1) + col])) pivot = r;
+                if (std::fabs(a[r * (m + 1) + col]) > std::fabs(a[pivot * (m + 1) + col]))
+                    pivot = r;
             if (std::fabs(a[pivot * (m + 1) + col]) < 1e-300) return {};
             for (std::size_t j = 0; j <= m; ++j)
                 std::swap(a[col * (m + 1) + j], a[pivot * (m + 1) + j]);
@@ -185,7 +186,8 @@ std::vector<int> largest_linked_group(const std::vector<std::vector<bool>>& edge
         const std::vector<bool> from_a = reachable(edge, a);
         std::vector<int> group;
         for (const int b : among) {
-            if (from_a[static_cast<std::size_t>(b)] && reachable(edge, b)[static_cast<std::size_t>(a)]) {
+            if (from_a[static_cast<std::size_t>(b)] &&
+                reachable(edge, b)[static_cast<std::size_t>(a)]) {
                 group.push_back(b);
                 grouped[static_cast<std::size_t>(b)] = true;
             }
@@ -241,7 +243,8 @@ RatingFit fit_linked(int n, const std::function<Evidence(const std::vector<bool>
         if (fit.finite(a)) continue;
         const bool above = reachable(whole_edge, a)[static_cast<std::size_t>(rated.front())];
         const bool under = below[static_cast<std::size_t>(a)];
-        if (above != under) fit.kind[static_cast<std::size_t>(a)] = above ? RatingKind::above : RatingKind::below;
+        if (above != under)
+            fit.kind[static_cast<std::size_t>(a)] = above ? RatingKind::above : RatingKind::below;
     }
     return fit;
 }
@@ -307,8 +310,10 @@ void add_order(const std::vector<std::vector<int>>& groups, double times, Eviden
                     const auto hi = std::max(a, b);
                     Score& sc = e.pairs[{lo, hi}];
                     sc.played += static_cast<std::uint64_t>(times);
-                    if (j == k) sc.draws += static_cast<std::uint64_t>(times);
-                    else if (a == lo) sc.wins += static_cast<std::uint64_t>(times);
+                    if (j == k)
+                        sc.draws += static_cast<std::uint64_t>(times);
+                    else if (a == lo)
+                        sc.wins += static_cast<std::uint64_t>(times);
                 }
             }
         }

@@ -37,7 +37,9 @@ struct RatingFit {
     // many) rather than from the chi-square distribution; 0 for the latter.
     int resamples = 0;
 
-    bool finite(int robot) const { return kind[static_cast<std::size_t>(robot)] == RatingKind::finite; }
+    bool finite(int robot) const {
+        return kind[static_cast<std::size_t>(robot)] == RatingKind::finite;
+    }
     // The misfit is both real (p below 1%) and large (5 points or more): no single number
     // describes the pool.
     bool one_dimensional() const { return degrees == 0 || p_value >= 0.01 || misfit_points < 5; }
