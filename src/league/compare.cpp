@@ -20,11 +20,13 @@ namespace {
 constexpr int resume_failure_status = 1;
 
 CompareHeading heading_of(const RunHeader& header) {
-    CompareHeading h{*header.compare,
-                     header.robots.at(old_entrant).name,
-                     header.robots.at(new_entrant).name,
-                     {},
-                     header.seed};
+    CompareHeading h{
+        *header.compare,
+        header.robots.at(old_entrant).name,
+        header.robots.at(new_entrant).name,
+        {},
+        header.seed,
+        header.robots.at(old_entrant).program_hash == header.robots.at(new_entrant).program_hash};
     for (std::size_t r = first_opponent; r < header.robots.size(); ++r)
         h.opponents.push_back(header.robots[r].name);
     return h;
@@ -59,8 +61,12 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
     }
     const ComparePlan compare_plan{field,          options.melees,   options.duels,
                                    options.margin, options.old_file, options.new_file};
-    CompareHeading heading{
-        compare_plan, pool[old_entrant].robot.name, pool[new_entrant].robot.name, {}, options.seed};
+    CompareHeading heading{compare_plan,
+                           pool[old_entrant].robot.name,
+                           pool[new_entrant].robot.name,
+                           {},
+                           options.seed,
+                           pool[old_entrant].hash == pool[new_entrant].hash};
     for (std::size_t r = first_opponent; r < pool.size(); ++r)
         heading.opponents.push_back(pool[r].robot.name);
     Comparison c(heading);
@@ -129,7 +135,8 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
                                         })
                                       : nullptr;
     std::uint64_t done = kept.matches;
-    if (!whole || !c.decided()) {
+    // A shard never takes a match, so only the same program decides it before a match.
+    if (!c.decided()) {
         const int signal =
             play_until_signal(battle, options.seed, plan, total, output.progress, line_of,
                               [&](const MatchRecord& record, const std::string& line) {
@@ -171,6 +178,7 @@ int run_compare(const CompareOptions& options, const BatchOutput& output) {
 Comparison merged_comparison(const RunHeader& header, std::vector<MatchRecord> records,
                              const std::string& file) {
     Comparison c(heading_of(header));
+    if (c.decided()) return c;
     std::sort(records.begin(), records.end(),
               [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
     std::uint64_t expected = 1;
