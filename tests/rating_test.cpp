@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "graphics/stroke_font.h"
-#include "lang/game.h"
+#include "game/game.h"
 #include "window/screen_overlay.h"
 
 namespace vx {

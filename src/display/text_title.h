@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "driver/config.h"
-#include "lang/robot.h"
+#include "game/robot.h"
 #include "lang/source_check.h"
 #include "platform/text_file.h"
 #include "support/concat.h"

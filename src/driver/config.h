@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "lang/game.h"
-#include "lang/random.h"
+#include "game/game.h"
+#include "game/random.h"
 
 namespace vx {
 

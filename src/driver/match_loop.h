@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "driver/watch.h"
-#include "lang/game.h"
+#include "driver/match_keys.h"
+#include "game/game.h"
 
 namespace vx {
 

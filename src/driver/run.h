@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/match_loop.h"
-#include "driver/options.h"
-#include "lang/game.h"
+#include "driver/play_options.h"
+#include "game/game.h"
 
 namespace vx {
 
@@ -24,7 +24,7 @@ using RobotChoice = std::function<std::optional<std::string>(Game&)>;
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
 // match, on `errors`. `earlier` measures the matches before the one that --match plays alone.
-int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+int run_program(Game& game, const PlayOptions& options, std::ostream& errors,
                 const EarlierTicks& earlier, const OutputStart& start_outputs = {},
                 const RobotChoice& choose_robots = {});
 

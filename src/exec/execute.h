@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exec/trace_text.h"
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

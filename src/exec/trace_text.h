@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lang/compiler.h"
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

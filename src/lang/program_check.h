@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/robot.h"
+#include "game/robot.h"
 
 namespace vx {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "lang/robot.h"
+#include "game/robot.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tournament/report_table.h"
+#include "series/report_table.h"
 
 namespace vx {
 

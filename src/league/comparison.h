@@ -8,7 +8,7 @@
 #include "league/compare_design.h"
 #include "league/sequential.h"
 #include "platform/console.h"
-#include "tournament/match_record.h"
+#include "series/match_record.h"
 
 namespace vx {
 
@@ -43,6 +43,7 @@ class Comparison {
     // Takes the comparison's matches in order, match 1 first; true while no verdict is reached.
     bool take(const MatchRecord& record);
     bool decided() const;
+    bool identical() const { return heading_.identical; }
     std::uint64_t matches() const { return matches_; }
     // The report: both versions' scores, the differences with their intervals, the verdict.
     void write(Console& console) const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 

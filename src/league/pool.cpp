@@ -6,8 +6,8 @@
 
 #include "lang/loader.h"
 #include "support/text.h"
-#include "tournament/roster.h"
-#include "tournament/silent.h"
+#include "series/roster.h"
+#include "series/silent.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

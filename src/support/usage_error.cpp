@@ -1,0 +1,21 @@
+#include "support/usage_error.h"
+
+namespace vx {
+
+namespace {
+
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void report_usage_error(std::ostream& errors, const std::string& what) {
+    errors << "varkonix: " << one_line(what) << "; try varkonix --help\n";
+}
+
+}  // namespace vx
