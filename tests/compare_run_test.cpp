@@ -98,7 +98,7 @@ TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
     ASSERT_TRUE(has(one, "16 rounds, 192 matches")) << one.output;
     const std::string header = fake::file_text(dir.path() + "/one.jsonl").substr(0, 300);
     EXPECT_TRUE(
-        header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.01,"
+        header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.02,"
                            "\"melees\":true,\"new\":\"../Pacifist.VX\",\"old\":\"Sniper.VX\"}"))
         << header;
     std::string files;
@@ -162,7 +162,7 @@ TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
     const std::string kept = whole_text.substr(0, whole_text.find('\n') + 1);
     dir.write("r.jsonl", kept);
     const fake::CommandResult other =
-        compare(worse + "--margin 2 --resume --results " + results + " rivals.cfg");
+        compare(worse + "--margin 3 --resume --results " + results + " rivals.cfg");
     EXPECT_EQ(other.status, 1) << other.output;
     EXPECT_TRUE(has(other, "the comparison's field, formats, margin or files differ"))
         << other.output;

@@ -18,7 +18,7 @@ struct CompareOptions {
     // given 0 rounds is left out (other round counts do not matter: the comparison plays until
     // it decides).
     PoolOptions pool;
-    double margin = 0.01;  // a difference this small counts as none
+    double margin = 0.02;  // a difference this small counts as none
     std::uint64_t max_matches = 100000;
 };
 
