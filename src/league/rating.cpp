@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 #include "game/random.h"
 
@@ -13,28 +14,42 @@ namespace {
 constexpr int most_iterations = 100;
 constexpr double converged = 1e-10;
 
-// One choice of the model: the first `chosen` robots of `from` picked together out of all of
-// `from`, `weight` times.
-struct Choice {
-    std::vector<int> from;
-    int chosen = 1;
-    double weight = 1.0;
-};
+// The choices of the model, each the first `chosen` robots of its `from` picked together out of
+// all of `from`, `weight` times; the robots of all choices kept in one array.
+class Choices {
+  public:
+    void add(std::span<const int> from, int chosen, double weight) {
+        list_.push_back({robots_.size(), from.size(), chosen, weight});
+        robots_.insert(robots_.end(), from.begin(), from.end());
+    }
 
-// Pairs of rated robots and how often the first came out ahead of the second.
-using PairScores = std::map<std::pair<int, int>, Score>;
+    struct Choice {
+        std::size_t begin;
+        std::size_t size;
+        int chosen;
+        double weight;
+    };
+    const std::vector<Choice>& list() const { return list_; }
+    std::span<const int> from(const Choice& c) const { return {robots_.data() + c.begin, c.size}; }
+
+  private:
+    std::vector<Choice> list_;
+    std::vector<int> robots_;
+};
 
 // Newton's method on the log-likelihood of the log-strengths `theta` of the robots `rated`
 // (the first held at 0), from where `theta` stands.
 class LikelihoodFit {
   public:
-    LikelihoodFit(const std::vector<int>& rated, const std::vector<Choice>& choices)
+    LikelihoodFit(const std::vector<int>& rated, const Choices& choices)
         : rated_(rated), choices_(choices), place_(index_of(rated)) {}
 
-    void fit(std::vector<double>& theta) const {
+    // Until no log-strength moves by `tolerance` or more, `iterations` steps at most.
+    void fit(std::vector<double>& theta, double tolerance = converged,
+             int iterations = most_iterations) const {
         const std::size_t k = rated_.size();
         if (k < 2) return;
-        for (int it = 0; it < most_iterations; ++it) {
+        for (int it = 0; it < iterations; ++it) {
             std::vector<double> gradient(k, 0.0);
             std::vector<double> curvature(k * k, 0.0);
             const double before = log_likelihood(theta, &gradient, &curvature);
@@ -52,15 +67,16 @@ class LikelihoodFit {
             for (std::size_t r = 0; r < theta.size(); ++r)
                 largest = std::max(largest, std::fabs(next[r] - theta[r]));
             theta = next;
-            if (largest < converged) return;
+            if (largest < tolerance) return;
         }
     }
 
   private:
-    static std::map<int, std::size_t> index_of(const std::vector<int>& rated) {
-        std::map<int, std::size_t> place;
+    static std::vector<std::size_t> index_of(const std::vector<int>& rated) {
+        std::vector<std::size_t> place(
+            static_cast<std::size_t>(*std::max_element(rated.begin(), rated.end())) + 1, 0);
         for (std::size_t i = 0; i < rated.size(); ++i)
-            place[rated[i]] = i;
+            place[static_cast<std::size_t>(rated[i])] = i;
         return place;
     }
 
@@ -69,19 +85,20 @@ class LikelihoodFit {
                           std::vector<double>* curvature) const {
         const std::size_t k = rated_.size();
         double total = 0.0;
+        // Strengths scaled by the strongest, once for every choice.
+        const double top = *std::max_element(theta.begin(), theta.end());
+        std::vector<double> strength(k);
+        for (std::size_t i = 0; i < k; ++i)
+            strength[i] = std::exp(theta[i] - top);
         std::vector<std::size_t> at;
         std::vector<double> share;
-        for (const Choice& c : choices_) {
+        for (const Choices::Choice& c : choices_.list()) {
             at.clear();
             share.clear();
-            double top = -1e300;
-            for (const int r : c.from) {
-                at.push_back(place_.at(r));
-                top = std::max(top, theta[at.back()]);
-            }
             double sum = 0.0;
-            for (const std::size_t i : at) {
-                share.push_back(std::exp(theta[i] - top));
+            for (const int r : choices_.from(c)) {
+                at.push_back(place_[static_cast<std::size_t>(r)]);
+                share.push_back(strength[at.back()]);
                 sum += share.back();
             }
             const double chosen = c.chosen;
@@ -137,22 +154,22 @@ class LikelihoodFit {
     }
 
     const std::vector<int>& rated_;
-    const std::vector<Choice>& choices_;
-    std::map<int, std::size_t> place_;
+    const Choices& choices_;
+    std::vector<std::size_t> place_;  // by robot, its place in rated_
 };
 
 // Who beat whom at least once: an edge from every robot chosen to every other robot it was
 // chosen from.
-std::vector<std::vector<bool>> beaten(int n, const std::vector<Choice>& choices) {
+std::vector<std::vector<bool>> beaten(int n, const Choices& choices) {
     std::vector<std::vector<bool>> edge(static_cast<std::size_t>(n),
                                         std::vector<bool>(static_cast<std::size_t>(n), false));
-    for (const Choice& c : choices) {
+    for (const Choices::Choice& c : choices.list()) {
         if (c.weight <= 0) continue;
-        for (int j = 0; j < c.chosen; ++j)
-            for (const int r : c.from)
-                if (r != c.from[static_cast<std::size_t>(j)])
-                    edge[static_cast<std::size_t>(c.from[static_cast<std::size_t>(j)])]
-                        [static_cast<std::size_t>(r)] = true;
+        const std::span<const int> from = choices.from(c);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(c.chosen); ++j)
+            for (const int r : from)
+                if (r != from[j])
+                    edge[static_cast<std::size_t>(from[j])][static_cast<std::size_t>(r)] = true;
     }
     return edge;
 }
@@ -197,10 +214,21 @@ std::vector<int> largest_linked_group(const std::vector<std::vector<bool>>& edge
     return best;
 }
 
-// A data set the model is fitted to: its choices among a set of robots, and its pairs.
+// A data set the model is fitted to: its choices among a set of robots, and how often each
+// pair's first robot came out ahead of its second.
 struct Evidence {
-    std::vector<Choice> choices;
-    PairScores pairs;
+    explicit Evidence(int robots)
+        : n(robots), pairs(static_cast<std::size_t>(robots) * static_cast<std::size_t>(robots)) {}
+    Score& pair(int a, int b) {
+        return pairs[static_cast<std::size_t>(std::min(a, b) * n + std::max(a, b))];
+    }
+    const Score& pair(int a, int b) const {
+        return pairs[static_cast<std::size_t>(std::min(a, b) * n + std::max(a, b))];
+    }
+
+    int n;
+    Choices choices;
+    std::vector<Score> pairs;  // by pair a < b
 };
 
 // Fits the model to the evidence that `make(rated)` gives among ever fewer robots, until the
@@ -251,30 +279,34 @@ RatingFit fit_linked(int n, const std::function<Evidence(const std::vector<bool>
 
 // The misfit of the strengths exp(theta) of `rated` to the pairs: root mean square in points
 // into `points`, Pearson's chi-square returned.
-double pair_misfit(const PairScores& pairs, const std::vector<int>& rated,
+double pair_misfit(const Evidence& e, const std::vector<int>& rated,
                    const std::vector<double>& theta, double* points) {
-    std::map<int, double> strength;
-    for (std::size_t i = 0; i < rated.size(); ++i)
-        strength[rated[i]] = theta[i];
     double squares = 0.0;
     double chi = 0.0;
     int counted = 0;
-    for (const auto& [pair, sc] : pairs) {
-        if (sc.played == 0) continue;
-        const double p = 1 / (1 + std::exp(strength.at(pair.second) - strength.at(pair.first)));
-        const double o = sc.rate();
-        squares += (o - p) * (o - p);
-        chi += static_cast<double>(sc.played) * (o - p) * (o - p) / (p * (1 - p));
-        ++counted;
+    for (std::size_t i = 0; i < rated.size(); ++i) {
+        for (std::size_t j = i + 1; j < rated.size(); ++j) {
+            const int a = std::min(rated[i], rated[j]);
+            const int b = std::max(rated[i], rated[j]);
+            const Score& sc = e.pair(a, b);
+            if (sc.played == 0) continue;
+            const double lead = a == rated[i] ? theta[i] - theta[j] : theta[j] - theta[i];
+            const double p = 1 / (1 + std::exp(-lead));
+            const double o = sc.rate();
+            squares += (o - p) * (o - p);
+            chi += static_cast<double>(sc.played) * (o - p) * (o - p) / (p * (1 - p));
+            ++counted;
+        }
     }
     if (points != nullptr) *points = counted == 0 ? 0.0 : 100 * std::sqrt(squares / counted);
     return chi;
 }
 
-int degrees_of(const PairScores& pairs, const std::vector<int>& rated) {
+int degrees_of(const Evidence& e, const std::vector<int>& rated) {
     int counted = 0;
-    for (const auto& [pair, sc] : pairs)
-        if (sc.played > 0) ++counted;
+    for (std::size_t i = 0; i < rated.size(); ++i)
+        for (std::size_t j = i + 1; j < rated.size(); ++j)
+            if (e.pair(rated[i], rated[j]).played > 0) ++counted;
     return std::max(0, counted - (static_cast<int>(rated.size()) - 1));
 }
 
@@ -297,9 +329,11 @@ void add_order(const std::vector<std::vector<int>>& groups, double times, Eviden
     std::vector<int> left;
     for (const auto& g : groups)
         left.insert(left.end(), g.begin(), g.end());
+    std::size_t placed = 0;
     for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
-        e.choices.push_back({left, static_cast<int>(groups[k].size()), times});
-        left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(groups[k].size()));
+        e.choices.add(std::span<const int>(left).subspan(placed),
+                      static_cast<int>(groups[k].size()), times);
+        placed += groups[k].size();
     }
     for (std::size_t k = 0; k < groups.size(); ++k) {
         for (const int a : groups[k]) {
@@ -308,7 +342,7 @@ void add_order(const std::vector<std::vector<int>>& groups, double times, Eviden
                     if (a >= b && j == k) continue;
                     const auto lo = std::min(a, b);
                     const auto hi = std::max(a, b);
-                    Score& sc = e.pairs[{lo, hi}];
+                    Score& sc = e.pair(lo, hi);
                     sc.played += static_cast<std::uint64_t>(times);
                     if (j == k)
                         sc.draws += static_cast<std::uint64_t>(times);
@@ -323,7 +357,7 @@ void add_order(const std::vector<std::vector<int>>& groups, double times, Eviden
 // A finishing order drawn from the strengths: robots chosen one by one, each with a chance
 // in proportion to its strength among those left, into groups of the sizes given.
 std::vector<std::vector<int>> draw_order(const std::vector<std::vector<int>>& shape,
-                                         const std::map<int, double>& strength,
+                                         const std::vector<double>& strength,
                                          SeededRandom& random) {
     std::vector<int> left;
     for (const auto& g : shape)
@@ -334,11 +368,11 @@ std::vector<std::vector<int>> draw_order(const std::vector<std::vector<int>>& sh
         for (std::size_t k = 0; k < g.size(); ++k) {
             double sum = 0.0;
             for (const int r : left)
-                sum += strength.at(r);
+                sum += strength[static_cast<std::size_t>(r)];
             double u = static_cast<double>(random.next64() >> 11) * 0x1p-53 * sum;
             std::size_t pick = 0;
-            while (pick + 1 < left.size() && u >= strength.at(left[pick])) {
-                u -= strength.at(left[pick]);
+            while (pick + 1 < left.size() && u >= strength[static_cast<std::size_t>(left[pick])]) {
+                u -= strength[static_cast<std::size_t>(left[pick])];
                 ++pick;
             }
             drawn.back().push_back(left[pick]);
@@ -387,7 +421,7 @@ double chi_square_tail(double x, int degrees) {
 
 RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score) {
     const auto make = [&](const std::vector<bool>& in) {
-        Evidence e;
+        Evidence e(n);
         for (int a = 0; a < n; ++a) {
             for (int b = 0; b < n; ++b) {
                 if (a == b || !in[static_cast<std::size_t>(a)] || !in[static_cast<std::size_t>(b)])
@@ -396,18 +430,19 @@ RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score)
                 if (sc.played == 0) continue;
                 const double points =
                     static_cast<double>(sc.wins) + 0.5 * static_cast<double>(sc.draws);
-                e.choices.push_back({{a, b}, 1, points});
-                if (a < b) e.pairs[{a, b}] = sc;
+                const int both[] = {a, b};
+                e.choices.add(both, 1, points);
+                if (a < b) e.pair(a, b) = sc;
             }
         }
         return e;
     };
-    Evidence kept;
+    Evidence kept(n);
     std::vector<int> rated;
     std::vector<double> theta;
     RatingFit fit = fit_linked(n, make, kept, rated, theta);
-    fit.chi_square = pair_misfit(kept.pairs, rated, theta, &fit.misfit_points);
-    fit.degrees = degrees_of(kept.pairs, rated);
+    fit.chi_square = pair_misfit(kept, rated, theta, &fit.misfit_points);
+    fit.degrees = degrees_of(kept, rated);
     fit.p_value = chi_square_tail(fit.chi_square, fit.degrees);
     return fit;
 }
@@ -416,40 +451,44 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
                             std::uint64_t seed, std::uint64_t stream, int resamples) {
     std::vector<bool> rated_in;
     const auto make = [&](const std::vector<bool>& in) {
-        Evidence e;
+        Evidence e(n);
         for (const auto& [order, times] : orders)
             add_order(groups_of(order, in), static_cast<double>(times), e);
         rated_in = in;
         return e;
     };
-    Evidence kept;
+    Evidence kept(n);
     std::vector<int> rated;
     std::vector<double> theta;
     RatingFit fit = fit_linked(n, make, kept, rated, theta);
-    fit.chi_square = pair_misfit(kept.pairs, rated, theta, &fit.misfit_points);
-    fit.degrees = degrees_of(kept.pairs, rated);
+    fit.chi_square = pair_misfit(kept, rated, theta, &fit.misfit_points);
+    fit.degrees = degrees_of(kept, rated);
     if (fit.degrees == 0 || resamples <= 0) {
         fit.p_value = chi_square_tail(fit.chi_square, fit.degrees);
         return fit;
     }
     // Leagues of the same melees, each order drawn again from the fitted strengths with the
     // same shape of shared places, fitted again: how often they miss their own fit by as much.
-    std::map<int, double> strength;
+    std::vector<double> strength(static_cast<std::size_t>(n), 0.0);
     for (std::size_t i = 0; i < rated.size(); ++i)
-        strength[rated[i]] = std::exp(theta[i] - theta.front());
+        strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - theta.front());
+    std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>> shapes;
+    for (const auto& [order, times] : orders)
+        shapes.emplace_back(groups_of(order, rated_in), times);
     SeededRandom random(seed);
     random.begin_stream(stream);
     int as_large = 0;
     for (int k = 0; k < resamples; ++k) {
-        Evidence drawn;
-        for (const auto& [order, times] : orders) {
-            const auto shape = groups_of(order, rated_in);
+        Evidence drawn(n);
+        for (const auto& [shape, times] : shapes) {
             for (std::uint64_t t = 0; t < times; ++t)
                 add_order(draw_order(shape, strength, random), 1.0, drawn);
         }
         std::vector<double> again = theta;
-        LikelihoodFit(rated, drawn.choices).fit(again);
-        if (pair_misfit(drawn.pairs, rated, again, nullptr) >= fit.chi_square) ++as_large;
+        // Two steps of Newton's from the fit it was drawn from are as good as the fit for the
+        // test's statistic.
+        LikelihoodFit(rated, drawn.choices).fit(again, 1e-6, 2);
+        if (pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square) ++as_large;
     }
     fit.resamples = resamples;
     fit.p_value = static_cast<double>(as_large + 1) / static_cast<double>(resamples + 1);
