@@ -44,12 +44,11 @@ class LikelihoodFit {
     LikelihoodFit(const std::vector<int>& rated, const Choices& choices)
         : rated_(rated), choices_(choices), place_(index_of(rated)) {}
 
-    // Until no log-strength moves by `tolerance` or more, `iterations` steps at most.
-    void fit(std::vector<double>& theta, double tolerance = converged,
-             int iterations = most_iterations) const {
+    // Until no log-strength moves by `converged` or more.
+    void fit(std::vector<double>& theta) const {
         const std::size_t k = rated_.size();
         if (k < 2) return;
-        for (int it = 0; it < iterations; ++it) {
+        for (int it = 0; it < most_iterations; ++it) {
             std::vector<double> gradient(k, 0.0);
             std::vector<double> curvature(k * k, 0.0);
             const double before = log_likelihood(theta, &gradient, &curvature);
@@ -67,8 +66,28 @@ class LikelihoodFit {
             for (std::size_t r = 0; r < theta.size(); ++r)
                 largest = std::max(largest, std::fabs(next[r] - theta[r]));
             theta = next;
-            if (largest < tolerance) return;
+            if (largest < converged) return;
         }
+    }
+
+    // The negated second derivatives of the log-likelihood at theta.
+    std::vector<double> curvature_at(const std::vector<double>& theta) const {
+        std::vector<double> curvature(rated_.size() * rated_.size(), 0.0);
+        log_likelihood(theta, nullptr, &curvature);
+        return curvature;
+    }
+
+    // One step of Fisher's scoring from theta with the curvature given: where a fit that starts
+    // there ends, closely enough for a test.
+    std::vector<double> scoring_step(const std::vector<double>& theta,
+                                     const std::vector<double>& curvature) const {
+        std::vector<double> gradient(rated_.size(), 0.0);
+        log_likelihood(theta, &gradient, nullptr);
+        std::vector<double> next = theta;
+        const std::vector<double> step = newton_step(gradient, curvature);
+        for (std::size_t r = 0; r < step.size(); ++r)
+            next[r] += step[r];
+        return next;
     }
 
   private:
@@ -105,12 +124,15 @@ class LikelihoodFit {
             for (int j = 0; j < c.chosen; ++j)
                 total += c.weight * theta[at[static_cast<std::size_t>(j)]];
             total -= c.weight * chosen * (top + std::log(sum));
-            if (gradient == nullptr) continue;
-            for (std::size_t x = 0; x < at.size(); ++x) {
-                share[x] /= sum;
-                (*gradient)[at[x]] +=
-                    c.weight * ((static_cast<int>(x) < c.chosen ? 1.0 : 0.0) - chosen * share[x]);
+            for (double& sh : share)
+                sh /= sum;
+            if (gradient != nullptr) {
+                for (std::size_t x = 0; x < at.size(); ++x) {
+                    (*gradient)[at[x]] += c.weight * ((static_cast<int>(x) < c.chosen ? 1.0 : 0.0) -
+                                                      chosen * share[x]);
+                }
             }
+            if (curvature == nullptr) continue;
             for (std::size_t x = 0; x < at.size(); ++x) {
                 for (std::size_t y = 0; y < at.size(); ++y) {
                     const double h = (x == y ? share[x] : 0.0) - share[x] * share[y];
@@ -468,13 +490,15 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
         return fit;
     }
     // Leagues of the same melees, each order drawn again from the fitted strengths with the
-    // same shape of shared places, fitted again: how often they miss their own fit by as much.
+    // same shape of shared places, fitted again (by one scoring step from the fit they were
+    // drawn from, with its curvature): how often they miss their own fit by as much.
     std::vector<double> strength(static_cast<std::size_t>(n), 0.0);
     for (std::size_t i = 0; i < rated.size(); ++i)
         strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - theta.front());
     std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>> shapes;
     for (const auto& [order, times] : orders)
         shapes.emplace_back(groups_of(order, rated_in), times);
+    const std::vector<double> curvature = LikelihoodFit(rated, kept.choices).curvature_at(theta);
     SeededRandom random(seed);
     random.begin_stream(stream);
     int as_large = 0;
@@ -484,10 +508,8 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
             for (std::uint64_t t = 0; t < times; ++t)
                 add_order(draw_order(shape, strength, random), 1.0, drawn);
         }
-        std::vector<double> again = theta;
-        // Two steps of Newton's from the fit it was drawn from are as good as the fit for the
-        // test's statistic.
-        LikelihoodFit(rated, drawn.choices).fit(again, 1e-6, 2);
+        const std::vector<double> again =
+            LikelihoodFit(rated, drawn.choices).scoring_step(theta, curvature);
         if (pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square) ++as_large;
     }
     fit.resamples = resamples;
