@@ -7,7 +7,6 @@
 #include "driver/run_files.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
-#include "game/game.h"
 #include "series/merge.h"
 #include "series/output_target.h"
 #include "series/report_page_file.h"

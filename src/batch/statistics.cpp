@@ -8,8 +8,9 @@
 #include "display/report_lines.h"
 #include "display/wins_table.h"
 #include "driver/startup.h"
-#include "support/text.h"
+#include "game/game.h"
 #include "series/report_table.h"
+#include "support/text.h"
 
 namespace vx {
 
@@ -178,19 +179,6 @@ void Tally::add(const MatchRecord& record) {
         t.laser_shots += s.laser_shots;
         t.laser_hits += s.laser_hits;
     }
-}
-
-std::array<int, max_robots + 1> finishing_places(const MatchRecord& record) {
-    std::array<int, max_robots + 1> places{};
-    for (int s = 1; s <= record.robot_count; ++s) {
-        const std::uint32_t mine = record.robots[static_cast<std::size_t>(s)].stats.ticks_survived;
-        int place = 1;
-        for (int t = 1; t <= record.robot_count; ++t) {
-            if (record.robots[static_cast<std::size_t>(t)].stats.ticks_survived > mine) ++place;
-        }
-        places[static_cast<std::size_t>(s)] = place;
-    }
-    return places;
 }
 
 Interval wilson_interval(std::uint64_t wins, std::uint64_t matches) {

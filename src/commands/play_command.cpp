@@ -11,6 +11,7 @@
 #include "driver/gif_export.h"
 #include "driver/replay_export.h"
 #include "driver/run.h"
+#include "game/game.h"
 #include "graphics/software_graphics.h"
 #include "league/league_match.h"
 #include "platform/clock.h"

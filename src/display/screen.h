@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "game/game.h"
-
 namespace vx {
+
+struct Game;
 
 struct ScreenPoint {
     std::int16_t x = 0;

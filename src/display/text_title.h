@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "game/game.h"
-
 namespace vx {
+
+struct Game;
 
 constexpr int title_rows = 6;
 

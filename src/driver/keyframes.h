@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/graphics.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "graphics/graphics.h"
 
 namespace vx {
 

@@ -6,9 +6,10 @@
 
 #include "driver/keyframes.h"
 #include "driver/pause_points.h"
-#include "game/game.h"
 
 namespace vx {
+
+struct Game;
 
 // The pace delay as `+` and `-` leave it: each `+` halves it and each `-` doubles it, counted
 // from the delay the first of them found, so that a `-` always undoes a `+`. From full speed

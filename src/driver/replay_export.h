@@ -9,6 +9,8 @@
 
 namespace vx {
 
+class MatchObserver;
+
 // The replay file and the page of the first match played that --replay and --html ask for.
 class ReplayExport {
   public:

@@ -7,9 +7,10 @@
 
 #include "driver/match_loop.h"
 #include "driver/play_options.h"
-#include "game/game.h"
 
 namespace vx {
+
+struct Game;
 
 // Opens the outputs that the program's entry owns (a recording), once the inputs are read and
 // no output collides with one; returns the exit status of a failure after saying why on the

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-
 namespace vx {
+
+struct Game;
 
 // An output a command line names: the option and its file.
 struct NamedOutput {

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
 #include "game/game.h"
 
 namespace vx {

@@ -4,30 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "game/limits.h"
 #include "game/program_source.h"
 #include "game/robot_stats.h"
 
 namespace vx {
-
-constexpr int max_robots = 6;
-constexpr int max_code_lines = 400;
-constexpr int words_per_line = 12;
-constexpr int missile_slots = 10;
-constexpr int return_stack_size = 20;
-constexpr int variable_count = 26;
-constexpr std::size_t max_name = 20;
-
-// Operand words: 10001..10026 name the variables A..Z; every other word is a literal.
-constexpr std::int16_t variable_word_base = 10000;
-constexpr std::int16_t first_variable_word = 10001;
-constexpr std::int16_t last_variable_word = 10026;
-// A label line's word 1 is its number plus this marker offset.
-constexpr std::int16_t label_marker_offset = 1000;
-
-// Letter position 1..26 of A..Z.
-constexpr std::int16_t variable_word(int letter_position) {
-    return static_cast<std::int16_t>(variable_word_base + letter_position);
-}
 
 struct Missile {
     double active = 0.0;  // above 0 while in flight

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

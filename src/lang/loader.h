@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "lang/compiler.h"
-#include "game/game.h"
 
 namespace vx {
+
+struct Game;
 
 enum class SourceLine { comment, label, ignored, statement };
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

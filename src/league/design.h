@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

@@ -4,10 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "game/game.h"
 #include "league/league.h"
 
 namespace vx {
+
+struct Game;
 
 // Puts the robots of match K of `league` into `game`, whose configuration is read, seat by seat,
 // with the league's tick limit, and lets the run count K matches; a usage error (no such match,

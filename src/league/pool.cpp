@@ -5,9 +5,9 @@
 #include <set>
 
 #include "lang/loader.h"
-#include "support/text.h"
 #include "series/roster.h"
 #include "series/silent.h"
+#include "support/text.h"
 
 namespace vx {
 

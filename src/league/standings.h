@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch/statistics.h"
 #include "league/design.h"
 #include "series/match_record.h"
-#include "batch/statistics.h"
 
 namespace vx {
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "game/game.h"
+#include "game/limits.h"
+#include "game/observer.h"
 
 namespace vx {
+
+struct Game;
 
 // Records the first match it watches as replay lines (JSON Lines, uncompressed): a header with
 // the settings, the screen and the robots, a line for tick 0 with every robot's whole state, then

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "game/game.h"
-
 namespace vx {
+
+struct Game;
 
 // How many ticks matches 1..before-1 of `game`'s run last together, each played unseen to its
 // end, to the game's tick limit or to `tick_cap` ticks: on every core, as a batch plays them, so

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/robot.h"
+#include "game/limits.h"
+#include "game/robot_stats.h"
 
 namespace vx {
 
@@ -113,5 +114,9 @@ struct RunHeader {
         return mine == other;
     }
 };
+
+// Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
+// tick share a place, and every robot standing at the end is first.
+std::array<int, max_robots + 1> finishing_places(const MatchRecord& record);
 
 }  // namespace vx

@@ -10,12 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "batch/run_page.h"
-#include "driver/startup.h"
 #include "platform/file_target.h"
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
-#include "series/report_page_file.h"
 #include "series/results_file.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"

@@ -1,6 +1,7 @@
 #include "series/play.h"
 
 #include "exec/turns.h"
+#include "game/game.h"
 
 namespace vx {
 

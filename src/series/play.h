@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "game/game.h"
 #include "series/match_record.h"
 
 namespace vx {
+
+struct Game;
 
 // Gives `to` the robots, settings and tick limit of `from`, ready to play any match of the run.
 void copy_battle(const Game& from, Game& to);

@@ -4,6 +4,7 @@
 
 #include "driver/config.h"
 #include "driver/startup.h"
+#include "game/game.h"
 #include "lang/program_hash.h"
 #include "series/fingerprint.h"
 

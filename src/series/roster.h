@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "game/game.h"
 #include "lang/program_hash.h"
 #include "series/match_record.h"
 
 namespace vx {
+
+struct Game;
 
 // The battle as a batch plays it: the configuration file read and its robots compiled into
 // `game` as at start-up, then the settings normalised with nothing to show (no graphics, title

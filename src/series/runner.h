@@ -5,10 +5,12 @@
 #include <stop_token>
 #include <string>
 
-#include "game/game.h"
 #include "series/match_record.h"
 
 namespace vx {
+
+struct Game;
+class MatchObserver;
 
 // Which matches to play and on how many threads.
 struct RunPlan {

@@ -6,7 +6,6 @@
 
 #include "display/report_lines.h"
 #include "driver/startup.h"
-#include "game/game.h"
 #include "platform/console.h"
 #include "series/match_line.h"
 #include "series/merge.h"

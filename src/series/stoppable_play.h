@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <ostream>
 
-#include "game/game.h"
 #include "series/runner.h"
 
 namespace vx {
+
+struct Game;
 
 // Takes a record and what was prepared from it; false when no more are wanted.
 using TakePrepared = std::function<bool(const MatchRecord&, const std::string&)>;
