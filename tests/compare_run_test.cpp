@@ -48,6 +48,20 @@ TEST(CompareRun, TheSameProgramIsAnsweredAtOnceAndACopyThatPlaysTheSameShowsNoDi
         fake::run_command(binary + " --merge " + dir.path() + "/s.jsonl 2>&1");
     EXPECT_EQ(merged.status, 0) << merged.output;
     EXPECT_EQ(merged.output, report_of(same));
+    // Every shard answers it too, and their merge is the one run's report.
+    std::string files;
+    for (const char* k : {"1", "2"}) {
+        const std::string file = dir.path() + "/" + k + ".jsonl";
+        const fake::CommandResult shard =
+            compare("Sniper.VX ../twins/Marksman.VX --shard " + std::string(k) + "/2 --results " +
+                    file + " rivals.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        EXPECT_TRUE(has(shard, ": 0 matches in")) << shard.output;
+        files += " " + file;
+    }
+    const fake::CommandResult shards = fake::run_command(binary + " --merge" + files + " 2>&1");
+    EXPECT_EQ(shards.status, 0) << shards.output;
+    EXPECT_EQ(shards.output, report_of(same));
     const fake::CommandResult r = compare("Sniper.VX ../Twin.VX --margin 5 rivals.cfg");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r, "Verdict: no difference larger than 5 points between NEW and OLD."))
