@@ -209,7 +209,7 @@ void add_league_options(CLI::App& app, Given& o) {
                               "rounds of duels only (0: none)");
     app.add_option_function<std::string>(
            "--margin", [&o](const std::string& text) { parse_margin(text, o); },
-           "a difference --compare counts as none, in points (default: 1)")
+           "a difference --compare counts as none, in points (default: 2)")
         ->type_name("P");
     add_number<std::uint64_t>(
         app, "--max-matches", o.max_matches, 1, std::numeric_limits<std::int64_t>::max(),
