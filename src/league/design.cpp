@@ -9,7 +9,11 @@ namespace vx {
 
 namespace {
 
-bool even_enough(std::uint64_t least, std::uint64_t most);
+// The rule the melees keep: no pair meets twice while another has not met, and none meets more
+// than twice as often as another.
+bool even_enough(std::uint64_t least, std::uint64_t most) {
+    return least == 0 ? most <= 1 : most <= 2 * least;
+}
 
 // Meetings of the robots at places a and a + d of the order, by d folded to 1..n/2: a field's
 // offsets that differ by d seat both in one field of every round. Where d is half the pool,
@@ -112,12 +116,6 @@ std::vector<int> round_offsets(PairBalance& balance, int n, int f, SeededRandom&
         std::swap(chosen[static_cast<std::size_t>(i)],
                   chosen[static_cast<std::size_t>(random.next(i + 1))]);
     return chosen;
-}
-
-// The rule the melees keep: no pair meets twice while another has not met, and none meets more
-// than twice as often as another.
-bool even_enough(std::uint64_t least, std::uint64_t most) {
-    return least == 0 ? most <= 1 : most <= 2 * least;
 }
 
 // Fields seated one by one, for the rare leagues whose cyclic fields cannot keep the rule: a
