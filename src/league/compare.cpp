@@ -17,13 +17,13 @@ namespace vx {
 namespace {
 
 CompareHeading heading_of(const RunHeader& header) {
-    CompareHeading h{*header.compare,
-                     header.robots.at(old_entrant).name,
-                     header.robots.at(new_entrant).name,
-                     {},
-                     header.seed,
-                     header.robots.at(old_entrant).program_hash ==
-                         header.robots.at(new_entrant).program_hash};
+    CompareHeading h{
+        *header.compare,
+        header.robots.at(old_entrant).name,
+        header.robots.at(new_entrant).name,
+        {},
+        header.seed,
+        header.robots.at(old_entrant).program_hash == header.robots.at(new_entrant).program_hash};
     for (std::size_t r = first_opponent; r < header.robots.size(); ++r)
         h.opponents.push_back(header.robots[r].name);
     return h;
