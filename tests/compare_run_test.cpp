@@ -95,6 +95,30 @@ TEST(CompareRun, ACopyThatNeverFiresIsWorseWithinAFewHundredMatches) {
     EXPECT_TRUE(has(turned, "Verdict: NEW is better than OLD")) << turned.output;
 }
 
+// Each format may have a margin of its own: the verdict holds each to its own, the report
+// and the results header say which, and a merge reads them back.
+TEST(CompareRun, EachFormatMayHaveItsOwnMargin) {
+    fake::TempDir dir;
+    const std::string file = dir.path() + "/r.jsonl";
+    const fake::CommandResult r = compare(
+        "Sniper.VX ../Twin.VX --melee-margin 3 --duel-margin 4 "
+        "--results " +
+        file + " rivals.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r, ", margins 3 points (melees) and 4 points (duels):")) << r.output;
+    EXPECT_TRUE(has(r, "no difference larger than 4 points\n")) << r.output;
+    EXPECT_TRUE(has(r,
+                    "Verdict: no difference larger than 3 points in the melee win share nor 4 "
+                    "points in the duel score between NEW and OLD."))
+        << r.output;
+    EXPECT_TRUE(has({0, fake::file_text(file)}, "\"duel_margin\":0.04,")) << r.output;
+    const fake::CommandResult merged = fake::run_command(binary + " --merge " + file + " 2>&1");
+    EXPECT_EQ(merged.output, report_of(r));
+    const fake::CommandResult zero = compare("Sniper.VX ../Twin.VX --melee-margin 0 rivals.cfg");
+    EXPECT_EQ(zero.status, 64) << zero.output;
+    EXPECT_TRUE(has(zero, "--melee-margin: '0' is not a number of points")) << zero.output;
+}
+
 TEST(CompareRun, StopsUndecidedAtTheMostMatchesAllowed) {
     const fake::CommandResult r = compare("Sniper.VX ../Twin.VX --max-matches 24 rivals.cfg");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -181,8 +181,14 @@ int play_comparison(const CompareOptions& options, const SeriesOutput& output, c
     const std::uint64_t rounds = options.pool.rounds.value_or(1);
     const bool melees = options.pool.melee_rounds.value_or(rounds) > 0;
     const bool duels = options.pool.duel_rounds.value_or(rounds) > 0;
-    const ComparePlan compare_plan{field,          melees,           duels,
-                                   options.margin, options.old_file, options.new_file};
+    const ComparePlan compare_plan{field,
+                                   melees,
+                                   duels,
+                                   options.margin,
+                                   options.old_file,
+                                   options.new_file,
+                                   options.melee_margin,
+                                   options.duel_margin};
     const std::uint64_t per_round =
         CompareDesign(m, field, melees, duels, series.seed).matches_per_round();
     // The sequence looks at whole rounds: a part of one could not count.

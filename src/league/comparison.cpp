@@ -49,14 +49,14 @@ double alpha_of(const ComparePlan& plan) {
 }  // namespace
 
 Comparison::Measure::Measure(double margin, double alpha)
-    : sequence({0.0, -margin, margin}, alpha) {}
+    : margin(margin), sequence({0.0, -margin, margin}, alpha) {}
 
 Comparison::Comparison(const CompareHeading& heading)
     : heading_(heading),
       design_(static_cast<int>(heading.opponents.size()), heading.plan.field, heading.plan.melees,
               heading.plan.duels, heading.seed),
-      melee_(heading.plan.margin, alpha_of(heading.plan)),
-      duel_(heading.plan.margin, alpha_of(heading.plan)) {}
+      melee_(heading.plan.margin_of(true), alpha_of(heading.plan)),
+      duel_(heading.plan.margin_of(false), alpha_of(heading.plan)) {}
 
 bool Comparison::take(const MatchRecord& record) {
     ++matches_;
@@ -91,7 +91,7 @@ Comparison::Verdict Comparison::verdict(const Measure& m) const {
     const Interval i = m.sequence.interval();
     if (i.low > 0) return Verdict::better;
     if (i.high < 0) return Verdict::worse;
-    if (i.low > -heading_.plan.margin && i.high < heading_.plan.margin) return Verdict::same;
+    if (i.low > -m.margin && i.high < m.margin) return Verdict::same;
     return Verdict::undecided;
 }
 
@@ -105,14 +105,14 @@ bool Comparison::decided() const {
            (!duel || verdict(duel_) != Verdict::undecided);
 }
 
-std::string Comparison::verdict_text(Verdict v) const {
+std::string Comparison::verdict_text(Verdict v, double margin) {
     switch (v) {
         case Verdict::better:
             return "better";
         case Verdict::worse:
             return "worse";
         case Verdict::same:
-            return "no difference larger than " + margin_text(heading_.plan.margin);
+            return "no difference larger than " + margin_text(margin);
         case Verdict::undecided:
             break;
     }
@@ -124,13 +124,17 @@ void Comparison::write(Console& console) const {
         write_line(console, plain_color, text);
     };
     const CompareHeading& h = heading_;
-    const std::string margin = margin_text(h.plan.margin);
+    const bool one_margin = h.plan.margin_of(true) == h.plan.margin_of(false);
+    const std::string margin = one_margin ? "margin " + margin_text(h.plan.margin)
+                                          : "margins " + margin_text(h.plan.margin_of(true)) +
+                                                " (melees) and " +
+                                                margin_text(h.plan.margin_of(false)) + " (duels)";
     console.line_end();
     std::string against;
     for (std::size_t i = 0; i < h.opponents.size(); ++i)
         against += (i == 0 ? "" : ", ") + h.opponents[i];
     line("Comparison of NEW " + h.new_name + " (" + h.plan.new_file + ") with OLD " + h.old_name +
-         " (" + h.plan.old_file + "), seed " + std::to_string(h.seed) + ", margin " + margin + ":");
+         " (" + h.plan.old_file + "), seed " + std::to_string(h.seed) + ", " + margin + ":");
     line("  against " + against);
     if (h.plan.melees) line("  melees of " + std::to_string(h.plan.field));
     line("  " + std::to_string(rounds_) + " rounds, " + std::to_string(matches_) +
@@ -146,10 +150,10 @@ void Comparison::write(Console& console) const {
     const auto add = [&](const std::string& name, const Measure& m) {
         const double n = static_cast<double>(std::max<std::uint64_t>(m.pairs, 1));
         const Interval i = m.sequence.interval();
-        table.add(
-            plain_color,
-            {name, fixed(100 * m.old_total / n, 1) + "%", fixed(100 * m.new_total / n, 1) + "%",
-             points((m.new_total - m.old_total) / n), interval_text(i), verdict_text(verdict(m))});
+        table.add(plain_color,
+                  {name, fixed(100 * m.old_total / n, 1) + "%",
+                   fixed(100 * m.new_total / n, 1) + "%", points((m.new_total - m.old_total) / n),
+                   interval_text(i, m.margin), verdict_text(verdict(m), m.margin)});
     };
     if (h.plan.melees) add("melee win share", melee_);
     if (h.plan.duels) add("duel score", duel_);
@@ -165,8 +169,8 @@ void Comparison::write(Console& console) const {
     console.flush();
 }
 
-std::string Comparison::interval_text(const Interval& i) const {
-    const int decimals = margin_decimals(heading_.plan.margin);
+std::string Comparison::interval_text(const Interval& i, double margin) {
+    const int decimals = margin_decimals(margin);
     const double scale = 100 * std::pow(10.0, decimals);
     // Outwards, so that the verdict can be read from the figures printed.
     const double low = std::floor(i.low * scale + 1e-6) / scale;
@@ -183,10 +187,11 @@ std::string Comparison::overall_verdict() const {
     struct Told {
         const char* format;
         Verdict verdict;
+        double margin;
     };
     std::vector<Told> told;
-    if (h.plan.melees) told.push_back({"melee win share", verdict(melee_)});
-    if (h.plan.duels) told.push_back({"duel score", verdict(duel_)});
+    if (h.plan.melees) told.push_back({"melee win share", verdict(melee_), melee_.margin});
+    if (h.plan.duels) told.push_back({"duel score", verdict(duel_), duel_.margin});
     const auto any = [&](Verdict v) {
         return std::any_of(told.begin(), told.end(), [v](const Told& t) { return t.verdict == v; });
     };
@@ -197,7 +202,7 @@ std::string Comparison::overall_verdict() const {
         std::string text;
         for (const Told& t : told)
             if (t.verdict != v)
-                text += std::string("; the ") + t.format + ": " + verdict_text(t.verdict);
+                text += std::string("; the ") + t.format + ": " + verdict_text(t.verdict, t.margin);
         for (const Told& t : told)
             if (t.verdict == v) return std::string(", by the ") + t.format + text + ".";
         return std::string(".");
@@ -206,8 +211,14 @@ std::string Comparison::overall_verdict() const {
         return "mixed: NEW is better in one format and worse in the other.";
     if (any(Verdict::better)) return "NEW is better than OLD" + by(Verdict::better);
     if (any(Verdict::worse)) return "NEW is worse than OLD" + by(Verdict::worse);
+    if (!any(Verdict::undecided) && told.size() == 2 && told[0].margin != told[1].margin) {
+        return "no difference larger than " + margin_text(told[0].margin) + " in the " +
+               told[0].format + " nor " + margin_text(told[1].margin) + " in the " +
+               told[1].format + " between NEW and OLD.";
+    }
     if (!any(Verdict::undecided))
-        return "no difference larger than " + margin_text(h.plan.margin) + " between NEW and OLD.";
+        return "no difference larger than " + margin_text(told.front().margin) +
+               " between NEW and OLD.";
     return "undecided after " + std::to_string(matches_) +
            " matches (--max-matches): play more, or widen --margin.";
 }

@@ -51,6 +51,7 @@ class Comparison {
   private:
     struct Measure {
         Measure(double margin, double alpha);
+        double margin;  // a difference this small counts as none
         ConfidenceSequence sequence;
         double old_total = 0;
         double new_total = 0;
@@ -60,9 +61,9 @@ class Comparison {
     };
     enum class Verdict { undecided, better, worse, same };
     Verdict verdict(const Measure& m) const;
-    std::string verdict_text(Verdict v) const;
+    static std::string verdict_text(Verdict v, double margin);
     std::string overall_verdict() const;
-    std::string interval_text(const Interval& i) const;
+    static std::string interval_text(const Interval& i, double margin);
     static void end_round(Measure& m);
 
     CompareHeading heading_;
