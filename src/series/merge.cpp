@@ -17,6 +17,7 @@
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
 #include "series/results_file.h"
+#include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"
 #include "support/usage_error.h"
@@ -167,14 +168,17 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
     // Said at once: the merge will fail, whatever the shards hold.
     for (const std::string& fault : faults)
         on_fault(fault);
-    // Then every shard's matches; a broken shard does not hide the others'.
+    // Then every shard's matches, each read on every core; a broken shard does not hide the
+    // others'.
+    const unsigned threads = default_jobs();
     std::vector<std::uint64_t> again = missing;
     for (const std::unique_ptr<ShardReader>& shard : shards) {
         if (!shard->shard) continue;  // not a shard of this run
         try {
             shard->read([&] {
                 shard->lines.read_matches(
-                    [&](const MatchRecord& record) { on_match(record, shard->lines.name()); });
+                    [&](const MatchRecord& record) { on_match(record, shard->lines.name()); },
+                    threads);
             });
         } catch (const ResultsError& e) {
             faults.push_back(e.what());
