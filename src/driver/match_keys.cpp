@@ -51,8 +51,8 @@ std::string hundredths_text(std::uint16_t delay) {
 }  // namespace
 
 std::string match_caption(const Game& game) {
-    return std::string(product_name) + " - match " + int_to_text(game.match_number) + " - seed " +
-           std::to_string(game.seed);
+    return std::string(product_name) + " - match " + std::to_string(game.match_number) +
+           " - seed " + std::to_string(game.seed);
 }
 
 std::string speed_text(std::uint16_t delay) {
@@ -210,7 +210,8 @@ void Watch::show(Game& game) {
         game.graphics.set_window_title(match_caption(game) + tick + " - " + speed + paused);
     } else if (paused_) {
         write_status_rows(game);
-        write_note(game, "Match " + int_to_text(game.match_number) + tick + " - " + speed + paused);
+        write_note(game,
+                   "Match " + std::to_string(game.match_number) + tick + " - " + speed + paused);
     } else {
         erase_note(game);
     }
@@ -219,7 +220,7 @@ void Watch::show(Game& game) {
 // While the match runs, the terminal has only the note to show a new speed in.
 void Watch::show_speed(Game& game) {
     if (paused_ || game.settings.graphics_on) return show(game);
-    write_note(game, "Match " + int_to_text(game.match_number) + " - " +
+    write_note(game, "Match " + std::to_string(game.match_number) + " - " +
                          speed_text(game.settings.pace_delay));
 }
 
