@@ -19,8 +19,9 @@ constexpr Key back_key = ',';
 constexpr Key faster_key = '+';
 constexpr Key slower_key = '-';
 
-// How long a pause waits between looks at the keyboard: a key typed in a window that wakes on
-// its events acts at once, one typed in the terminal within this, and the program sleeps.
+// How long a pause waits between looks at the keyboard. A key typed in the terminal, or in a
+// window that wakes on its events, ends the wait as it comes; otherwise the program sleeps this
+// long (a window that cannot wait on its events, a terminal the run is in the background of).
 constexpr int key_look_ms = 40;
 // The note stands on the row after the six status rows; its fixed width covers the last one.
 constexpr int note_rows_down = 6;
@@ -183,12 +184,13 @@ void Watch::pause(Game& game) {
     }
 }
 
-// Sleeps until a key comes; when none can come any more, the match goes on as if resumed.
+// Waits until a key comes; when none can come any more, the match goes on as if resumed. The
+// keyboard waits on the terminal itself; while a window is open, the clock waits on its events.
 Key Watch::wait_for_key(Game& game) {
     game.console.flush();
     while (!game.keyboard.keypressed()) {
         if (game.keyboard.ended()) return pause_key;
-        game.clock.wait_for_input(key_look_ms);
+        if (!game.keyboard.wait_for_key(key_look_ms)) game.clock.wait_for_input(key_look_ms);
     }
     return upper_key(game.keyboard.readkey());
 }
