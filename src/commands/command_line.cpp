@@ -78,6 +78,8 @@ struct Given {
     std::optional<std::uint32_t> trace_last;
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
+    // The command the options pick, once they are all read.
+    unsigned command = 0;
 
     // The arguments as given, for the command that goes on with an interrupted batch.
     std::vector<std::string> arguments;
@@ -312,7 +314,9 @@ std::string command_names(unsigned commands) {
     return names;
 }
 
-void check_commands(const CLI::App& app) {
+// The one command the options pick; a usage error for two commands, or for an option that the
+// command does not take.
+CommandBit check_commands(const CLI::App& app) {
     const CommandOption* given = nullptr;
     for (const CommandOption& c : command_options) {
         if (app.count(c.option) == 0) continue;
@@ -330,6 +334,7 @@ void check_commands(const CLI::App& app) {
         }
         throw CLI::ValidationError(use.option, std::string("does not go with ") + given->option);
     }
+    return command;
 }
 
 // Every option of the program: one line here, one field in Given, a row in option_uses.
@@ -389,7 +394,7 @@ void add_options(CLI::App& app, Given& o) {
         });
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
-        check_commands(app);
+        o.command = check_commands(app);
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
@@ -494,26 +499,40 @@ CompareOptions compare_options(const Given& o, std::uint64_t seed) {
     return c;
 }
 
-// The one command that the options given pick, with its options.
+// The command that the options picked, with its options.
 Command command_of(const Given& o, const std::vector<std::string>& ignored) {
-    if (o.lsp) return LspCommand{};
-    if (o.check) {
-        CheckCommand check{{*o.config_file}};
-        check.files.insert(check.files.end(), ignored.begin(), ignored.end());
-        return check;
+    switch (o.command) {
+        case lsp:
+            return LspCommand{};
+        case check: {
+            CheckCommand command{{*o.config_file}};
+            command.files.insert(command.files.end(), ignored.begin(), ignored.end());
+            return command;
+        }
+        case merge:
+            return MergeCommand{o.merge_files, o.report_html};
+        default:
+            break;
     }
-    if (!o.merge_files.empty()) return MergeCommand{o.merge_files, o.report_html};
     const std::uint64_t seed = o.seed.value_or(SeededRandom::clock_seed());
+    // A league's --match K is played as an ordinary run's match.
+    const bool league_match = o.command == league && o.match;
     if (o.watch) {
-        const bool report = o.batch || (o.league && !o.match) || !o.compare_files.empty();
+        const bool report = o.command != play && !league_match;
         return WatchCommand{o.arguments, o.config_file.value_or(""), seed, report};
     }
-    if (o.batch) return batch_options(o, seed);
-    if (!o.compare_files.empty()) return compare_options(o, seed);
-    if (o.league && !o.match) return LeagueOptions{series_options(o, seed), pool_options(o)};
-    PlayCommand play{play_options(o, seed), std::nullopt};
-    if (o.league) play.league = LeagueOptions{series_options(o, seed), pool_options(o)};
-    return play;
+    switch (o.command) {
+        case batch:
+            return batch_options(o, seed);
+        case compare:
+            return compare_options(o, seed);
+        case league:
+            if (!league_match) return LeagueOptions{series_options(o, seed), pool_options(o)};
+            return PlayCommand{play_options(o, seed),
+                               LeagueOptions{series_options(o, seed), pool_options(o)}};
+        default:
+            return PlayCommand{play_options(o, seed), std::nullopt};
+    }
 }
 
 }  // namespace
