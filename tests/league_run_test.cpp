@@ -45,6 +45,25 @@ TEST(LeagueRun, ThreeRobotsThatBeatEachOtherRoundAreACycleThatNoRatingDescribes)
     EXPECT_TRUE(has(r, "duels: every pair in both seat orders, 30 times each (180 matches)"));
 }
 
+// As in a batch's report: how many matches nobody won, and how many of those the tick limit
+// cut off.
+TEST(LeagueRun, TheReportCountsTheMatchesCutOffAtTheTickLimit) {
+    const struct {
+        std::string limit;
+        std::string line;
+    } cases[] = {
+        {"--max-ticks 40", "Matches nobody won: 18, 18 of them at the tick limit."},
+        {"--max-ticks 400", "Matches nobody won: 13, 13 of them at the tick limit."},
+        {"", "Matches nobody won: 0, 0 of them at the tick limit."},
+    };
+    for (const auto& c : cases) {
+        const fake::CommandResult r =
+            in_cycle("--league --pool . --rounds 2 " + c.limit + " zero.cfg");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(has(r, c.line)) << c.limit << "\n" << r.output;
+    }
+}
+
 TEST(LeagueRun, EveryNumberOfJobsPrintsTheSame) {
     const std::string league = "--league --pool . --rounds 6 --field 2 zero.cfg";
     const fake::CommandResult one = in_cycle("--jobs 1 " + league);

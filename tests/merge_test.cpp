@@ -231,6 +231,13 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
     std::ostringstream missing;
     EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, std::cin, w2.console, missing), 1);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+    // A file that cannot be read is said at once, and the merge names its shard with the others.
+    std::ostringstream unreadable;
+    EXPECT_EQ(run_merge({s1, dir.path() + "/s2.gone"}, std::cin, w2.console, unreadable), 1);
+    EXPECT_EQ(unreadable.str(), "varkonix: cannot read " + dir.path() +
+                                    "/s2.gone: No such file or directory\n"
+                                    "varkonix: --merge: shard 2 of 2 is missing\n"
+                                    "varkonix: --merge: shards to play again: 2 of 2\n");
 }
 
 std::string file_text(const std::string& path) {

@@ -30,9 +30,9 @@ const Kind kinds[] = {
      "--batch --matches 3000 tournament.cfg", 40},
     {"league", cycle, "--league --pool . --rounds 4 zero.cfg",
      "--league --pool . --rounds 300 zero.cfg", 36},
-    // Decided in 22 rounds of 12 matches; a shard of two plays all its matches.
+    // Decided in 16 rounds of 12 matches; a shard of two plays all its matches.
     {"comparison", cycle, "--compare Sniper.VX ../Pacifist.VX --max-matches 1200 rivals.cfg",
-     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 264},
+     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 192},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -93,6 +93,22 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
         files += " " + file;
     }
     const fake::CommandResult merged = fake::run_command(binary + " --merge" + files + " 2>&1");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(report_of(merged), report_of(whole_));
+}
+
+// The README's recipe for one host: GNU parallel plays the shards, the merge reads them all.
+TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
+    if (fake::run_command("command -v parallel >/dev/null").status != 0) {
+        GTEST_SKIP() << "GNU parallel is not installed";
+    }
+    const fake::CommandResult played = fake::run_command(
+        "cd " + GetParam().folder + " && parallel --will-cite -j 4 " + binary +
+        " --seed 5 --jobs 2 --shard {}/4 --results " + dir_.path() + "/shard{}.jsonl.gz " +
+        GetParam().series + " '>/dev/null' '2>&1' ::: 1 2 3 4");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const fake::CommandResult merged =
+        fake::run_command(binary + " --merge " + dir_.path() + "/shard*.jsonl.gz 2>&1");
     ASSERT_EQ(merged.status, 0) << merged.output;
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }

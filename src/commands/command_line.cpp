@@ -51,9 +51,11 @@ struct Given {
     std::optional<std::uint64_t> melee_rounds;
     std::optional<std::uint64_t> duel_rounds;
     std::optional<double> margin;  // points
+    std::optional<double> melee_margin;
+    std::optional<double> duel_margin;
     std::optional<std::uint64_t> max_matches;
     // Play only this match of the run (1-based), as the whole run plays it.
-    std::optional<int> match;
+    std::optional<std::uint64_t> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to
     // (standard error when none).
     std::vector<std::string> trace;
@@ -175,15 +177,15 @@ void parse_shard(const std::string& text, Given& o) {
     o.shard_count = count;
 }
 
-// A number of points such as 1 or 0.5, above 0 and below 100.
-void parse_margin(const std::string& text, Given& o) {
+// A number of points such as 1 or 0.5, above 0 and below 100, for the option `name`.
+void parse_margin(const std::string& name, const std::string& text, std::optional<double>& into) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
         throw CLI::ValidationError(
-            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
-    o.margin = value;
+            name, "'" + text + "' is not a number of points above 0 and below 100");
+    into = value;
 }
 
 void add_league_options(CLI::App& app, Given& o) {
@@ -211,9 +213,16 @@ void add_league_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
                               "rounds of duels only (0: none)");
     app.add_option_function<std::string>(
-           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
-           "a difference --compare counts as none, in points (default: 1)")
+           "--margin", [&o](const std::string& text) { parse_margin("--margin", text, o.margin); },
+           "a difference --compare counts as none, in points (default: 2)")
         ->type_name("P");
+    for (auto [name, into] : {std::pair{"--melee-margin", &o.melee_margin},
+                              std::pair{"--duel-margin", &o.duel_margin}}) {
+        app.add_option_function<std::string>(
+               name, [name, into](const std::string& text) { parse_margin(name, text, *into); },
+               "--margin for one format of --compare alone")
+            ->type_name("P");
+    }
     add_number<std::uint64_t>(
         app, "--max-matches", o.max_matches, 1, std::numeric_limits<std::int64_t>::max(),
         "the most matches --compare plays before it stops undecided (default: 100000)");
@@ -302,6 +311,8 @@ constexpr OptionUse option_uses[] = {
     {"--melee-rounds", ranking},
     {"--duel-rounds", ranking},
     {"--margin", compare},
+    {"--melee-margin", compare},
+    {"--duel-margin", compare},
     {"--max-matches", compare},
 };
 
@@ -346,8 +357,10 @@ void add_options(CLI::App& app, Given& o) {
                               std::numeric_limits<std::uint32_t>::max(),
                               "end a match after N ticks with nobody winning (default: none; a "
                               "batch, league or comparison: 100000)");
-    add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
-                    "play only match N of the run, as the whole run with that seed plays it");
+    // Any match of the longest batch: --matches takes as many.
+    add_number<std::uint64_t>(app, "--match", o.match, 1, std::numeric_limits<std::int64_t>::max(),
+                              "play only match N of the run, as the whole run with that seed "
+                              "plays it");
     CLI::Option* trace =
         app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
             ->type_name("R")
@@ -494,6 +507,8 @@ CompareOptions compare_options(const Given& o, std::uint64_t seed) {
     c.new_file = o.compare_files.at(1);
     c.pool = pool_options(o);
     if (o.margin) c.margin = *o.margin / 100;
+    if (o.melee_margin) c.melee_margin = *o.melee_margin / 100;
+    if (o.duel_margin) c.duel_margin = *o.duel_margin / 100;
     if (o.max_matches) c.max_matches = *o.max_matches;
     return c;
 }

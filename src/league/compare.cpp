@@ -17,11 +17,13 @@ namespace vx {
 namespace {
 
 CompareHeading heading_of(const RunHeader& header) {
-    CompareHeading h{*header.compare,
-                     header.robots.at(old_entrant).name,
-                     header.robots.at(new_entrant).name,
-                     {},
-                     header.seed};
+    CompareHeading h{
+        *header.compare,
+        header.robots.at(old_entrant).name,
+        header.robots.at(new_entrant).name,
+        {},
+        header.seed,
+        header.robots.at(old_entrant).program_hash == header.robots.at(new_entrant).program_hash};
     for (std::size_t r = first_opponent; r < header.robots.size(); ++r)
         h.opponents.push_back(header.robots[r].name);
     return h;
@@ -90,7 +92,7 @@ class CompareSeries : public SeriesKind {
         check_field(comparison_.design(), record);
         if (reading_ == Reading::shard) return;
         if (reading_ == Reading::merge) {
-            merged_.push_back(record);
+            merged_.push_back({record.number, record.winner});
             if (first_file_.empty()) first_file_ = file;
             return;
         }
@@ -103,7 +105,10 @@ class CompareSeries : public SeriesKind {
     bool take(const MatchRecord& record) override {
         return reading_ == Reading::shard || comparison_.take(record);
     }
-    bool finished() const override { return reading_ == Reading::one_run && comparison_.decided(); }
+    // The same program is answered before a match, in a shard too.
+    bool finished() const override {
+        return (reading_ == Reading::one_run || comparison_.identical()) && comparison_.decided();
+    }
     int end(const SeriesEnd& end) override {
         Console& console = end.output.console;
         if (reading_ == Reading::shard) {
@@ -122,13 +127,14 @@ class CompareSeries : public SeriesKind {
   private:
     // The shards' matches in match order, up to the verdict, as one run takes them.
     void read_merged() {
+        if (comparison_.decided()) return;
         std::sort(merged_.begin(), merged_.end(),
-                  [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
+                  [](const Outcome& a, const Outcome& b) { return a.number < b.number; });
         std::uint64_t expected = 1;
-        for (const MatchRecord& record : merged_) {
-            if (record.number != expected) break;
+        for (const Outcome& outcome : merged_) {
+            if (outcome.number != expected) break;
             ++expected;
-            if (!comparison_.take(record)) return;
+            if (!comparison_.take(outcome.number, outcome.winner)) return;
         }
         if (expected <= header_.matches) {
             throw ResultsError(first_file_, 0,
@@ -141,7 +147,12 @@ class CompareSeries : public SeriesKind {
     Comparison comparison_;
     const std::vector<PoolRobot>* pool_;
     Reading reading_;
-    std::vector<MatchRecord> merged_;
+    // Of a merge's matches, what the comparison reads: their number and winner.
+    struct Outcome {
+        std::uint64_t number;
+        int winner;
+    };
+    std::vector<Outcome> merged_;
     std::string first_file_;  // of a merge, where a missing match is reported
 };
 
@@ -175,8 +186,14 @@ int play_comparison(const CompareOptions& options, const SeriesOutput& output, c
     const std::uint64_t rounds = options.pool.rounds.value_or(1);
     const bool melees = options.pool.melee_rounds.value_or(rounds) > 0;
     const bool duels = options.pool.duel_rounds.value_or(rounds) > 0;
-    const ComparePlan compare_plan{field,          melees,           duels,
-                                   options.margin, options.old_file, options.new_file};
+    const ComparePlan compare_plan{field,
+                                   melees,
+                                   duels,
+                                   options.margin,
+                                   options.old_file,
+                                   options.new_file,
+                                   options.melee_margin,
+                                   options.duel_margin};
     const std::uint64_t per_round =
         CompareDesign(m, field, melees, duels, series.seed).matches_per_round();
     // The sequence looks at whole rounds: a part of one could not count.

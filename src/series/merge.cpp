@@ -78,10 +78,11 @@ int refusal(const std::string& file) {
 
 }  // namespace
 
-std::optional<FileError> open_results(const std::vector<std::string>& files,
-                                      std::istream& standard_input,
-                                      std::vector<std::ifstream>& streams,
-                                      std::vector<ResultsSource>& sources) {
+std::vector<FileError> open_results(const std::vector<std::string>& files,
+                                    std::istream& standard_input,
+                                    std::vector<std::ifstream>& streams,
+                                    std::vector<ResultsSource>& sources) {
+    std::vector<FileError> unreadable;
     streams.reserve(files.size());  // the sources point into it
     for (const std::string& file : files) {
         if (file == "-") {
@@ -94,10 +95,13 @@ std::optional<FileError> open_results(const std::vector<std::string>& files,
             streams.back().open(file);
             if (!streams.back()) error = errno;
         }
-        if (error != 0) return FileError(file, error);
+        if (error != 0) {
+            unreadable.emplace_back(file, error);
+            continue;
+        }
         sources.push_back({file, streams.back()});
     }
-    return std::nullopt;
+    return unreadable;
 }
 
 MergeFailed::MergeFailed(const std::string& first_fault, std::vector<std::uint64_t> again,
@@ -124,12 +128,13 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
     for (const ResultsSource& source : sources) {
         shards.push_back(std::make_unique<ShardReader>(source));
         ShardReader& shard = *shards.back();
+        bool first = false;
         try {
             const RunHeader* header = nullptr;
             shard.read([&] { header = &shard.lines.read_header(); });
             if (!whole) {
                 whole = *header;
-                on_first(*whole, source.name);
+                first = true;
             } else if (header->fingerprint != whole->fingerprint) {
                 // Builds of one name that compute otherwise: a program from before a change of
                 // the engine, or one compiled with other options.
@@ -158,6 +163,8 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
         } catch (const ResultsError& e) {
             faults.push_back(e.what());
         }
+        // A first header that makes no series ends the merge: nothing could take its matches.
+        if (first) on_first(*whole, source.name);
     }
     const std::uint64_t count = whole ? whole->shard.count : 0;
     std::vector<std::uint64_t> missing;

@@ -109,15 +109,22 @@ RunHeader header_of(const LineReader& reader, const json& line) {
                 reader.fail(std::string("\"") + name + "\" is not true or false");
             return value.get<bool>();
         };
-        const json& margin = reader.field(plan, "margin");
-        if (!margin.is_number() || !(margin.get<double>() > 0) || !(margin.get<double>() < 1))
-            reader.fail("\"margin\" is not a share between 0 and 1");
+        // A format's own margin is there only when it was given.
+        const auto margin = [&](const char* name) -> std::optional<double> {
+            if (std::string(name) != "margin" && !plan.contains(name)) return std::nullopt;
+            const json& value = reader.field(plan, name);
+            if (!value.is_number() || !(value.get<double>() > 0) || !(value.get<double>() < 1))
+                reader.fail(std::string("\"") + name + "\" is not a share between 0 and 1");
+            return value.get<double>();
+        };
         header.compare = ComparePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
                                      flag("melees"),
                                      flag("duels"),
-                                     margin.get<double>(),
+                                     *margin("margin"),
                                      reader.text(plan, "old"),
-                                     reader.text(plan, "new")};
+                                     reader.text(plan, "new"),
+                                     margin("melee_margin"),
+                                     margin("duel_margin")};
         if (header.compare->field < 2) reader.fail("a comparison's field is 2 to 6 robots");
     } else {
         reader.expect_type(line, "run");
@@ -272,6 +279,10 @@ std::string header_line(const RunHeader& header) {
         line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},
                            {"duels", header.compare->duels},  {"margin", header.compare->margin},
                            {"old", header.compare->old_file}, {"new", header.compare->new_file}};
+        if (header.compare->melee_margin)
+            line["compare"]["melee_margin"] = *header.compare->melee_margin;
+        if (header.compare->duel_margin)
+            line["compare"]["duel_margin"] = *header.compare->duel_margin;
     }
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
     return line.dump(-1, ' ', false, json::error_handler_t::replace);
