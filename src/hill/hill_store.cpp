@@ -126,12 +126,21 @@ void HillStore::create(const std::string& folder, const HillSettings& s) {
     made.commit();
 }
 
+namespace {
+
+// The hill's database, which must be there: opening never makes one.
+std::string existing_hill(const std::string& folder) {
+    const std::string file = HillStore::file_of(folder);
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        throw HillError(folder + " holds no hill (no hill.db): make one with varkonix hill init");
+    return file;
+}
+
+}  // namespace
+
 HillStore::HillStore(const std::string& folder, const std::string& fingerprint)
-    : db_((fs::exists(file_of(folder))
-               ? file_of(folder)
-               : throw HillError(folder + " holds no hill (no hill.db): "
-                                          "make one with varkonix hill init")),
-          false) {
+    : db_(existing_hill(folder), false) {
     if (db_.text_of("PRAGMA quick_check").value_or("") != "ok")
         throw HillError(file_of(folder) + " fails SQLite's quick check: restore a backup");
     const auto version = db_.text_of("SELECT value FROM meta WHERE key = 'schema_version'");
