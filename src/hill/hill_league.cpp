@@ -7,6 +7,7 @@
 #include "driver/startup.h"
 #include "game/silent_devices.h"
 #include "hill/hill_store.h"
+#include "hill/stored_result.h"
 #include "league/league_page.h"
 #include "league/league_report.h"
 #include "league/standings.h"
@@ -20,13 +21,6 @@
 namespace vx {
 
 namespace {
-
-// The header a stored line of `count` robots is read back with.
-RunHeader line_header(std::size_t count) {
-    RunHeader header;
-    header.robots.resize(count);
-    return header;
-}
 
 RunHeader league_header(const HillSettings& s, const std::vector<HillRobot>& robots,
                         std::uint64_t matches) {
@@ -140,8 +134,10 @@ HillResults hill_results(HillStore& store) {
         index.emplace(r.id, static_cast<std::int16_t>(index.size()));
     HillResults results;
     for (const StoredMatch& m : store.current_matches(true)) {
-        MatchRecord record = parse_match_line(m.result, HillStore::file_of("hill"), m.number,
-                                              line_header(m.seats.size()), m.number);
+        MatchRecord record = stored_record(m.result, m.number);
+        if (static_cast<std::size_t>(record.robot_count) != m.seats.size())
+            throw HillError("hill.db: the result of match " + std::to_string(m.number) +
+                            " is not of its robots");
         record.number = results.records.size() + 1;
         for (std::size_t s = 0; s < m.seats.size(); ++s)
             record.entrants[s + 1] = index.at(m.seats[s]);

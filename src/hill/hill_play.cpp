@@ -9,11 +9,11 @@
 #include "driver/startup.h"
 #include "game/game.h"
 #include "hill/hill_store.h"
+#include "hill/stored_result.h"
 #include "hill/submission.h"
 #include "platform/console.h"
 #include "replay/gzip.h"
 #include "replay/replay_recorder.h"
-#include "series/match_line.h"
 #include "series/report_page_file.h"
 #include "series/report_table.h"
 #include "series/runner.h"
@@ -86,7 +86,7 @@ class HillRun : public SeriesKind {
     bool take(const MatchRecord& played) override {
         MatchRecord record = played;
         record.number = missing_[played.number - 1].number;
-        pending_.emplace_back(record.number, match_line(record));
+        pending_.emplace_back(record.number, stored_result(record));
         ++taken_;
         if (pending_.size() >= results_per_commit ||
             std::chrono::steady_clock::now() - last_commit_ >= commit_every)

@@ -17,10 +17,12 @@
 #include "hill/hill_pages.h"
 #include "hill/hill_play.h"
 #include "hill/hill_store.h"
+#include "hill/stored_result.h"
 #include "hill/submission.h"
 #include "hill/tokens.h"
 #include "platform/stop_signals.h"
 #include "series/fingerprint.h"
+#include "series/match_line.h"
 #include "support/exit_status.h"
 #include "support/text.h"
 #include "web/replay_page.h"
@@ -430,8 +432,7 @@ RobotView HillService::robot_view(const std::string& name) {
     for (auto m = played.rbegin(); m != played.rend() && view.losses.size() < 10; ++m) {
         const auto seat = std::find(m->seats.begin(), m->seats.end(), id);
         if (seat == m->seats.end()) continue;
-        const json line = json::parse(m->result, nullptr, false);
-        const int winner = line.is_object() ? line.value("winner", 0) : 0;
+        const int winner = stored_record(m->result, m->number).winner;
         if (winner != 0 && winner != 1 + static_cast<int>(seat - m->seats.begin()))
             view.losses.push_back(m->number);
     }
@@ -477,7 +478,7 @@ void HillService::match(const httplib::Request& req, httplib::Response& res) {
         send_json(res, 200, {{"match", number}, {"played", false}, {"seats", m->seats}});
         return;
     }
-    res.set_content(m->result + "\n", "application/json");
+    res.set_content(match_line(stored_record(m->result, number)) + "\n", "application/json");
 }
 
 void HillService::replay(const httplib::Request& req, httplib::Response& res, bool as_page) {

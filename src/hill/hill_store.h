@@ -35,7 +35,8 @@ struct HillRobot {
     std::string retired;
 };
 
-// A match of the hill; `result` is its results line, empty while it is unplayed.
+// A match of the hill; `result` is its result as stored_result keeps it, empty while it is
+// unplayed.
 struct StoredMatch {
     std::uint64_t number = 0;
     bool melee = false;
