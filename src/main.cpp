@@ -25,10 +25,13 @@
 #include "platform/line_file.h"
 #include "platform/terminal.h"
 #include "rerun/watch_command.h"
+#include "support/fatal.h"
 #include "tournament/command.h"
 #include "tournament/earlier.h"
 
-int main(int argc, char** argv) {
+// An exception that nothing else caught still unwinds the stack, so that no temporary file of an
+// output is left behind and the terminal is restored.
+int main(int argc, char** argv) try {
     vx::fail_writes_beyond_size_limit();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     vx::CommandLine command_line = vx::parse_command_line(args, std::cout, std::cerr);
@@ -77,4 +80,7 @@ int main(int argc, char** argv) {
                                                   start_recordings, league_match),
                                   std::cerr);
     return replay.finish(status, std::cerr);
+} catch (const std::exception& e) {
+    std::cerr << "varkonix: internal error: " << e.what() << '\n';
+    return vx::internal_error_status;
 }

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 
+#include "fakes/replay_states.h"
 #include "fakes/temp_dir.h"
+#include "replay/gzip.h"
 
 namespace vx {
 namespace {
@@ -100,6 +103,23 @@ TEST_F(BadInput, EveryLineEndFormInOneRobot) {
                          "1: MOVE 5\n2: :1\n3: TURN 10\n4: IF ENEMY FIRE\n5: \n6: \n7: GOTO 1\n\n"
                          "Robot #1 compiled succesfully."))
         << r.output;
+}
+
+// A robot file written in a DOS code page (here one Latin-1 byte in a comment) plays as any other,
+// and its page and replay show it as code page 437; the run leaves no temporary file behind.
+TEST_F(BadInput, RobotFileThatIsNotUtf8InAReplayAndAPage) {
+    dir.write("Caf\x82.VX", "; caf\xe9\r\nMOVE 5\r\n");
+    dir.write("Still.VX", "MOVE 0\r\n");
+    dir.write("d.cfg", "-GN\r\n-TN\r\nCaf\x82\r\nStill\r\n");
+    const fake::CommandResult r = run("--seed 1 --max-ticks 5 --replay r.vxr --html p.html d.cfg");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const nlohmann::json header = nlohmann::json::parse(
+        fake::read_replay(gunzip(fake::file_text(dir.path() + "/r.vxr"))).header);
+    EXPECT_EQ(header["robots"][0]["name"], "Café");
+    EXPECT_EQ(header["robots"][0]["source"], "; cafΘ\nMOVE 5\n");
+    EXPECT_TRUE(fake::file_text(dir.path() + "/p.html").starts_with("<!DOCTYPE html>"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ enum class FatalCode {
 // The exit status of every fatal error: a failed run must not look like a good one.
 constexpr int fatal_exit_status = 1;
 constexpr int graphics_exit_status = 1;
+// A fault of the program itself that reached its entry (sysexits' EX_SOFTWARE).
+constexpr int internal_error_status = 70;
 
 // How a fatal error ends the run: callers that know more (which file, which line) catch it to
 // add that on standard error, and let it go on.
