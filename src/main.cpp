@@ -81,6 +81,6 @@ int main(int argc, char** argv) try {
                                   std::cerr);
     return replay.finish(status, std::cerr);
 } catch (const std::exception& e) {
-    std::cerr << "varkonix: internal error: " << e.what() << '\n';
+    std::cerr << "varkonix: internal error: " << vx::caret_form(e.what()) << '\n';
     return vx::internal_error_status;
 }

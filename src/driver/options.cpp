@@ -8,6 +8,7 @@
 #include "driver/pause_points.h"
 #include "driver/startup.h"
 #include "lang/robot.h"
+#include "platform/console.h"
 #include "support/io_failure.h"
 
 namespace vx {
@@ -372,7 +373,7 @@ std::string one_line(std::string text) {
 }  // namespace
 
 void report_usage_error(std::ostream& errors, const std::string& what) {
-    errors << "varkonix: " << one_line(what) << "; try varkonix --help\n";
+    errors << "varkonix: " << caret_form(one_line(what)) << "; try varkonix --help\n";
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,

@@ -5,6 +5,7 @@
 #include "driver/run_files.h"
 #include "league/battle_run.h"
 #include "league/pool.h"
+#include "platform/console.h"
 #include "tournament/report_table.h"
 #include "tournament/results_file.h"
 #include "tournament/results_output.h"
@@ -43,7 +44,7 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
                                 compile_robot_file(options.new_file, &output.errors)};
     for (PoolRobot& robot : load_pool(battle, options.pool, output.errors)) {
         if (robot.hash == pool[old_entrant].hash || robot.hash == pool[new_entrant].hash) {
-            output.errors << "varkonix: " << robot.file
+            output.errors << "varkonix: " << caret_form(robot.file)
                           << " is OLD or NEW itself: not an opponent\n";
             continue;
         }

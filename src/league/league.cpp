@@ -13,6 +13,7 @@
 #include "league/league_report.h"
 #include "league/pool.h"
 #include "league/standings.h"
+#include "platform/console.h"
 #include "support/io_failure.h"
 #include "tournament/merge.h"
 #include "tournament/report_page_file.h"
@@ -229,7 +230,7 @@ int run_league_merge(const std::vector<std::string>& files, std::istream& standa
         output.console.flush();
         return status;
     } catch (const ResultsError& e) {
-        output.errors << "varkonix: " << e.what() << '\n';
+        output.errors << "varkonix: " << caret_form(e.what()) << '\n';
         return merge_failure_status;
     }
 }

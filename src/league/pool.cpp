@@ -5,6 +5,7 @@
 #include <set>
 
 #include "lang/loader.h"
+#include "platform/console.h"
 #include "support/text.h"
 #include "tournament/roster.h"
 #include "tournament/silent.h"
@@ -48,8 +49,10 @@ class PoolBuilder {
     void add(PoolRobot robot) {
         for (const PoolRobot& kept : pool_) {
             if (kept.hash != robot.hash) continue;
-            notes_ << "varkonix: " << robot.file << " is the same program as " << kept.robot.name
-                   << " (" << kept.file << "): ranked once, as " << kept.robot.name << '\n';
+            notes_ << "varkonix: "
+                   << caret_form(robot.file + " is the same program as " + kept.robot.name + " (" +
+                                 kept.file + "): ranked once, as " + kept.robot.name)
+                   << '\n';
             return;
         }
         const std::string name = robot.robot.name;

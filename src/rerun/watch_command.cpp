@@ -16,6 +16,7 @@
 #include "driver/check.h"
 #include "league/command.h"
 #include "platform/child_process.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
@@ -167,7 +168,7 @@ class Watcher {
 
     std::string seed() const { return std::to_string(plan_.seed); }
     void say(const std::string& text) {
-        io_.errors << "varkonix: " << text << '\n';
+        io_.errors << "varkonix: " << caret_form(text) << '\n';
         io_.errors.flush();
     }
 

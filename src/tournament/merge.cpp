@@ -12,6 +12,7 @@
 
 #include "driver/options.h"
 #include "driver/startup.h"
+#include "platform/console.h"
 #include "platform/file_target.h"
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
@@ -193,7 +194,7 @@ int run_merge(const std::vector<std::string>& files, std::istream& standard_inpu
             return report_page_failure_status;
         return 0;
     } catch (const ResultsError& e) {
-        errors << "varkonix: " << e.what() << '\n';
+        errors << "varkonix: " << caret_form(e.what()) << '\n';
         return merge_failure_status;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/console.h"
 #include "platform/gzip_stream.h"
 #include "tournament/results_file.h"
 
@@ -112,7 +113,7 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
                                         const std::function<void(const MatchRecord&)>& on_match,
                                         std::ostream& errors) {
     if (gzip_name(file)) {
-        errors << "varkonix: cannot go on with " << file
+        errors << "varkonix: cannot go on with " << caret_form(file)
                << ": a compressed file is not continued\n";
         return std::nullopt;
     }
@@ -120,19 +121,20 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
     if (stat(file.c_str(), &status) != 0) {
         // Nothing was written yet: the run starts afresh.
         if (errno == ENOENT) return KeptResults{};
-        errors << "varkonix: cannot read " << file << ": " << std::strerror(errno) << '\n';
+        errors << "varkonix: cannot read " << caret_form(file) << ": " << std::strerror(errno)
+               << '\n';
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
     if (!S_ISREG(status.st_mode) || !in) {
-        errors << "varkonix: cannot go on with " << file << ": "
+        errors << "varkonix: cannot go on with " << caret_form(file) << ": "
                << (S_ISREG(status.st_mode) ? std::strerror(errno) : "not a regular file") << '\n';
         return std::nullopt;
     }
     try {
         return read_kept_results(in, file, header, on_match);
     } catch (const ResultsError& e) {
-        errors << "varkonix: " << e.what() << "; --resume leaves the file as it is\n";
+        errors << "varkonix: " << caret_form(e.what()) << "; --resume leaves the file as it is\n";
         return std::nullopt;
     }
 }

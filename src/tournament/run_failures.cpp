@@ -4,6 +4,7 @@
 
 #include "driver/options.h"
 #include "driver/startup.h"
+#include "platform/console.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"
@@ -37,7 +38,7 @@ int run_reporting_failures(const BatchOutput& output, const std::function<int()>
         return report_unreadable(output.errors, failure);
     } catch (const std::system_error& failure) {
         output.console.flush();
-        output.errors << "varkonix: cannot write " << failure.what() << '\n';
+        output.errors << "varkonix: cannot write " << caret_form(failure.what()) << '\n';
         return write_failure_status;
     }
 }
