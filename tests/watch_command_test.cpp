@@ -85,7 +85,10 @@ class Watching {
     }
     // A watching still going is ended as Q ends it.
     ~Watching() {
-        if (status_.valid()) type("q");
+        if (status_.valid()) {
+            type("q");
+            status_.wait();  // before the keys are closed under it
+        }
         close(keys_[1]);
         close(keys_[0]);
     }
