@@ -106,9 +106,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
     std::optional<LineFile> trace_file;
     // The run's status, unless the trace file has failed: then its error number, said.
     const auto written = [&](int status) {
-        if (!trace_file) return status;
-        trace_file->stream().flush();
-        if (trace_file->error() == 0) return status;
+        if (!trace_file || trace_file->close() == 0) return status;
         game.console.flush();
         return report_unwritable(errors, *options.trace_file, trace_file->error());
     };

@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/replaced_file.h"
+
 namespace vx {
 
 // An output stream that reaches its file a whole number of lines at a time: every write call
@@ -14,7 +16,8 @@ namespace vx {
 // first failure is kept, the stream goes bad, and everything after it is dropped.
 class LineFile {
   public:
-    // Creates or empties the file; error() says why when it cannot be opened.
+    // Creates the file, or writes a new one beside an earlier file of the name that replaces it
+    // once closed without a failure (see ReplacedFile); error() says why when it cannot be opened.
     explicit LineFile(const std::string& path);
     // Writes on at the end of the file's first `keep` bytes, cutting whatever follows them.
     LineFile(const std::string& path, std::uint64_t keep);
@@ -26,6 +29,10 @@ class LineFile {
 
     std::ostream& stream() { return stream_; }
     bool is_open() const { return fd_ >= 0; }
+    // Writes out the lines waiting and closes the file, putting it in place of the earlier one
+    // when nothing failed (and removing it, the earlier file kept, when something did); error()
+    // after it. The destructor closes a file not closed yet, without a word on failure.
+    int close();
     // The error number of the first failure (opening, writing), 0 while there is none.
     int error() const { return buffer_.error; }
 
@@ -41,6 +48,7 @@ class LineFile {
         bool write_lines();
     };
 
+    ReplacedFile replaced_;
     int fd_;
     bool owned_;
     Buffer buffer_;
