@@ -166,16 +166,21 @@ TEST_F(BadInput, NamesOnStandardErrorShowTheirControlCharacters) {
 }
 
 // The command that goes on with a stopped batch writes such a name with the shell's escapes: it
-// shows no control character, stays one line, and runs.
+// shows no control character, stays one line, and runs. The results replace an earlier file of
+// the name once the batch has stopped, so that the command finds them.
 TEST_F(BadInput, TheCommandThatGoesOnNamesAResultsFileWithControlCharacters) {
     const std::string results = dir.path() + "/r\x1b[2J\n.jsonl";
+    const std::string trace = dir.path() + "/trace.txt";
     const std::string errors = dir.path() + "/errors.txt";
+    dir.write("r\x1b[2J\n.jsonl", "an earlier file\n");
     const std::string batch = std::string(VARKONIX_BINARY) +
                               " --batch --seed 3 --matches 2000 --jobs 2 --results '" + results +
-                              "' tournament.cfg";
-    EXPECT_EQ(fake::run_until_lines_then_sigterm("cd " VARKONIX_EXAMPLES " && " + batch, results,
-                                                 20, errors),
+                              "' --trace 1 --trace-file " + trace + " tournament.cfg";
+    // The trace, a new file, is written where it is as the batch goes.
+    EXPECT_EQ(fake::run_until_lines_then_sigterm("cd " VARKONIX_EXAMPLES " && " + batch, trace, 20,
+                                                 errors),
               143);
+    EXPECT_NE(fake::file_text(results).find("\"type\":\"run\""), std::string::npos);
     const std::string said = fake::file_text(errors);
     const std::string shown = "varkonix: to go on: varkonix";
     const std::size_t go_on = said.find(shown);
@@ -183,7 +188,9 @@ TEST_F(BadInput, TheCommandThatGoesOnNamesAResultsFileWithControlCharacters) {
     EXPECT_EQ(said.substr(go_on), shown +
                                       " --resume --batch --seed 3 --matches 2000 --jobs 2 "
                                       "--results $'" +
-                                      dir.path() + "/r\\x1b[2J\\x0a.jsonl' tournament.cfg\n");
+                                      dir.path() +
+                                      "/r\\x1b[2J\\x0a.jsonl' --trace 1 --trace-file " + trace +
+                                      " tournament.cfg\n");
     EXPECT_TRUE(said.find(", kept in " + dir.path() + "/r^[[2J^J.jsonl\n") != std::string::npos)
         << said;
     // The command as a user pastes it into a shell.
