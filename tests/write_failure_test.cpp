@@ -106,13 +106,15 @@ TEST_F(WriteFailure, AFileCutByTheSizeLimitIsReportedAndKeepsWholeLines) {
 }
 
 // A run whose output fails leaves the earlier file of that name as it was, and nothing beside it;
-// a run that succeeds replaces it.
+// a run that succeeds replaces it. The trace of a game is followed as it is written (tail -f), so
+// it is written where it is.
 TEST_F(WriteFailure, AnEarlierFileOfTheNameIsKeptWhenTheNewOneFails) {
     constexpr long limit = 1000;
     const std::string earlier = "the earlier file\n";
     const std::string out = dir.path() + "/out";
     for (const Case& c : cases) {
         if (c.limit_status == 0 || std::string(c.what) != "OUT") continue;
+        if (std::string(c.arguments).starts_with("--matches 50 --trace")) continue;
         dir.write("out", earlier);
         const fake::CommandResult r =
             fake::run_command_with_file_limit(command(with_output(c.arguments, out)), limit);

@@ -137,7 +137,8 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
             return usage_error_status;
         }
         if (options.trace_file) {
-            trace_file.emplace(*options.trace_file);
+            // Followed as the battle goes (tail -f), so written where it is from the start.
+            trace_file.emplace(*options.trace_file, LineFile::Earlier::emptied);
             if (!trace_file->is_open()) {
                 game.console.flush();
                 return report_unwritable(errors, *options.trace_file, trace_file->error());

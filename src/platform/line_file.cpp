@@ -16,8 +16,12 @@ constexpr std::size_t gather_limit = 1 << 16;
 
 }  // namespace
 
-LineFile::LineFile(const std::string& path)
-    : fd_(replaced_.open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY)), owned_(true), stream_(&buffer_) {
+LineFile::LineFile(const std::string& path, Earlier earlier)
+    : fd_(earlier == Earlier::replaced
+              ? replaced_.open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY)
+              : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)),
+      owned_(true),
+      stream_(&buffer_) {
     buffer_.fd = fd_;
     if (fd_ < 0) {
         buffer_.error = errno;

@@ -16,9 +16,13 @@ namespace vx {
 // first failure is kept, the stream goes bad, and everything after it is dropped.
 class LineFile {
   public:
-    // Creates the file, or writes a new one beside an earlier file of the name that replaces it
-    // once closed without a failure (see ReplacedFile); error() says why when it cannot be opened.
-    explicit LineFile(const std::string& path);
+    // What becomes of an earlier file of the name: replaced once the new one is closed without a
+    // failure (see ReplacedFile), or emptied at once, for a file that is followed as it is
+    // written (tail -f) even when one was there before.
+    enum class Earlier { replaced, emptied };
+
+    // Creates the file; error() says why when it cannot be opened.
+    explicit LineFile(const std::string& path, Earlier earlier = Earlier::replaced);
     // Writes on at the end of the file's first `keep` bytes, cutting whatever follows them.
     LineFile(const std::string& path, std::uint64_t keep);
     // Writes to a descriptor the caller keeps open (standard output).
