@@ -105,6 +105,34 @@ TEST_F(BadInput, EveryLineEndFormInOneRobot) {
         << r.output;
 }
 
+// Standard output as a page's file, through a pipe: the game's own text goes there, so a game
+// refuses it; a batch's page, written aside and renamed, cannot replace a pipe.
+TEST_F(BadInput, StandardOutputOnAPipeAsAFileName) {
+    dir.write("Still.VX", "MOVE 0\r\n");
+    dir.write("d.cfg", "-GN\r\n-TN\r\nStill\r\nStill\r\n");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--html /dev/stdout", 64,
+         "varkonix: standard output and --html /dev/stdout are the same file; try varkonix "
+         "--help\n"},
+        {"--batch --matches 2 --report-html /dev/stdout", 1,
+         "varkonix: cannot write /dev/stdout: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const fake::CommandResult r = fake::run_command(
+            "cd " + dir.path() + " && bash -o pipefail -c '" + VARKONIX_BINARY +
+            " --seed 1 --max-ticks 5 " + c.arguments + " d.cfg 2>errors.txt | cat >/dev/null'");
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_TRUE(fake::file_text(dir.path() + "/errors.txt").ends_with(c.message))
+            << c.arguments << "\n"
+            << fake::file_text(dir.path() + "/errors.txt");
+    }
+}
+
 // A robot file written in a DOS code page (here one Latin-1 byte in a comment) plays as any other,
 // and its page and replay show it as code page 437; the run leaves no temporary file behind.
 TEST_F(BadInput, RobotFileThatIsNotUtf8InAReplayAndAPage) {

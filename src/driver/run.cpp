@@ -89,7 +89,9 @@ std::optional<std::string> trace_over_rows(const Game& game, const RunOptions& o
 
 // The outputs of the run, each opened only once the inputs are known and none collides.
 std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& options) {
-    std::vector<NamedOutput> outputs;
+    // The game's text goes to standard output: a file written there would be torn by it, or
+    // put in place of the file it goes to.
+    std::vector<NamedOutput> outputs{{"", "-", true}};
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
     if (options.gif_file) outputs.push_back({"--gif", *options.gif_file});
     if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
