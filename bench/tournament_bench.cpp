@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "platform/line_file.h"
-#include "tournament/progress.h"
-#include "tournament/results_file.h"
-#include "tournament/roster.h"
-#include "tournament/runner.h"
-#include "tournament/silent.h"
-#include "tournament/statistics.h"
+#include "series/progress.h"
+#include "series/results_file.h"
+#include "series/roster.h"
+#include "series/runner.h"
+#include "series/silent.h"
+#include "batch/statistics.h"
 
 namespace vx {
 namespace {

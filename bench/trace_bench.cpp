@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "exec/trace.h"
-#include "tournament/roster.h"
-#include "tournament/runner.h"
-#include "tournament/silent.h"
+#include "series/roster.h"
+#include "series/runner.h"
+#include "series/silent.h"
 
 namespace vx {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "tournament/merge.h"
-#include "tournament/results_file.h"
+#include "series/merge.h"
+#include "series/results_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -15,7 +15,7 @@
 #include "fakes/fakes.h"
 #include "lang/loader.h"
 #include "lang/reset.h"
-#include "tournament/match_line.h"
+#include "series/match_line.h"
 
 namespace {
 

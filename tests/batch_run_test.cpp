@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fakes/temp_dir.h"
-#include "tournament/fingerprint.h"
-#include "tournament/results_file.h"
+#include "series/fingerprint.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {

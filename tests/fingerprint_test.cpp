@@ -1,4 +1,4 @@
-#include "tournament/fingerprint.h"
+#include "series/fingerprint.h"
 
 #include <gtest/gtest.h>
 

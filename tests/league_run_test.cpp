@@ -10,7 +10,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {
@@ -86,16 +86,13 @@ TEST(LeagueRun, ShardsMergeIntoTheReportOfTheWholeLeague) {
                  "");
     ASSERT_EQ(later.status, 0) << later.output;
     EXPECT_EQ(later.output, report);
-    // Read from a pipe, the first line cannot tell the league: refused, not taken for a batch's.
+    // The first file may come from a pipe too: its header, read once, tells the league.
     const fake::CommandResult piped =
         in_cycle("--merge - " + dir.path() + "/2.jsonl " + dir.path() + "/3.jsonl <" + dir.path() +
                      "/1.jsonl",
                  "");
-    EXPECT_EQ(piped.status, 1) << piped.output;
-    EXPECT_TRUE(has(piped,
-                    "standard input:1: the results of a league, which --merge reads from "
-                    "regular files only"))
-        << piped.output;
+    ASSERT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output, report);
 }
 
 TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {

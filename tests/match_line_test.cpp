@@ -1,11 +1,11 @@
-#include "tournament/match_line.h"
+#include "series/match_line.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "tournament/statistics.h"
+#include "batch/statistics.h"
 
 namespace vx {
 namespace {

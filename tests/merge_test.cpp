@@ -1,4 +1,4 @@
-#include "tournament/merge.h"
+#include "series/merge.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "batch/batch.h"
+#include "commands/commands.h"
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/gzip_stream.h"
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {
@@ -176,6 +178,12 @@ TEST(Merge, TakesEveryNameTheGameGives) {
         name += "\xef\xbf\xbd";
     Shards shards({{"s1", renamed(shard_file({}), name + "~12")}});
     EXPECT_EQ(merge_results(shards.sources).header.robots[0].name, name + "~12");
+}
+
+int run_merge(const std::vector<std::string>& files, std::istream& in, Console& console,
+              std::ostream& errors, const std::optional<std::string>& page = std::nullopt) {
+    std::ostringstream results;
+    return run_merge(MergeCommand{files, page}, in, {console, results, nullptr, errors});
 }
 
 TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {

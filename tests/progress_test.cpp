@@ -1,4 +1,4 @@
-#include "tournament/progress.h"
+#include "series/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The run's generator: reproducible streams and an unbiased draw 0..n-1.
-#include "lang/random.h"
+#include "game/random.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/replay_states.h"
-#include "lang/observer_list.h"
+#include "game/observer_list.h"
 #include "lang/program_hash.h"
 #include "replay/gzip.h"
-#include "tournament/play.h"
-#include "tournament/roster.h"
+#include "series/play.h"
+#include "series/roster.h"
 
 namespace vx {
 namespace {

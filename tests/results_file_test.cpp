@@ -1,4 +1,4 @@
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 #include <gtest/gtest.h>
 

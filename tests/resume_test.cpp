@@ -1,11 +1,11 @@
-#include "tournament/resume.h"
+#include "series/resume.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
 
-#include "tournament/results_file.h"
+#include "series/results_file.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "tournament/run_page.h"
+#include "batch/run_page.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
 #include "platform/run_end.h"
-#include "tournament/earlier.h"
+#include "series/earlier.h"
 
 namespace vx {
 namespace {
@@ -34,7 +34,7 @@ TEST(Run, ClosingTheWindowDuringTheTitleEndsTheRunAtOnce) {
     w.console.set_text_mode(7);
     std::ostringstream errors;
 
-    RunOptions options;
+    PlayOptions options;
     options.config_file = "two.cfg";
     options.seed = 5;
     EXPECT_EQ(run_program(game, options, errors, earlier_match_ticks), 0);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "tournament/statistics.h"
+#include "batch/statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
-#include "tournament/play.h"
-#include "tournament/roster.h"
-#include "tournament/runner.h"
-#include "tournament/silent.h"
+#include "series/play.h"
+#include "series/roster.h"
+#include "series/runner.h"
+#include "series/silent.h"
 
 namespace vx {
 namespace {

@@ -1,5 +1,5 @@
 // --watch plays the run again whenever a robot file or the configuration is saved.
-#include "rerun/watch_command.h"
+#include "watch/watch_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -71,13 +71,9 @@ void save_by_rename(const std::string& path, const std::string& text) {
 class Watching {
   public:
     Watching(const std::string& config, const std::string& matches) {
-        RunOptions options;
-        options.config_file = config;
-        options.seed = 5;
-        options.batch = true;
-        plan_ = watch_plan(VARKONIX_BINARY,
-                           {"--watch", "--batch", "--jobs", "1", "--matches", matches, config},
-                           options);
+        plan_ = watch_plan(
+            VARKONIX_BINARY,
+            {{"--watch", "--batch", "--jobs", "1", "--matches", matches, config}, config, 5, true});
         EXPECT_EQ(pipe2(keys_, O_CLOEXEC), 0);
         status_ = std::async(std::launch::async, [this] {
             return run_watch(plan_, {out_stream_, errors_stream_, keys_[0]});
@@ -206,8 +202,6 @@ TEST(WatchCommand, AFolderRemovedAndMadeAgainIsWatchedAgain) {
 }
 
 TEST(WatchCommand, EachRunHasTheWatchingsArgumentsWithItsSeedFirst) {
-    RunOptions options;
-    options.seed = 7;
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> run;
@@ -219,7 +213,7 @@ TEST(WatchCommand, EachRunHasTheWatchingsArgumentsWithItsSeedFirst) {
         {{"--watch", "--", "--watch"}, {"--seed", "7", "--", "--watch"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(watch_plan("varkonix", c.args, options).arguments, c.run);
+        EXPECT_EQ(watch_plan("varkonix", {c.args, "a.cfg", 7, false}).arguments, c.run);
 }
 
 TEST(WatchCommand, ABatchReportStandsBesideThePreviousOne) {

@@ -6,6 +6,7 @@
 
 #include "display/effects.h"
 #include "display/screen.h"
+#include "game/game.h"
 #include "lang/angles.h"
 
 namespace vx {

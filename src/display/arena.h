@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // Clears the screen and draws the empty arena; does nothing while graphics are off.
 void draw_arena_frame(Game& game);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // The short-lived drawing of a battle: explosions, laser beams, missiles and the bars of a
 // destroyed robot. Each does nothing while graphics are off; tones sound only with sound on.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "game/game.h"
 #include "platform/run_end.h"
 #include "support/fatal.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/screen.h"
+#include "game/game.h"
 
 namespace vx {
 

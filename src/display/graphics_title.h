@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // The title on the graphics screen: a scatter of grey and white dots, the product name in large
 // letters with a shadow where the palette allows one, then a seven-second pause.

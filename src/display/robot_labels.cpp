@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/screen.h"
+#include "game/game.h"
 #include "graphics/canvas.h"
 #include "graphics/embedded_fonts.h"
 #include "graphics/stroke_text.h"

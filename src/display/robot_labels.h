@@ -3,10 +3,11 @@
 #include <optional>
 
 #include "graphics/stroke_font.h"
-#include "lang/game.h"
 #include "window/screen_overlay.h"
 
 namespace vx {
+
+struct Game;
 
 // Who is who in the arena, for the window's L: each live robot's name beside it in its colour,
 // its turret's direction, and the arc of its scan (as wide as its scan arc either side of the

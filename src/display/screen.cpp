@@ -1,5 +1,7 @@
 #include "display/screen.h"
 
+#include "game/game.h"
+
 namespace vx {
 
 double arena_width(const Game& game) {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 struct ScreenPoint {
     std::int16_t x = 0;

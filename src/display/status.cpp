@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game.h"
 #include "support/text.h"
 
 namespace vx {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/game.h"
+
 namespace vx {
 
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 constexpr int title_rows = 6;
 

@@ -1,7 +1,7 @@
 #include "display/wins_table.h"
 
 #include "display/report_lines.h"
-#include "lang/robot.h"
+#include "game/robot.h"
 #include "support/text.h"
 
 namespace vx {

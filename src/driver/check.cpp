@@ -6,7 +6,7 @@
 #include <set>
 
 #include "driver/config.h"
-#include "lang/robot.h"
+#include "game/limits.h"
 #include "lang/source_check.h"
 #include "platform/console.h"
 #include "platform/text_file.h"

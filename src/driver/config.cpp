@@ -1,5 +1,6 @@
 #include "driver/config.h"
 
+#include "game/game.h"
 #include "lang/loader.h"
 #include "platform/text_file.h"
 #include "support/fatal.h"

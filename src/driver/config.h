@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
+struct MatchSettings;
 
 // Applies one option line ("-" first) to the settings; a line that names no option is ignored.
 void apply_option_line(MatchSettings& settings, std::string_view line);

@@ -1,4 +1,5 @@
 #include "driver/gif_export.h"
+#include "support/exit_status.h"
 
 #include "platform/console.h"
 
@@ -10,7 +11,7 @@ constexpr int default_every = 2;
 
 }  // namespace
 
-GifExport::GifExport(const RunOptions& options, Display& window) : window_(window) {
+GifExport::GifExport(const PlayOptions& options, Display& window) : window_(window) {
     if (options.gif_file)
         gif_.emplace(window, *options.gif_file, options.gif_every.value_or(default_every));
 }
@@ -44,7 +45,7 @@ int GifExport::finish(int status, std::ostream& errors) const {
     } else {
         return status;  // the run ended early and has said why
     }
-    return status == 0 ? gif_failure_status : status;
+    return status == 0 ? failure_status : status;
 }
 
 }  // namespace vx

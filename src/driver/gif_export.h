@@ -3,21 +3,18 @@
 #include <optional>
 #include <ostream>
 
-#include "driver/options.h"
+#include "driver/play_options.h"
 #include "graphics/display.h"
 #include "image/gif_recorder.h"
 #include "image/screen_recorder.h"
 
 namespace vx {
 
-// Exit status of a run whose GIF could not be written.
-constexpr int gif_failure_status = 1;
-
 // The GIF of the first match played that --gif asks for, recorded between the graphics library
 // and the window. Without --gif the window alone shows the screen, as before.
 class GifExport {
   public:
-    GifExport(const RunOptions& options, Display& window);
+    GifExport(const PlayOptions& options, Display& window);
 
     // What the graphics library shows its screen on.
     Display& display();

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game.h"
+#include "game/random.h"
 #include "graphics/graphics.h"
-#include "lang/game.h"
-#include "lang/random.h"
 
 namespace vx {
 

@@ -1,5 +1,8 @@
 #include "driver/match_loop.h"
 
+#include "driver/match_keys.h"
+#include "game/game.h"
+
 #include <cmath>
 #include <limits>
 #include <string>

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "driver/watch.h"
-#include "lang/game.h"
+#include "platform/keyboard.h"
 
 namespace vx {
+
+class PausePoints;
+struct Game;
 
 // Plays match_count matches: each resets the robots and runs ticks until at most one robot is
 // alive or a key ends it, then reports its outcome. Q ends the run after the current match;

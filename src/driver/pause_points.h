@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "lang/observer.h"
+#include "game/game.h"
+#include "game/observer.h"
 
 namespace vx {
 
@@ -45,9 +45,6 @@ class PausePoints : public MatchObserver {
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
-    void condition_tested(const Game&, int, int, int, bool) override {}
-    void action_done(const Game&, int, int, int) override {}
-    void statement_ends(const Game&, int, int) override {}
     void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) override;
     void tick_ends(const Game& game) override;
 

@@ -5,6 +5,7 @@
 #include "driver/startup.h"
 #include "platform/console.h"
 #include "replay/gzip.h"
+#include "support/exit_status.h"
 #include "web/replay_page.h"
 
 namespace vx {
@@ -23,7 +24,7 @@ bool write_file(AsideFile& file, std::string_view bytes, std::ostream& errors) {
 
 }  // namespace
 
-ReplayExport::ReplayExport(const RunOptions& options) {
+ReplayExport::ReplayExport(const PlayOptions& options) {
     if (options.replay_file) replay_.emplace(*options.replay_file);
     if (options.html_file) page_.emplace(*options.html_file);
     if (replay_ || page_) recorder_.emplace(std::string(product_name) + " " + product_version);
@@ -49,7 +50,7 @@ int ReplayExport::finish(int status, std::ostream& errors) {
         if (status != 0) return status;  // the run ended early and has said why
         for (const std::optional<AsideFile>* file : {&replay_, &page_})
             if (*file) report(errors, **file, "no match was played");
-        return replay_failure_status;
+        return failure_status;
     }
     recorder_->finish();
     const std::string compressed = gzip(recorder_->lines());
@@ -59,7 +60,7 @@ int ReplayExport::finish(int status, std::ostream& errors) {
         written =
             write_file(*page_, replay_page(compressed, recorder_->title()), errors) && written;
     if (written) return status;
-    return status == 0 ? replay_failure_status : status;
+    return status == 0 ? failure_status : status;
 }
 
 }  // namespace vx

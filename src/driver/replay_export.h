@@ -3,19 +3,18 @@
 #include <optional>
 #include <ostream>
 
-#include "driver/options.h"
+#include "driver/play_options.h"
 #include "platform/aside_file.h"
 #include "replay/replay_recorder.h"
 
 namespace vx {
 
-// Exit status of a run whose replay or page could not be written.
-constexpr int replay_failure_status = 1;
+class MatchObserver;
 
 // The replay file and the page of the first match played that --replay and --html ask for.
 class ReplayExport {
   public:
-    explicit ReplayExport(const RunOptions& options);
+    explicit ReplayExport(const PlayOptions& options);
 
     // What watches the match; none without --replay or --html.
     MatchObserver* observer();

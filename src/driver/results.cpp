@@ -7,6 +7,7 @@
 #include "display/report_lines.h"
 #include "display/wins_table.h"
 #include "driver/startup.h"
+#include "game/game.h"
 #include "support/text.h"
 
 namespace vx {

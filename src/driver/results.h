@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // The winner of the match as it stands ("The winner is NAME #r (armor%).") or "Nobody wins!";
 // empty while two or more robots are alive (a match stopped by a key).

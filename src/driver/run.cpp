@@ -13,18 +13,20 @@
 #include "driver/startup.h"
 #include "driver/trace_option.h"
 #include "exec/trace.h"
-#include "lang/observer_list.h"
+#include "game/observer_list.h"
 #include "platform/line_file.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
+#include "support/exit_status.h"
 #include "support/io_failure.h"
+#include "support/usage_error.h"
 
 namespace vx {
 
 namespace {
 
 // --matches N stands for the configuration's -R, up to what a match number can count.
-bool set_match_count(Game& game, const RunOptions& options, std::ostream& errors) {
+bool set_match_count(Game& game, const PlayOptions& options, std::ostream& errors) {
     if (!options.matches) return true;
     constexpr std::uint64_t most = std::numeric_limits<std::uint16_t>::max();
     if (*options.matches > most) {
@@ -39,7 +41,7 @@ bool set_match_count(Game& game, const RunOptions& options, std::ostream& errors
 }
 
 // --match K needs a K-th match in the run; known only once the configuration is read.
-bool match_in_run(const Game& game, const RunOptions& options, std::ostream& errors) {
+bool match_in_run(const Game& game, const PlayOptions& options, std::ostream& errors) {
     if (!options.match || *options.match <= game.settings.match_count) return true;
     game.console.flush();
     report_usage_error(errors, "--match: " + std::to_string(*options.match) +
@@ -48,7 +50,8 @@ bool match_in_run(const Game& game, const RunOptions& options, std::ostream& err
     return false;
 }
 
-void play(Game& game, const RunOptions& options, const EarlierTicks& earlier, PausePoints* points) {
+void play(Game& game, const PlayOptions& options, const EarlierTicks& earlier,
+          PausePoints* points) {
     if (options.match) {
         play_one_match(game, *options.match, earlier, points);
     } else {
@@ -57,7 +60,7 @@ void play(Game& game, const RunOptions& options, const EarlierTicks& earlier, Pa
 }
 
 // The robots of --pause-on, once the configuration has named them.
-std::optional<std::string> pause_events(const Game& game, const RunOptions& options,
+std::optional<std::string> pause_events(const Game& game, const PlayOptions& options,
                                         std::vector<PausePoints::Watched>& events) {
     for (const std::string& text : options.pause_on) {
         const std::optional<PauseEvent> e = parse_pause_event(text);
@@ -77,7 +80,7 @@ void report_seed(const Game& game, std::ostream& errors) {
 // A trace runs to thousands of lines a second: on the terminal that shows the status rows it
 // would tear them apart, and no place above them could hold it. It goes to a file instead, to be
 // followed in another terminal (tail -f).
-std::optional<std::string> trace_over_rows(const Game& game, const RunOptions& options) {
+std::optional<std::string> trace_over_rows(const Game& game, const PlayOptions& options) {
     if (options.trace.empty() || options.trace_file || game.settings.graphics_on ||
         !game.console.shares_terminal_with(STDERR_FILENO)) {
         return std::nullopt;
@@ -88,7 +91,7 @@ std::optional<std::string> trace_over_rows(const Game& game, const RunOptions& o
 }
 
 // The outputs of the run, each opened only once the inputs are known and none collides.
-std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& options) {
+std::optional<std::string> clash_of_outputs(const Game& game, const PlayOptions& options) {
     // The game's text goes to standard output: a file written there would be torn by it, or
     // put in place of the file it goes to.
     std::vector<NamedOutput> outputs{{"", "-", true}};
@@ -99,7 +102,7 @@ std::optional<std::string> clash_of_outputs(const Game& game, const RunOptions& 
     return output_clash(game, outputs);
 }
 
-int play_run(Game& game, const RunOptions& options, std::ostream& errors,
+int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
              const EarlierTicks& earlier, const OutputStart& start_outputs,
              const RobotChoice& choose_robots) {
     // Compile errors are explained there, beside the game's own message.
@@ -113,7 +116,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
         return report_unwritable(errors, *options.trace_file, trace_file->error());
     };
     try {
-        game.seed = options.seed.value_or(0);
+        game.seed = options.seed;
         std::vector<std::string> args;
         if (options.config_file) args.push_back(*options.config_file);
         game.max_ticks = options.max_ticks.value_or(0);
@@ -199,7 +202,7 @@ int play_run(Game& game, const RunOptions& options, std::ostream& errors,
 
 }  // namespace
 
-int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+int run_program(Game& game, const PlayOptions& options, std::ostream& errors,
                 const EarlierTicks& earlier, const OutputStart& start_outputs,
                 const RobotChoice& choose_robots) {
     try {

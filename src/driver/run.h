@@ -6,10 +6,11 @@
 #include <string>
 
 #include "driver/match_loop.h"
-#include "driver/options.h"
-#include "lang/game.h"
+#include "driver/play_options.h"
 
 namespace vx {
+
+struct Game;
 
 // Opens the outputs that the program's entry owns (a recording), once the inputs are read and
 // no output collides with one; returns the exit status of a failure after saying why on the
@@ -24,7 +25,7 @@ using RobotChoice = std::function<std::optional<std::string>(Game&)>;
 // `options.seed` (set by the caller). Returns the exit status; reports a configuration file that
 // cannot be read, standard output that cannot be written, and the seed of a run that played a
 // match, on `errors`. `earlier` measures the matches before the one that --match plays alone.
-int run_program(Game& game, const RunOptions& options, std::ostream& errors,
+int run_program(Game& game, const PlayOptions& options, std::ostream& errors,
                 const EarlierTicks& earlier, const OutputStart& start_outputs = {},
                 const RobotChoice& choose_robots = {});
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "game/game.h"
 #include "lang/loader.h"
 #include "platform/file_target.h"
 

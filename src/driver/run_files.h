@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // An output a command line names: the option and its file. No option and "-": the program's own
 // text on standard output.

@@ -4,6 +4,7 @@
 #include "display/graphics_title.h"
 #include "display/text_title.h"
 #include "driver/config.h"
+#include "game/game.h"
 #include "support/fatal.h"
 
 namespace vx {

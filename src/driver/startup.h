@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-
 namespace vx {
+
+class Console;
+struct Game;
 
 constexpr const char* product_name = "Varkonix";
 constexpr const char* product_version = "2.00";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/game.h"
 #include "support/text.h"
 
 namespace vx {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // The robots --trace values name: each a number (1..robot_count), or a name as the
 // configuration file writes it, matched ignoring case and the spaces around it. `robots` gets

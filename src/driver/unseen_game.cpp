@@ -20,7 +20,7 @@ Graphics& drawn_on(std::optional<SoftwareGraphics>& screen, HeadlessDisplay& dis
 }  // namespace
 
 UnseenGame::UnseenGame(const Game& seen, bool drawing)
-    : game({console, no_keys, clock, seen.random, speaker,
+    : game({console, keyboard, clock, seen.random, speaker,
             drawn_on(screen, display, seen, drawing)}) {
     game.settings = seen.settings;
     game.settings.graphics_on = drawing && seen.settings.graphics_on;

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "graphics/display.h"
+#include "game/game.h"
+#include "game/silent_devices.h"
 #include "graphics/software_graphics.h"
-#include "lang/game.h"
 
 namespace vx {
 
@@ -12,16 +12,9 @@ namespace vx {
 // drawing from the same generator: for playing matches, or parts of them, unseen. With
 // `drawing` and graphics on, the battle is drawn in memory in the seen screen's mode, so that
 // the picture it leaves can be put on the seen screen in one piece.
-struct UnseenGame {
+struct UnseenGame : SilentDevices {
     explicit UnseenGame(const Game& seen, bool drawing = false);
-    UnseenGame(const UnseenGame&) = delete;
-    UnseenGame& operator=(const UnseenGame&) = delete;
 
-    SilentConsole console;
-    KeyQueue no_keys;
-    StillClock clock;
-    SilentSpeaker speaker;
-    HeadlessDisplay display;
     std::optional<SoftwareGraphics> screen;
     Game game;
 };

@@ -7,6 +7,7 @@
 #include "display/effects.h"
 #include "exec/execute.h"
 #include "exec/statement.h"
+#include "game/game.h"
 #include "lang/reset.h"
 #include "physics/damage.h"
 #include "physics/geometry.h"

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "lang/game.h"
+#include "game/robot_stats.h"
 
 namespace vx {
+
+struct CodeLine;
+struct Game;
 
 // Carries out the action whose opcode is word w of the line, reading its operands from the
 // words after it. Opcodes that name no action do nothing.

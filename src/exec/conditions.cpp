@@ -6,6 +6,7 @@
 #include "exec/execute.h"
 #include "exec/scan.h"
 #include "exec/statement.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -5,6 +5,7 @@
 #include "exec/actions.h"
 #include "exec/conditions.h"
 #include "exec/statement.h"
+#include "game/game.h"
 
 namespace vx {
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
+struct Robot;
 
 // Robot r's share of a tick: counts down its reload and delay, holds while it is too hot, and
 // otherwise runs lines_per_tick rounds of its program, skipping label lines and wrapping.

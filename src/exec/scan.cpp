@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "exec/statement.h"
+#include "game/game.h"
 #include "physics/geometry.h"
 
 namespace vx {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
+struct Robot;
 
 // What a scan reports when it found nothing; real findings lie strictly below the limit.
 constexpr double nothing_found = 5000.0;

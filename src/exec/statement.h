@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lang/robot.h"
+#include "game/robot.h"
 
 namespace vx {
 

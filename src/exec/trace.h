@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "exec/trace_text.h"
-#include "lang/game.h"
 
 namespace vx {
+
+struct Game;
+struct Robot;
+class MatchObserver;
 
 // A statement trace of some robots: a line for every statement they run, a line per tick with
 // their state, and a line for each hit they take or deal and for their destruction. Attach it

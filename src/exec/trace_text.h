@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx {
 

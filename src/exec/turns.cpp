@@ -2,6 +2,7 @@
 
 #include "display/arena.h"
 #include "exec/execute.h"
+#include "game/game.h"
 #include "lang/reset.h"
 #include "physics/missiles.h"
 #include "physics/motion.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // The engine's part of a tick: the tick counted, every robot's turn in number order, then the
 // survivors counted into alive_count and into each survivor's ticks survived.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/game.h"
 #include "lang/keywords.h"
 #include "support/fatal.h"
 #include "support/text.h"

@@ -3,10 +3,13 @@
 #include <array>
 #include <string>
 #include <vector>
-
-#include "lang/game.h"
+#include "game/robot_stats.h"
 
 namespace vx {
+
+class Console;
+struct CodeLine;
+struct Game;
 
 constexpr int token_slots = 15;
 constexpr std::size_t max_token = 15;

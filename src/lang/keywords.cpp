@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lang/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

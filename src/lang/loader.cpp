@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "game/game.h"
 #include "lang/compile_hint.h"
 #include "lang/compiler.h"
 #include "lang/reset.h"

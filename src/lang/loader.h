@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "lang/compiler.h"
-#include "lang/game.h"
 
 namespace vx {
+
+struct Game;
 
 enum class SourceLine { comment, label, ignored, statement };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/game.h"
 #include "lang/keywords.h"
 #include "support/concat.h"
 #include "support/text.h"

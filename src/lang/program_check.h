@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/robot.h"
-
 namespace vx {
+
+struct Robot;
 
 enum class Severity { error, warning };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/game.h"
+
 namespace vx {
 
 namespace {

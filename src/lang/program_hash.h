@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lang/robot.h"
-
 namespace vx {
+
+struct Robot;
 
 // A fingerprint of a robot's compiled program (FNV-1a over its line count and words), as 16
 // hexadecimal digits: shards of one run must have compiled the same programs, and a replay names

@@ -1,5 +1,7 @@
 #include "lang/reset.h"
 
+#include "game/game.h"
+
 namespace vx {
 
 void place_robot(Game& game, int r) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // Puts robot r at a random starting place with full armor and no missiles in flight.
 void place_robot(Game& game, int r);

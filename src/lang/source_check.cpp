@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "game/game.h"
 #include "lang/compile_hint.h"
 #include "lang/compiler.h"
 #include "lang/keywords.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "league/standings.h"
-#include "tournament/statistics.h"
+#include "batch/statistics.h"
 
 namespace vx {
 

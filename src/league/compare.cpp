@@ -3,22 +3,18 @@
 #include <algorithm>
 
 #include "driver/run_files.h"
-#include "league/battle_run.h"
+#include "driver/startup.h"
+#include "league/comparison.h"
 #include "league/pool.h"
 #include "platform/console.h"
-#include "tournament/report_table.h"
-#include "tournament/results_file.h"
-#include "tournament/results_output.h"
-#include "tournament/resume.h"
-#include "tournament/roster.h"
-#include "tournament/stop_report.h"
-#include "tournament/stoppable_play.h"
+#include "series/match_line.h"
+#include "series/results_file.h"
+#include "series/roster.h"
+#include "support/exit_status.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int resume_failure_status = 1;
 
 CompareHeading heading_of(const RunHeader& header) {
     CompareHeading h{*header.compare,
@@ -39,10 +35,105 @@ void check_field(const CompareDesign& design, const MatchRecord& record, const s
                            " has a field that the comparison's seed does not give");
 }
 
-int play_comparison(const CompareOptions& options, const BatchOutput& output, const Game& battle) {
+// A comparison plays OLD and NEW in pairs of matches and reads them through its sequential rule
+// up to the verdict. A shard of many cannot know what the others saw: it plays all its matches
+// and leaves the verdict to the merge, which reads every shard's matches in match order.
+class CompareSeries : public SeriesKind {
+  public:
+    enum class Reading { one_run, shard, merge };
+
+    // `pool` (none for a merge) plays the matches.
+    CompareSeries(RunHeader header, const std::vector<PoolRobot>* pool, Reading reading)
+        : header_(std::move(header)),
+          comparison_(heading_of(header_)),
+          pool_(pool),
+          reading_(reading) {}
+
+    const RunHeader& header() const override { return header_; }
+    std::function<std::uint64_t(Game&, std::uint64_t)> arrangement() const override {
+        return [this](Game& game, std::uint64_t number) {
+            const std::uint64_t pair = pair_of(number);
+            const Slot slot = comparison_.design().slot(pair);
+            const PoolRobot& me = (*pool_)[played_by_new(number) ? new_entrant : old_entrant];
+            game.robot_count = static_cast<std::int16_t>(slot.count);
+            for (int s = 0; s < slot.count; ++s) {
+                const int who = slot.seats[static_cast<std::size_t>(s)];
+                game.robot(s + 1) =
+                    who < 0 ? me.robot
+                            : (*pool_)[static_cast<std::size_t>(first_opponent + who)].robot;
+            }
+            return pair + 1;  // both matches of a pair on the same stream
+        };
+    }
+    std::string line(const MatchRecord& record) const override {
+        return match_line(with_entrants(comparison_.design(), record), true);
+    }
+    void keep(const MatchRecord& record, const std::string& file) override {
+        check_field(comparison_.design(), record, file);
+        if (reading_ == Reading::shard) return;
+        if (reading_ == Reading::merge) {
+            merged_.push_back(record);
+            file_ = file;
+            return;
+        }
+        if (comparison_.decided()) {
+            throw ResultsError(
+                file, 0,
+                "match " + std::to_string(record.number) + " comes after the verdict was reached");
+        }
+        comparison_.take(record);
+    }
+    bool take(const MatchRecord& record) override {
+        return reading_ == Reading::shard || comparison_.take(record);
+    }
+    bool finished() const override { return reading_ == Reading::one_run && comparison_.decided(); }
+    int end(const SeriesEnd& end) override {
+        Console& console = end.output.console;
+        if (reading_ == Reading::shard) {
+            write_shard_note(console, "Shard " + end.shard.text() +
+                                          " of the comparison: " + std::to_string(end.matches) +
+                                          " matches in " + end.results +
+                                          "; --merge the results of every shard for the verdict.");
+            return success_status;
+        }
+        if (reading_ == Reading::merge) read_merged();
+        comparison_.write(console);
+        print_banner(console);
+        return success_status;
+    }
+
+  private:
+    // The shards' matches in match order, up to the verdict, as one run takes them.
+    void read_merged() {
+        std::sort(merged_.begin(), merged_.end(),
+                  [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
+        std::uint64_t expected = 1;
+        for (const MatchRecord& record : merged_) {
+            if (record.number != expected) break;
+            ++expected;
+            if (!comparison_.take(record)) return;
+        }
+        if (expected <= header_.matches) {
+            throw ResultsError(file_, 0,
+                               "match " + std::to_string(expected) +
+                                   ", needed before the verdict, is in none of the files");
+        }
+    }
+
+    RunHeader header_;
+    Comparison comparison_;
+    const std::vector<PoolRobot>* pool_;
+    Reading reading_;
+    std::vector<MatchRecord> merged_;
+    std::string file_;
+};
+
+// OLD, NEW, then the opponents of the configuration and the pool that are neither.
+std::vector<PoolRobot> compared_pool(const CompareOptions& options, const SeriesOutput& output,
+                                     const Game& battle) {
     std::vector<PoolRobot> pool{compile_robot_file(options.old_file, &output.errors),
                                 compile_robot_file(options.new_file, &output.errors)};
-    for (PoolRobot& robot : load_pool(battle, options.pool, output.errors)) {
+    for (PoolRobot& robot : load_pool(battle, options.pool.pool, output.errors)) {
         if (robot.hash == pool[old_entrant].hash || robot.hash == pool[new_entrant].hash) {
             output.errors << "varkonix: " << caret_form(robot.file)
                           << " is OLD or NEW itself: not an opponent\n";
@@ -50,23 +141,27 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
         }
         pool.push_back(std::move(robot));
     }
+    return pool;
+}
+
+int play_comparison(const CompareOptions& options, const SeriesOutput& output, const Game& battle) {
+    const SeriesOptions& series = options.series;
+    const std::vector<PoolRobot> pool = compared_pool(options, output, battle);
     const int m = static_cast<int>(pool.size()) - first_opponent;
     if (m == 0)
         throw PoolError("--compare needs an opponent: the configuration and --pool give none");
-    const int field = options.field.value_or(std::min(max_robots, m + 1));
+    const int field = options.pool.field.value_or(std::min(max_robots, m + 1));
     if (field > m + 1) {
         throw PoolError("--field " + std::to_string(field) + " is more than the " +
                         std::to_string(m) + " opponents and the robot compared");
     }
-    const ComparePlan compare_plan{field,          options.melees,   options.duels,
+    const std::uint64_t rounds = options.pool.rounds.value_or(1);
+    const bool melees = options.pool.melee_rounds.value_or(rounds) > 0;
+    const bool duels = options.pool.duel_rounds.value_or(rounds) > 0;
+    const ComparePlan compare_plan{field,          melees,           duels,
                                    options.margin, options.old_file, options.new_file};
-    CompareHeading heading{
-        compare_plan, pool[old_entrant].robot.name, pool[new_entrant].robot.name, {}, options.seed};
-    for (std::size_t r = first_opponent; r < pool.size(); ++r)
-        heading.opponents.push_back(pool[r].robot.name);
-    Comparison c(heading);
-    const CompareDesign& design = c.design();
-    const std::uint64_t per_round = design.matches_per_round();
+    const std::uint64_t per_round =
+        CompareDesign(m, field, melees, duels, series.seed).matches_per_round();
     // The sequence looks at whole rounds: a part of one could not count.
     const std::uint64_t most_rounds = options.max_matches / per_round;
     if (most_rounds == 0) {
@@ -74,119 +169,38 @@ int play_comparison(const CompareOptions& options, const BatchOutput& output, co
                         " is less than one round of this comparison (" + std::to_string(per_round) +
                         " matches: OLD and NEW against every opponent in each format)");
     }
-    if (options.shard.count > 1 && !options.results)
+    if (series.shard.count > 1 && !series.results)
         throw PoolError("--shard: a comparison's shard keeps its matches only in --results FILE");
-    if (options.results) {
+    if (series.results) {
         std::vector<std::string> files;
         for (const PoolRobot& robot : pool)
             files.push_back(robot.file);
-        const std::vector<NamedOutput> outputs{{"--results", *options.results, true}};
+        const std::vector<NamedOutput> outputs{{"--results", *series.results, true}};
         if (const auto clash = output_clash(battle, outputs, files)) throw PoolError(*clash);
     }
-    RunHeader header = run_header(battle, options.seed, most_rounds * per_round, options.shard);
+    RunHeader header = run_header(battle, series.seed, most_rounds * per_round, series.shard);
     header.robots.clear();
     for (const PoolRobot& robot : pool)
         header.robots.push_back({robot.robot.name, robot.hash});
     header.compare = compare_plan;
-    // One run stops at its verdict; a shard cannot know what the others saw, and plays on.
-    const bool whole = options.shard.count == 1;
-    const std::uint64_t total = options.shard.size(header.matches);
-    KeptResults kept;
-    if (options.resume) {
-        const auto k = kept_results(
-            *options.results, header,
-            [&](const MatchRecord& r) {
-                check_field(design, r, *options.results);
-                if (!whole) return;
-                if (c.decided()) {
-                    throw ResultsError(*options.results, 0,
-                                       "match " + std::to_string(r.number) +
-                                           " comes after the verdict was reached");
-                }
-                c.take(r);
-            },
-            output.errors);
-        if (!k) return resume_failure_status;
-        kept = *k;
-    }
-    ResultsOutput results(options.results, output.results_out, header, kept.bytes);
-    ResultsWriter* const writer = results.writer();
-    RunPlan plan{header.matches, options.shard, options.jobs, nullptr, {}, kept.matches, {}};
-    plan.arrange = [&](Game& game, std::uint64_t number) {
-        const std::uint64_t pair = pair_of(number);
-        const Slot slot = design.slot(pair);
-        const PoolRobot& me = pool[played_by_new(number) ? new_entrant : old_entrant];
-        game.robot_count = static_cast<std::int16_t>(slot.count);
-        for (int s = 0; s < slot.count; ++s) {
-            const int who = slot.seats[static_cast<std::size_t>(s)];
-            game.robot(s + 1) =
-                who < 0 ? me.robot : pool[static_cast<std::size_t>(first_opponent + who)].robot;
-        }
-        return pair + 1;  // both matches of a pair on the same stream
-    };
-    const PrepareRecord line_of = writer != nullptr
-                                      ? PrepareRecord([&design](const MatchRecord& r) {
-                                            return match_line(with_entrants(design, r), true);
-                                        })
-                                      : nullptr;
-    std::uint64_t done = kept.matches;
-    if (!whole || !c.decided()) {
-        const int signal =
-            play_until_signal(battle, options.seed, plan, total, output.progress, line_of,
-                              [&](const MatchRecord& record, const std::string& line) {
-                                  if (writer) writer->match(line);
-                                  ++done;
-                                  return !whole || c.take(record);
-                              });
-        if (signal != 0) {
-            results.flush();
-            report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
-                        done, total);
-            return 128 + signal;
-        }
-    }
-    if (writer) writer->end(done);
-    if (const int error = results.error())
-        throw std::system_error(error, std::generic_category(), *options.results);
-    if (!whole) {
-        output.console.line_end();
-        write_line(output.console, plain_color,
-                   "Shard " + options.shard.text() + " of the comparison: " + std::to_string(done) +
-                       " matches in " + *options.results +
-                       "; --merge the results of every shard for the verdict.");
-        output.console.line_end();
-        return 0;
-    }
-    c.write(output.console);
-    return 0;
+    using Reading = CompareSeries::Reading;
+    CompareSeries kind(std::move(header), &pool,
+                       series.shard.count == 1 ? Reading::one_run : Reading::shard);
+    return run_series(series, output, battle, kind);
 }
 
 }  // namespace
 
-int run_compare(const CompareOptions& options, const BatchOutput& output) {
-    return run_on_battle(
-        options.config_file, options.seed, options.max_ticks, output,
-        [&](const Game& battle) { return play_comparison(options, output, battle); });
+int run_compare(const CompareOptions& options, const SeriesOutput& output) {
+    return run_on_battle(options.series, output, 0,
+                         [&](Game& battle) { return play_comparison(options, output, battle); });
 }
 
-Comparison merged_comparison(const RunHeader& header, std::vector<MatchRecord> records,
-                             const std::string& file) {
-    Comparison c(heading_of(header));
-    std::sort(records.begin(), records.end(),
-              [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
-    std::uint64_t expected = 1;
-    for (const MatchRecord& record : records) {
-        if (record.number != expected) break;
-        check_field(c.design(), record, file);
-        ++expected;
-        if (!c.take(record)) return c;
-    }
-    if (expected <= header.matches) {
-        throw ResultsError(file, 0,
-                           "match " + std::to_string(expected) +
-                               ", needed before the verdict, is in none of the files");
-    }
-    return c;
+std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header) {
+    RunHeader whole = header;
+    whole.shard = Shard{};
+    return std::make_unique<CompareSeries>(std::move(whole), nullptr,
+                                           CompareSeries::Reading::merge);
 }
 
 }  // namespace vx

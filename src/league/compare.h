@@ -1,37 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "league/comparison.h"
-#include "tournament/batch.h"
-#include "tournament/match_record.h"
+#include "league/league.h"
+#include "series/series.h"
 
 namespace vx {
 
 // What a comparison of two versions of a robot is asked to play.
 struct CompareOptions {
-    std::string config_file;
+    SeriesOptions series;
     std::string old_file;
     std::string new_file;
-    std::uint64_t seed = 0;
-    std::vector<std::string> pool;  // opponents besides the configuration's robots
-    std::optional<int> field;
-    // Whether each format is played: a format given 0 rounds is left out.
-    bool melees = true;
-    bool duels = true;
+    // The opponents besides the configuration's robots, the field, and the formats: a format
+    // given 0 rounds is left out (other round counts do not matter: the comparison plays until
+    // it decides).
+    PoolOptions pool;
     double margin = 0.01;  // a difference this small counts as none
     std::uint64_t max_matches = 100000;
-    unsigned jobs = 1;
-    std::uint32_t max_ticks = batch_max_ticks;
-    Shard shard;
-    std::optional<std::string> results;
-    // Go on with the interrupted comparison whose first matches the results file holds.
-    bool resume = false;
-    // The command line's arguments, for the command that goes on after an interruption.
-    std::vector<std::string> arguments;
 };
 
 // `varkonix --compare OLD NEW`: plays round after round of paired matches, OLD and NEW in
@@ -41,13 +29,12 @@ struct CompareOptions {
 // know what the others saw) and leaves the verdict to the merge. With --results FILE the header
 // names OLD, NEW and the opponents with their programs' hashes, and each match line its field.
 // Signals stop it and --resume goes on with FILE as in a batch. Returns the exit status.
-int run_compare(const CompareOptions& options, const BatchOutput& output);
+int run_compare(const CompareOptions& options, const SeriesOutput& output);
 
-// The comparison that the merged results of its shards make, `records` in any order: read in
-// match order up to the verdict, as one run reads them, so that it stops where that run stops.
-// Throws ResultsError (naming `file`) for a match whose field the design does not give and for
-// a match missing before the verdict.
-Comparison merged_comparison(const RunHeader& header, std::vector<MatchRecord> records,
-                             const std::string& file);
+// The comparison whose results start with `header`, for a merge of its shards: its matches
+// read in match order up to the verdict, as one run reads them, so that it stops where that run
+// stops. The kind throws ResultsError (naming the file) for a match whose field the design does
+// not give and for a match missing before the verdict.
+std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header);
 
 }  // namespace vx

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang/random.h"
+#include "game/random.h"
 
 namespace vx {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "lang/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tournament/report_table.h"
+#include "series/report_table.h"
 
 namespace vx {
 

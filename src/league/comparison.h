@@ -8,7 +8,7 @@
 #include "league/compare_design.h"
 #include "league/sequential.h"
 #include "platform/console.h"
-#include "tournament/match_record.h"
+#include "series/match_record.h"
 
 namespace vx {
 

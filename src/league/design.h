@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lang/robot.h"
+#include "game/limits.h"
 
 namespace vx {
 

@@ -1,37 +1,31 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "tournament/batch.h"
-#include "tournament/match_record.h"
+#include "series/series.h"
 
 namespace vx {
 
-// What a league is asked to play.
-struct LeagueOptions {
-    std::string config_file;
-    std::uint64_t seed = 0;
-    std::vector<std::string> pool;  // robot files and folders besides the configuration's robots
+// The robots of a league or a comparison besides the configuration's, and the shape of its
+// matches.
+struct PoolOptions {
+    std::vector<std::string> pool;  // robot files and folders
     std::optional<int> field;       // robots in a melee; min(6, pool) when not given
     // Rounds of both formats (the configuration's -R when not given), or of one; 0 leaves a
     // format out.
     std::optional<std::uint64_t> rounds;
     std::optional<std::uint64_t> melee_rounds;
     std::optional<std::uint64_t> duel_rounds;
-    unsigned jobs = 1;
-    std::uint32_t max_ticks = batch_max_ticks;
-    Shard shard;
-    std::optional<std::string> results;
-    std::optional<std::string> report_html;  // the report as a page too
-    // Go on with the interrupted league whose first matches the results file holds.
-    bool resume = false;
-    // The command line's arguments, for the command that goes on after an interruption.
-    std::vector<std::string> arguments;
+};
+
+// What a league is asked to play.
+struct LeagueOptions {
+    SeriesOptions series;
+    PoolOptions pool;
 };
 
 // How many robots a melee holds and how many rounds of each format a league plays.
@@ -43,7 +37,7 @@ struct LeagueShape {
 
 // The shape that `options` ask of a pool of `pool_size` robots with `battle`'s configuration;
 // throws PoolError for a pool of one, a field larger than the pool and no rounds to play.
-LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int pool_size);
+LeagueShape league_shape(const PoolOptions& options, const Game& battle, int pool_size);
 
 // `varkonix --league`: ranks the pool by a balanced design of melees and duels played on
 // options.jobs threads, then writes the league's report. Returns the exit status.
@@ -51,15 +45,11 @@ LeagueShape league_shape(const LeagueOptions& options, const Game& battle, int p
 // line its field, seats and finishing places; a shard (--shard) plays its share of the
 // matches and writes them there for the merge. SIGINT, SIGTERM and SIGHUP stop it as they stop
 // a batch, and --resume goes on with the results file as a batch does.
-int run_league(const LeagueOptions& options, const BatchOutput& output);
+int run_league(const LeagueOptions& options, const SeriesOutput& output);
 
-// `varkonix --merge FILE...` of a league's or a comparison's shards: the report of the whole
-// league, or the comparison's verdict, the same as played in one run, and with `report_html`
-// the league's page. The file "-" is `standard_input` (never the first: that one is read twice).
-// Returns the exit status: 0, or 1 after saying why on output.errors (64 for a page that would
-// overwrite a results file).
-int run_league_merge(const std::vector<std::string>& files, std::istream& standard_input,
-                     const BatchOutput& output,
-                     const std::optional<std::string>& report_html = std::nullopt);
+// The league whose results file `file` starts with `header`, for a merge of its shards: the
+// report of the whole league as played in one run. Throws ResultsError for a plan that makes no
+// league.
+std::unique_ptr<SeriesKind> merged_league(const RunHeader& header, const std::string& file);
 
 }  // namespace vx

@@ -2,23 +2,20 @@
 
 #include <limits>
 
-#include "league/command.h"
 #include "league/design.h"
 #include "league/league.h"
 #include "league/pool.h"
 
 namespace vx {
 
-std::optional<std::string> choose_league_match(Game& game, const RunOptions& options,
-                                               std::ostream& notes) {
+std::optional<std::string> choose_league_match(Game& game, const LeagueOptions& league,
+                                               std::uint64_t k, std::ostream& notes) {
     try {
-        const LeagueOptions league = league_options(options);
-        const std::vector<PoolRobot> pool = load_pool(game, league.pool, notes);
+        const std::vector<PoolRobot> pool = load_pool(game, league.pool.pool, notes);
         const int n = static_cast<int>(pool.size());
-        const LeagueShape shape = league_shape(league, game, n);
+        const LeagueShape shape = league_shape(league.pool, game, n);
         const LeagueDesign design(n, shape.field, shape.melee_rounds, shape.duel_rounds,
-                                  league.seed);
-        const auto k = static_cast<std::uint64_t>(options.match.value_or(1));
+                                  league.series.seed);
         if (k > design.matches()) {
             return "--match: " + std::to_string(k) + " is more than the league's " +
                    std::to_string(design.matches()) + " matches";
@@ -29,7 +26,8 @@ std::optional<std::string> choose_league_match(Game& game, const RunOptions& opt
             game.robot(s) =
                 pool[static_cast<std::size_t>(field.seats[static_cast<std::size_t>(s - 1)])].robot;
         game.settings.match_count = static_cast<std::uint16_t>(k);
-        game.max_ticks = league.max_ticks;  // the league's limit, so that K ends as it did there
+        game.max_ticks =
+            league.series.max_ticks;  // the league's limit, so that K ends as it did there
         return std::nullopt;
     } catch (const PoolError& error) {
         return error.what();

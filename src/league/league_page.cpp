@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tournament/run_page.h"
+#include "batch/run_page.h"
 #include "web/report_page.h"
 
 namespace vx {

@@ -6,7 +6,7 @@
 
 #include "league/bootstrap.h"
 #include "league/rating.h"
-#include "tournament/report_table.h"
+#include "series/report_table.h"
 
 namespace vx {
 

@@ -7,7 +7,7 @@
 
 #include "league/standings.h"
 #include "platform/console.h"
-#include "tournament/statistics.h"
+#include "batch/statistics.h"
 
 namespace vx {
 

@@ -6,9 +6,9 @@
 
 #include "lang/loader.h"
 #include "platform/console.h"
+#include "series/roster.h"
+#include "series/silent.h"
 #include "support/text.h"
-#include "tournament/roster.h"
-#include "tournament/silent.h"
 
 namespace vx {
 

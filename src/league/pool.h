@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/game.h"
-#include "tournament/run_failures.h"
+#include "game/game.h"
+#include "support/usage_error.h"
 
 namespace vx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tournament/statistics.h"
+#include "batch/statistics.h"
 
 namespace vx {
 

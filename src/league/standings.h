@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "league/design.h"
-#include "tournament/match_record.h"
-#include "tournament/statistics.h"
+#include "series/match_record.h"
+#include "batch/statistics.h"
 
 namespace vx {
 

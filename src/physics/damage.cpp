@@ -3,6 +3,7 @@
 #include <array>
 
 #include "display/effects.h"
+#include "game/game.h"
 #include "physics/geometry.h"
 
 namespace vx {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "lang/game.h"
+#include "game/robot_stats.h"
 
 namespace vx {
+
+struct Game;
 
 // The only way a robot loses armor. A robot brought to 0 explodes: its bars are cleared, its
 // rings drawn, and robots within 45 units take chain damage at once, by recursion. Calls on a

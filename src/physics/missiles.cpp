@@ -1,6 +1,7 @@
 #include "physics/missiles.h"
 
 #include "display/effects.h"
+#include "game/game.h"
 #include "physics/damage.h"
 #include "physics/geometry.h"
 

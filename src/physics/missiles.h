@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // One flight step of missile slot j of robot i (a slot in flight). The flight ends at a wall
 // (bursting on it), past the missile's range, or within 13 units of a live robot other than

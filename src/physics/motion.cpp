@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/game.h"
 #include "physics/damage.h"
 #include "physics/geometry.h"
 #include "support/text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lang/game.h"
-
 namespace vx {
+
+struct Game;
 
 // Robot i's body for one tick: turning, turret, acceleration, heat and its damage, the speed
 // limits of heat, the step, collisions with other robots, and the walls. Runs to the end even

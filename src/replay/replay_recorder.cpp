@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/game.h"
 #include "graphics/framebuffer.h"
 #include "lang/program_hash.h"
 #include "platform/text_file.h"

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "lang/game.h"
+#include "game/limits.h"
+#include "game/observer.h"
 
 namespace vx {
+
+struct Game;
 
 // Records the first match it watches as replay lines (JSON Lines, uncompressed): a header with
 // the settings, the screen and the robots, a line for tick 0 with every robot's whole state, then
@@ -37,9 +39,6 @@ class ReplayRecorder : public MatchObserver {
 
     bool follows(int r) const override;
     void statement_begins(const Game& game, int r, int line) override;
-    void condition_tested(const Game&, int, int, int, bool) override {}
-    void action_done(const Game&, int, int, int) override {}
-    void statement_ends(const Game&, int, int) override {}
     void robot_damaged(const Game& game, int k, int armor_before, DamageSource source) override;
     void tick_ends(const Game& game) override;
     void match_begins(const Game& game) override;

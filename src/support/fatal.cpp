@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/run_end.h"
+#include "support/exit_status.h"
 #include "support/text.h"
 
 namespace vx {
@@ -66,7 +67,7 @@ void graphics_error_halt(Console& console, Graphics& graphics, std::string_view 
     console.write(std::string(item) + ": " + graphics.grapherrormsg(graphics.graphresult()));
     console.line_end();
     console.flush();
-    throw RunEnd(graphics_exit_status);
+    throw RunEnd(failure_status);
 }
 
 void graphics_init_error_halt(Console& console, Graphics& graphics, int code) {
@@ -75,7 +76,7 @@ void graphics_init_error_halt(Console& console, Graphics& graphics, int code) {
     console.write(int_to_text(code) + ": " + graphics.grapherrormsg(code));
     console.line_end();
     console.flush();
-    throw RunEnd(graphics_exit_status);
+    throw RunEnd(failure_status);
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "support/exit_status.h"
 
 namespace vx {
 
@@ -21,18 +22,12 @@ enum class FatalCode {
     value_out_of_range = 9,
 };
 
-// The exit status of every fatal error: a failed run must not look like a good one.
-constexpr int fatal_exit_status = 1;
-constexpr int graphics_exit_status = 1;
-// A fault of the program itself that reached its entry (sysexits' EX_SOFTWARE).
-constexpr int internal_error_status = 70;
-
 // How a fatal error ends the run: callers that know more (which file, which line) catch it to
 // add that on standard error, and let it go on.
 class FatalError : public RunEnd {
   public:
     FatalError(FatalCode code, std::string_view text)
-        : RunEnd(fatal_exit_status), code_(code), text_(text) {}
+        : RunEnd(failure_status), code_(code), text_(text) {}
     FatalCode code() const { return code_; }
     const std::string& text() const { return text_; }
 

@@ -9,7 +9,7 @@
 #include "fakes/unavailable_graphics.h"
 #include "graphics/display.h"
 #include "graphics/software_graphics.h"
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx::fake {
 

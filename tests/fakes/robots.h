@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "lang/game.h"
+#include "game/game.h"
 
 namespace vx::fake {
 

@@ -12,8 +12,8 @@
 #include "display/graphics_start.h"
 #include "exec/turns.h"
 #include "image/png_file.h"
-#include "tournament/roster.h"
-#include "tournament/silent.h"
+#include "series/roster.h"
+#include "series/silent.h"
 
 int main(int argc, char** argv) {
     if (argc < 6) {

@@ -1,0 +1,554 @@
+#include "commands/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+
+#include "driver/pause_points.h"
+#include "driver/startup.h"
+#include "game/random.h"
+#include "series/runner.h"
+#include "support/exit_status.h"
+#include "support/io_failure.h"
+#include "support/usage_error.h"
+
+namespace vx {
+
+namespace {
+
+// Every option as the command line gives it, before it is made into the command that takes it.
+struct Given {
+    // The configuration file; none named gives the game's own error.
+    std::optional<std::string> config_file;
+    // The master seed of the run's random streams; taken from the clock when not given.
+    std::optional<std::uint64_t> seed;
+    // A match that lasts this many ticks ends with nobody winning.
+    std::optional<std::uint32_t> max_ticks;
+
+    // A tournament: matches played on every core with nothing shown, then statistics.
+    bool batch = false;
+    std::optional<std::uint64_t> matches;  // over the configuration's -R
+    std::optional<unsigned> jobs;          // threads; one per core when not given
+    std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    // Go on with the interrupted batch whose first matches the results file holds.
+    bool resume = false;
+    // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
+    std::optional<std::uint64_t> shard_index;
+    std::optional<std::uint64_t> shard_count;
+    // The result files of a tournament's shards, to be merged into the whole run's report.
+    std::vector<std::string> merge_files;
+    // The report of a batch, a league or a merge as a web page with plots.
+    std::optional<std::string> report_html;
+    // A league: the pool ranked by a balanced design of melees and duels. A comparison: two
+    // versions of a robot played in paired matches against the pool.
+    bool league = false;
+    std::vector<std::string> compare_files;  // OLD and NEW
+    std::vector<std::string> pool;           // robot files and folders
+    std::optional<int> field;                // robots in a melee
+    std::optional<std::uint64_t> rounds;
+    std::optional<std::uint64_t> melee_rounds;
+    std::optional<std::uint64_t> duel_rounds;
+    std::optional<double> margin;  // points
+    std::optional<std::uint64_t> max_matches;
+    // Play only this match of the run (1-based), as the whole run plays it.
+    std::optional<int> match;
+    // Robots (numbers or names) whose statements are traced, and the file the trace goes to
+    // (standard error when none).
+    std::vector<std::string> trace;
+    std::optional<std::string> trace_file;
+    // Check robot files and configurations and report what is wrong, without playing: the
+    // configuration and every argument after it.
+    bool check = false;
+    // Serve the language server protocol on standard input and output.
+    bool lsp = false;
+    // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
+    // when not given).
+    std::optional<std::string> gif_file;
+    std::optional<int> gif_every;
+    // The first match played recorded as a replay file, and as a page that plays it.
+    std::optional<std::string> replay_file;
+    std::optional<std::string> html_file;
+    // Play at full speed to tick N of each match, or to every tick in which one of these events
+    // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
+    std::optional<std::uint32_t> pause_at;
+    std::vector<std::string> pause_on;
+    // Only ticks trace_first..trace_last of each match are traced.
+    std::optional<std::uint32_t> trace_first;
+    std::optional<std::uint32_t> trace_last;
+    // Play the run again whenever the configuration or a robot file is saved.
+    bool watch = false;
+
+    // The arguments as given, for the command that goes on with an interrupted batch.
+    std::vector<std::string> arguments;
+};
+
+// A picture every 1000 ticks lasts 20 seconds, already far too slow to follow a battle.
+constexpr int max_gif_every = 1000;
+
+std::string not_empty(const std::string& text) {
+    return text.empty() ? "the name is empty" : "";
+}
+
+// Whole decimal numbers only: CLI11's own conversion lets "-1" wrap round and clamps overflow
+// for unsigned fields, which would turn a typing mistake into a different seed.
+template <typename T>
+T parse_number(const std::string& option, const std::string& text, T min, T max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const bool digits_only = !text.empty() && stop == end;
+    if (!digits_only || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        throw CLI::ValidationError(option, "'" + text + "' is not a whole number");
+    }
+    if (error == std::errc::result_out_of_range || value < static_cast<std::uint64_t>(min) ||
+        value > static_cast<std::uint64_t>(max)) {
+        throw CLI::ValidationError(option, "'" + text + "' is outside " + std::to_string(min) +
+                                               ".." + std::to_string(max));
+    }
+    return static_cast<T>(value);
+}
+
+// A number option stored in `field` when given; min must not be negative.
+template <typename T>
+CLI::Option* add_number(CLI::App& app, const std::string& name, std::optional<T>& field, T min,
+                        T max, const std::string& help) {
+    auto store = [&field, name, min, max](const std::string& text) {
+        field = parse_number<T>(name, text, min, max);
+    };
+    return app.add_option_function<std::string>(name, store, help)->type_name("N");
+}
+
+// The usage line names CONFIG as the one argument the game needs.
+class UsageFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: varkonix [OPTIONS] CONFIG\n";
+    }
+    // An option's value and nothing else: notes of the options it needs or excludes would wrap
+    // its line in two.
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        std::string opts;
+        if (!opt->get_type_name().empty()) opts += " " + opt->get_type_name();
+        // "..." only where one option takes several values, not where the option repeats.
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size &&
+            opt->get_allow_extra_args())
+            opts += " ...";
+        return opts;
+    }
+};
+
+// "A-B": ticks A to B, whole numbers with A <= B.
+void parse_tick_range(const std::string& text, Given& o) {
+    constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t dash = text.find('-');
+    const auto tick = [&](const std::string& part) {
+        if (dash == std::string::npos || part.empty() ||
+            part.find_first_not_of("0123456789") != std::string::npos) {
+            throw CLI::ValidationError("--trace-ticks",
+                                       "'" + text + "' is not a range of ticks A-B, as 100-250");
+        }
+        return parse_number<std::uint32_t>("--trace-ticks", part, 0, most);
+    };
+    const std::uint32_t first = tick(text.substr(0, dash));
+    const std::uint32_t last = tick(dash == std::string::npos ? "" : text.substr(dash + 1));
+    if (first > last) {
+        throw CLI::ValidationError("--trace-ticks", "'" + text + "' ends before it starts");
+    }
+    o.trace_first = first;
+    o.trace_last = last;
+}
+
+// "K/N" with 1 <= K <= N.
+void parse_shard(const std::string& text, Given& o) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        throw CLI::ValidationError("--shard", "'" + text + "' is not K/N");
+    }
+    constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+    const auto count = parse_number<std::uint64_t>("--shard", text.substr(slash + 1), 1, most);
+    o.shard_index = parse_number<std::uint64_t>("--shard", text.substr(0, slash), 1, count);
+    o.shard_count = count;
+}
+
+// A number of points such as 1 or 0.5, above 0 and below 100.
+void parse_margin(const std::string& text, Given& o) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
+        throw CLI::ValidationError(
+            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
+    o.margin = value;
+}
+
+void add_league_options(CLI::App& app, Given& o) {
+    app.add_flag("--league", o.league,
+                 "rank the configuration's robots and the pool by melees "
+                 "and duels in a balanced design");
+    app.add_option("--compare", o.compare_files,
+                   "tell whether robot NEW is better than OLD, by paired matches against "
+                   "the pool")
+        ->type_name("OLD NEW")
+        ->expected(2)
+        ->allow_extra_args(false);
+    app.add_option("--pool", o.pool,
+                   "a robot file or a folder of them for --league or --compare; repeatable")
+        ->type_name("PATH")
+        ->allow_extra_args(false);
+    add_number<int>(app, "--field", o.field, 2, max_robots,
+                    "robots in a melee of a league (default: 6 or the pool)");
+    constexpr std::uint64_t most_rounds = 100000;
+    add_number<std::uint64_t>(
+        app, "--rounds", o.rounds, 1, most_rounds,
+        "rounds of a league's melees and duels (default: the configuration's -R)");
+    add_number<std::uint64_t>(app, "--melee-rounds", o.melee_rounds, 0, most_rounds,
+                              "rounds of melees only (0: none)");
+    add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
+                              "rounds of duels only (0: none)");
+    app.add_option_function<std::string>(
+           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
+           "a difference --compare counts as none, in points (default: 1)")
+        ->type_name("P");
+    add_number<std::uint64_t>(
+        app, "--max-matches", o.max_matches, 1, std::numeric_limits<std::int64_t>::max(),
+        "the most matches --compare plays before it stops undecided (default: 100000)");
+}
+
+void add_tournament_options(CLI::App& app, Given& o) {
+    app.add_flag("--batch", o.batch,
+                 "play the matches on every core with nothing shown, then "
+                 "print statistics");
+    add_number<std::uint64_t>(app, "--matches", o.matches, 0,
+                              std::numeric_limits<std::int64_t>::max(),
+                              "number of matches of the run (over the configuration's -R)");
+    add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
+                         "threads of a batch, league or comparison (default: one per core)");
+    app.add_option("--results", o.results,
+                   "write the results as JSON Lines to FILE (- for "
+                   "standard output)")
+        ->type_name("FILE");
+    app.add_flag("--resume", o.resume, "go on with the interrupted run that --results FILE holds");
+    app.add_option_function<std::string>(
+           "--shard", [&o](const std::string& text) { parse_shard(text, o); },
+           "play only shard K of N of the matches")
+        ->type_name("K/N");
+    app.add_option(
+           "--merge", o.merge_files,
+           "print the report of a batch, league or comparison from the result files of its shards")
+        ->type_name("FILE")
+        ->expected(1, -1);
+    app.add_option("--report-html", o.report_html,
+                   "write the report of --batch, --league or --merge as a web page with plots")
+        ->type_name("FILE")
+        ->check(not_empty);
+    add_league_options(app, o);
+}
+
+// The commands of the program: the game itself, and those an option of their own picks.
+enum CommandBit : unsigned {
+    play = 1,
+    batch = 2,
+    check = 4,
+    merge = 8,
+    lsp = 16,
+    league = 32,
+    compare = 64,
+};
+
+struct CommandOption {
+    const char* option;
+    CommandBit command;
+};
+constexpr CommandOption command_options[] = {{"--batch", batch},   {"--check", check},
+                                             {"--merge", merge},   {"--lsp", lsp},
+                                             {"--league", league}, {"--compare", compare}};
+
+// Which options go with which command. An option given to a command that would ignore it is a
+// usage error, never silently dropped; a new command adds its row above and its column here.
+// (--check and --lsp play nothing: no option of a run goes with them.)
+struct OptionUse {
+    const char* option;
+    unsigned commands;
+};
+constexpr unsigned ranking = league | compare;
+constexpr OptionUse option_uses[] = {
+    {"--seed", play | batch | ranking},
+    {"--max-ticks", play | batch | ranking},
+    {"--matches", play | batch},
+    {"--trace", play | batch | league},
+    {"--trace-file", play | batch | league},
+    {"--match", play | league},
+    {"--gif", play | league},
+    {"--gif-every", play | league},
+    {"--replay", play | league},
+    {"--html", play | league},
+    {"--pause-at", play | league},
+    {"--trace-ticks", play | batch | league},
+    {"--watch", play | batch | ranking},
+    {"--pause-on", play | league},
+    {"--jobs", batch | ranking},
+    {"--results", batch | ranking},
+    {"--report-html", batch | league | merge},
+    {"--resume", batch | ranking},
+    {"--shard", batch | ranking},
+    {"--pool", ranking},
+    {"--field", ranking},
+    {"--rounds", ranking},
+    {"--melee-rounds", ranking},
+    {"--duel-rounds", ranking},
+    {"--margin", compare},
+    {"--max-matches", compare},
+};
+
+// "--batch or --merge": the command options that take an option of `commands`.
+std::string command_names(unsigned commands) {
+    std::string names;
+    for (const CommandOption& c : command_options) {
+        if ((commands & c.command) == 0) continue;
+        names += (names.empty() ? "" : " or ") + std::string(c.option);
+    }
+    return names;
+}
+
+void check_commands(const CLI::App& app) {
+    const CommandOption* given = nullptr;
+    for (const CommandOption& c : command_options) {
+        if (app.count(c.option) == 0) continue;
+        if (given != nullptr) {
+            throw CLI::ValidationError(std::string(given->option) + " and " + c.option +
+                                       " are two commands; give one of them");
+        }
+        given = &c;
+    }
+    const CommandBit command = given != nullptr ? given->command : play;
+    for (const OptionUse& use : option_uses) {
+        if (app.count(use.option) == 0 || (use.commands & command) != 0) continue;
+        if (given == nullptr) {
+            throw CLI::ValidationError(use.option, "needs " + command_names(use.commands));
+        }
+        throw CLI::ValidationError(use.option, std::string("does not go with ") + given->option);
+    }
+}
+
+// Every option of the program: one line here, one field in Given, a row in option_uses.
+void add_options(CLI::App& app, Given& o) {
+    add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
+                              "master seed of the random streams (default: from the clock)");
+    add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
+                              std::numeric_limits<std::uint32_t>::max(),
+                              "end a match after N ticks with nobody winning (default: none; a "
+                              "batch, league or comparison: 100000)");
+    add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
+                    "play only match N of the run, as the whole run with that seed plays it");
+    CLI::Option* trace =
+        app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
+            ->type_name("R")
+            ->allow_extra_args(false);
+    app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
+        ->type_name("FILE")
+        ->needs(trace);
+    app.add_option_function<std::string>(
+           "--trace-ticks", [&o](const std::string& text) { parse_tick_range(text, o); },
+           "trace only ticks A to B of each match")
+        ->type_name("A-B")
+        ->needs(trace);
+    app.add_flag("--watch", o.watch,
+                 "play the run again, same seed, whenever its configuration or a robot is saved");
+    app.add_flag("--check", o.check,
+                 "check robot files and configurations FILE ...: errors and warnings, no match");
+    app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
+    app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
+        ->type_name("FILE")
+        ->check(not_empty);
+    add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
+                    "a picture of the GIF every N ticks (default: 2)");
+    app.add_option("--replay", o.replay_file,
+                   "record the first match played as a replay file (gzip JSON Lines)")
+        ->type_name("FILE")
+        ->check(not_empty);
+    app.add_option("--html", o.html_file,
+                   "write the first match played as a web page that plays it")
+        ->type_name("FILE")
+        ->check(not_empty);
+    add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
+                              std::numeric_limits<std::uint32_t>::max(),
+                              "play each match at full speed to tick N, then pause");
+    app.add_option("--pause-on", o.pause_on,
+                   "pause where robot R is hit, dies, fires, runs line N: R:hit|death|fire|line N")
+        ->type_name("R:EVENT")
+        ->allow_extra_args(false)
+        ->check([](const std::string& text) {
+            return parse_pause_event(text) ? ""
+                                           : "'" + text +
+                                                 "' is not ROBOT:hit, ROBOT:death, ROBOT:fire or "
+                                                 "ROBOT:line N";
+        });
+    add_tournament_options(app, o);
+    app.parse_complete_callback([&app, &o] {
+        check_commands(app);
+        // A league's --match K is played as an ordinary run's match: watched, traced or
+        // recorded, and nothing of the whole league's.
+        if (o.league && o.match) {
+            for (const char* option :
+                 {"--jobs", "--results", "--shard", "--resume", "--report-html"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "does not go with --league --match");
+            }
+        } else if (o.league) {
+            for (const char* option :
+                 {"--trace", "--gif", "--replay", "--html", "--pause-at", "--pause-on"}) {
+                if (app.count(option) > 0)
+                    throw CLI::ValidationError(option, "needs --match K with --league");
+            }
+            if (o.report_html && o.shard_count && *o.shard_count > 1) {
+                throw CLI::ValidationError("--report-html",
+                                           "a league's shard has no report: give it to --merge");
+            }
+        }
+        if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.resume && (!o.results || *o.results == "-"))
+            throw CLI::ValidationError("--resume", "needs --results FILE (not -)");
+    });
+}
+
+void set_up(CLI::App& app, Given& o, std::vector<std::string>& ignored) {
+    app.formatter(std::make_shared<UsageFormatter>());
+    app.get_formatter()->column_width(22);
+    app.set_help_flag("--help", "print this help and exit");
+    app.set_version_flag("--version", std::string(product_name) + " " + product_version,
+                         "print the version and exit");
+    add_options(app, o);
+    app.add_option("CONFIG", o.config_file, "the configuration file (robots and game settings)")
+        ->type_name("");
+    app.footer(
+        "Options come before CONFIG; what follows CONFIG is ignored (--check checks it too). -- "
+        "ends the options.");
+    // Whatever follows the configuration name is ignored, options included.
+    app.add_option("ignored", ignored)->group("");
+    app.positionals_at_end();
+}
+
+SeriesOptions series_options(const Given& o, std::uint64_t seed) {
+    SeriesOptions s;
+    s.config_file = o.config_file.value_or("");
+    s.seed = seed;
+    s.jobs = o.jobs.value_or(default_jobs());
+    s.max_ticks = o.max_ticks.value_or(series_max_ticks);
+    if (o.shard_index && o.shard_count) s.shard = {*o.shard_index, *o.shard_count};
+    s.results = o.results;
+    s.report_html = o.report_html;
+    s.resume = o.resume;
+    s.arguments = o.arguments;
+    return s;
+}
+
+PoolOptions pool_options(const Given& o) {
+    return {o.pool, o.field, o.rounds, o.melee_rounds, o.duel_rounds};
+}
+
+PlayOptions play_options(const Given& o, std::uint64_t seed) {
+    PlayOptions p;
+    p.config_file = o.config_file;
+    p.seed = seed;
+    p.max_ticks = o.max_ticks;
+    p.matches = o.matches;
+    p.match = o.match;
+    p.trace = o.trace;
+    p.trace_file = o.trace_file;
+    p.trace_first = o.trace_first;
+    p.trace_last = o.trace_last;
+    p.gif_file = o.gif_file;
+    p.gif_every = o.gif_every;
+    p.replay_file = o.replay_file;
+    p.html_file = o.html_file;
+    p.pause_at = o.pause_at;
+    p.pause_on = o.pause_on;
+    return p;
+}
+
+BatchOptions batch_options(const Given& o, std::uint64_t seed) {
+    BatchOptions b;
+    b.series = series_options(o, seed);
+    b.matches = o.matches;
+    b.trace = o.trace;
+    b.trace_file = o.trace_file;
+    if (o.trace_first) {
+        b.trace_first = *o.trace_first;
+        b.trace_last = *o.trace_last;
+    }
+    return b;
+}
+
+CompareOptions compare_options(const Given& o, std::uint64_t seed) {
+    CompareOptions c;
+    c.series = series_options(o, seed);
+    c.old_file = o.compare_files.at(0);
+    c.new_file = o.compare_files.at(1);
+    c.pool = pool_options(o);
+    if (o.margin) c.margin = *o.margin / 100;
+    if (o.max_matches) c.max_matches = *o.max_matches;
+    return c;
+}
+
+// The one command that the options given pick, with its options.
+Command command_of(const Given& o, const std::vector<std::string>& ignored) {
+    if (o.lsp) return LspCommand{};
+    if (o.check) {
+        CheckCommand check{{*o.config_file}};
+        check.files.insert(check.files.end(), ignored.begin(), ignored.end());
+        return check;
+    }
+    if (!o.merge_files.empty()) return MergeCommand{o.merge_files, o.report_html};
+    const std::uint64_t seed = o.seed.value_or(SeededRandom::clock_seed());
+    if (o.watch) {
+        const bool report = o.batch || (o.league && !o.match) || !o.compare_files.empty();
+        return WatchCommand{o.arguments, o.config_file.value_or(""), seed, report};
+    }
+    if (o.batch) return batch_options(o, seed);
+    if (!o.compare_files.empty()) return compare_options(o, seed);
+    if (o.league && !o.match) return LeagueOptions{series_options(o, seed), pool_options(o)};
+    PlayCommand play{play_options(o, seed), std::nullopt};
+    if (o.league) play.league = LeagueOptions{series_options(o, seed), pool_options(o)};
+    return play;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
+                               std::ostream& errors) {
+    CommandLine line;
+    Given given;
+    given.arguments = args;
+    CLI::App app(
+        std::string(product_name) + ": robots written in a small language fight in an arena.",
+        "varkonix");
+    std::vector<std::string> ignored;
+    set_up(app, given, ignored);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+        if (given.lsp && given.config_file) throw CLI::ValidationError("--lsp", "takes no CONFIG");
+        if (given.check && !given.config_file)
+            throw CLI::ValidationError("--check", "needs a FILE to check");
+        line.command = command_of(given, ignored);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        line.exit_status = 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
+        line.exit_status = 0;
+    } catch (const CLI::ParseError& error) {
+        report_usage_error(errors, error.what());
+        line.exit_status = usage_error_status;
+    }
+    // Help and version are the whole of such a run's work: they must have reached their reader.
+    if (line.exit_status == 0 && !out.flush()) {
+        line.exit_status = report_unwritable_output(errors, OutputError(errno == 0 ? EIO : errno));
+    }
+    return line;
+}
+
+}  // namespace vx

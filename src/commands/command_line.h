@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "batch/batch.h"
+#include "driver/play_options.h"
+#include "league/compare.h"
+#include "league/league.h"
+#include "watch/watch_command.h"
+
+namespace vx {
+
+// An ordinary run: the game, or with `league` the league's match --match K played as one.
+struct PlayCommand {
+    PlayOptions play;
+    std::optional<LeagueOptions> league;
+};
+// The report of a series from the results files of its shards.
+struct MergeCommand {
+    std::vector<std::string> files;
+    std::optional<std::string> report_html;
+};
+// Robot files and configurations checked without playing.
+struct CheckCommand {
+    std::vector<std::string> files;
+};
+// The language server on standard input and output.
+struct LspCommand {};
+// Another command played again whenever its configuration or a robot file is saved.
+using WatchCommand = WatchRequest;
+
+// One value per command, each with only its own options.
+using Command = std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
+                             CheckCommand, LspCommand, WatchCommand>;
+
+// The command line read: the command, or the exit status when the program ends at once
+// (--help, --version, a usage error).
+struct CommandLine {
+    Command command;
+    std::optional<int> exit_status;
+};
+
+// Reads `varkonix [OPTIONS] CONFIG [IGNORED...]` (the program's name not included). Help and
+// version go to `out`; a usage error is one line on `errors`.
+CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
+                               std::ostream& errors);
+
+}  // namespace vx

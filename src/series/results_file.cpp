@@ -1,0 +1,400 @@
+#include "series/results_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "game/limits.h"
+#include "platform/console.h"
+
+namespace vx {
+
+namespace {
+
+using nlohmann::json;
+
+// --- Reading: every field checked, every fault reported at its line ---
+
+class LineReader {
+  public:
+    LineReader(const std::string& file, std::uint64_t line) : file_(file), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw ResultsError(file_, line_, what);
+    }
+
+    const json& field(const json& object, const char* name) const {
+        if (!object.is_object()) fail("an object was expected");
+        const auto it = object.find(name);
+        if (it == object.end()) fail(std::string("\"") + name + "\" is missing");
+        return *it;
+    }
+
+    std::uint64_t number(const json& object, const char* name,
+                         std::uint64_t most = std::numeric_limits<std::uint64_t>::max()) const {
+        const json& value = field(object, name);
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > most) {
+            fail(std::string("\"") + name + "\" is not a whole number from 0 to " +
+                 std::to_string(most));
+        }
+        return value.get<std::uint64_t>();
+    }
+
+    std::string text(const json& object, const char* name) const {
+        const json& value = field(object, name);
+        if (!value.is_string()) fail(std::string("\"") + name + "\" is not a string");
+        return value.get<std::string>();
+    }
+
+    const json& array(const json& object, const char* name) const {
+        const json& value = field(object, name);
+        if (!value.is_array()) fail(std::string("\"") + name + "\" is not a list");
+        return value;
+    }
+
+    void expect_type(const json& object, const char* type) const {
+        if (text(object, "type") != type) fail(std::string("a \"") + type + "\" line was expected");
+    }
+
+  private:
+    const std::string& file_;
+    std::uint64_t line_;
+};
+
+// A name as the game gives one: at most 20 characters (counted as written, before any byte that
+// is not UTF-8 was replaced by a character of several bytes), and a league's "~2", "~3" ... that
+// tells apart two programs of one name.
+bool is_robot_name(std::string_view name) {
+    const std::size_t tilde = name.rfind('~');
+    if (tilde != std::string_view::npos && tilde + 1 < name.size() &&
+        name.find_first_not_of("0123456789", tilde + 1) == std::string_view::npos) {
+        name = name.substr(0, tilde);
+    }
+    const auto characters = std::count_if(name.begin(), name.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    });
+    return static_cast<std::size_t>(characters) <= max_name;
+}
+
+json parse_line(const LineReader& reader, const std::string& text) {
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded()) reader.fail("not a JSON line (broken or cut short)");
+    if (!value.is_object()) reader.fail("not a JSON object");
+    return value;
+}
+
+// Files of another format are refused before anything else is read from them: their fields and
+// their shards may mean something else.
+std::uint32_t format_of(const LineReader& reader, const json& line) {
+    if (!line.contains("format")) {
+        reader.fail(
+            "a results file of an older version, whose shard K/N held the matches that "
+            "leave remainder K-1 when divided by N: play it again with this version");
+    }
+    const std::uint64_t format = reader.number(line, "format");
+    if (format != results_format) {
+        reader.fail("results format " + std::to_string(format) + "; this version reads format " +
+                    std::to_string(results_format));
+    }
+    return results_format;
+}
+
+RunHeader header_of(const LineReader& reader, const json& line) {
+    RunHeader header;
+    if (reader.text(line, "type") == "league") {
+        const json& plan = reader.field(line, "league");
+        header.league =
+            LeaguePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
+                       reader.number(plan, "melee_rounds"), reader.number(plan, "duel_rounds")};
+        if (header.league->field < 2) reader.fail("a league's field is 2 to 6 robots");
+    } else if (reader.text(line, "type") == "compare") {
+        const json& plan = reader.field(line, "compare");
+        const auto flag = [&](const char* name) {
+            const json& value = reader.field(plan, name);
+            if (!value.is_boolean())
+                reader.fail(std::string("\"") + name + "\" is not true or false");
+            return value.get<bool>();
+        };
+        const json& margin = reader.field(plan, "margin");
+        if (!margin.is_number() || !(margin.get<double>() > 0) || !(margin.get<double>() < 1))
+            reader.fail("\"margin\" is not a share between 0 and 1");
+        header.compare = ComparePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
+                                     flag("melees"),
+                                     flag("duels"),
+                                     margin.get<double>(),
+                                     reader.text(plan, "old"),
+                                     reader.text(plan, "new")};
+        if (header.compare->field < 2) reader.fail("a comparison's field is 2 to 6 robots");
+    } else {
+        reader.expect_type(line, "run");
+    }
+    header.format = format_of(reader, line);
+    header.version = reader.text(line, "version");
+    const json& engine = reader.field(line, "engine");
+    header.fingerprint = reader.text(engine, "fingerprint");
+    header.build = reader.text(engine, "build");
+    header.seed = reader.number(line, "seed");
+    const json& settings = reader.field(line, "settings");
+    header.matches = reader.number(settings, "matches");
+    header.max_ticks = static_cast<std::uint32_t>(
+        reader.number(settings, "max_ticks", std::numeric_limits<std::uint32_t>::max()));
+    header.lines_per_tick = static_cast<std::uint16_t>(
+        reader.number(settings, "lines_per_tick", std::numeric_limits<std::uint16_t>::max()));
+    header.max_missiles =
+        static_cast<std::int16_t>(reader.number(settings, "max_missiles", missile_slots));
+    const json& shard = reader.field(line, "shard");
+    header.shard.count = reader.number(shard, "count");
+    header.shard.index = reader.number(shard, "index");
+    if (header.shard.count == 0 || header.shard.index == 0 ||
+        header.shard.index > header.shard.count) {
+        reader.fail("the shard is not K/N with 1 <= K <= N");
+    }
+    const json& robots = reader.array(line, "robots");
+    if (header.league && robots.size() < 2) reader.fail("a league has 2 robots or more");
+    if (header.compare && robots.size() < 3)
+        reader.fail("a comparison has OLD, NEW and an opponent or more");
+    if (!header.has_fields() && (robots.size() < 2 || robots.size() > std::size_t{max_robots}))
+        reader.fail("a run has 2 to 6 robots");
+    for (const json& robot : robots) {
+        header.robots.push_back({reader.text(robot, "name"), reader.text(robot, "program_hash")});
+        if (!is_robot_name(header.robots.back().name))
+            reader.fail("a robot's name is longer than " + std::to_string(max_name) +
+                        " characters");
+    }
+    return header;
+}
+
+std::uint32_t counter(const LineReader& reader, const json& object, const char* name) {
+    return static_cast<std::uint32_t>(
+        reader.number(object, name, std::numeric_limits<std::uint32_t>::max()));
+}
+
+RobotResult robot_of(const LineReader& reader, const json& robot) {
+    RobotResult result;
+    result.armor = static_cast<std::int16_t>(reader.number(robot, "armor", 100));
+    MatchStats& s = result.stats;
+    s.ticks_survived = counter(reader, robot, "ticks_survived");
+    s.kills = counter(reader, robot, "kills");
+    const json& dealt = reader.field(robot, "damage_dealt");
+    const json& taken = reader.field(robot, "damage_taken");
+    for (std::size_t c = 0; c < damage_cause_count; ++c) {
+        if (c < crediting_cause_count)
+            s.damage_dealt[c] = counter(reader, dealt, damage_cause_names[c]);
+        s.damage_taken[c] = counter(reader, taken, damage_cause_names[c]);
+    }
+    s.missiles_fired = counter(reader, robot, "missiles_fired");
+    s.missiles_hit = counter(reader, robot, "missiles_hit");
+    s.laser_shots = counter(reader, robot, "laser_shots");
+    s.laser_hits = counter(reader, robot, "laser_hits");
+    return result;
+}
+
+MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader& header,
+                     std::uint64_t expected) {
+    reader.expect_type(line, "match");
+    MatchRecord record;
+    record.number = reader.number(line, "match");
+    if (record.number != expected) {
+        reader.fail("match " + std::to_string(record.number) + " where match " +
+                    std::to_string(expected) + " of shard " + std::to_string(header.shard.index) +
+                    "/" + std::to_string(header.shard.count) + " was expected");
+    }
+    record.ticks = counter(reader, line, "ticks");
+    record.robot_count = static_cast<int>(header.robots.size());
+    if (header.has_fields()) {
+        const json& field = reader.array(line, "field");
+        if (field.size() < 2 || field.size() > static_cast<std::size_t>(max_robots))
+            reader.fail("\"field\" does not hold 2 to 6 robots");
+        record.robot_count = static_cast<int>(field.size());
+        for (std::size_t s = 0; s < field.size(); ++s) {
+            if (!field[s].is_number_unsigned() ||
+                field[s].get<std::uint64_t>() >= header.robots.size())
+                reader.fail("\"field\" names a robot that is not in the pool");
+            record.entrants[s + 1] = static_cast<std::int16_t>(field[s].get<std::uint64_t>());
+        }
+    }
+    record.winner = static_cast<int>(
+        reader.number(line, "winner", static_cast<std::uint64_t>(record.robot_count)));
+    const json& limit = reader.field(line, "tick_limit");
+    if (!limit.is_boolean()) reader.fail("\"tick_limit\" is not true or false");
+    record.tick_limit = limit.get<bool>();
+    const json& robots = reader.array(line, "robots");
+    if (robots.size() != static_cast<std::size_t>(record.robot_count))
+        reader.fail("not one entry for every robot");
+    for (int r = 1; r <= record.robot_count; ++r)
+        record.robots[static_cast<std::size_t>(r)] =
+            robot_of(reader, robots[static_cast<std::size_t>(r - 1)]);
+    return record;
+}
+
+}  // namespace
+
+ResultsWriter::ResultsWriter(std::ostream& out, std::string name, Clock now)
+    : out_(out), name_(std::move(name)), now_(std::move(now)) {
+    if (now_) last_flush_ = now_();
+}
+
+void ResultsWriter::fail() const {
+    const int error = errno == 0 ? EIO : errno;
+    // "-" is standard output, whose failures are reported alike whatever was written there.
+    if (name_ == "-") throw OutputError(error);
+    throw std::system_error(error, std::generic_category(), name_);
+}
+
+void ResultsWriter::put(std::string_view line) {
+    out_ << line << '\n';
+    if (!out_) fail();
+}
+
+void ResultsWriter::flush() {
+    out_.flush();
+    if (!out_) fail();
+    if (now_) last_flush_ = now_();
+}
+
+std::string header_line(const RunHeader& header) {
+    json robots = json::array();
+    for (const RobotEntry& robot : header.robots)
+        robots.push_back({{"name", robot.name}, {"program_hash", robot.program_hash}});
+    const bool league = header.league.has_value();
+    json line = {{"type", league           ? "league"
+                          : header.compare ? "compare"
+                                           : "run"},
+                 {"format", header.format},
+                 {"version", header.version},
+                 {"engine", {{"fingerprint", header.fingerprint}, {"build", header.build}}},
+                 {"seed", header.seed},
+                 {"settings",
+                  {{"matches", header.matches},
+                   {"max_ticks", header.max_ticks},
+                   {"lines_per_tick", header.lines_per_tick},
+                   {"max_missiles", header.max_missiles}}},
+                 {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
+                 {"robots", robots}};
+    if (league) {
+        line["league"] = {{"field", header.league->field},
+                          {"melee_rounds", header.league->melee_rounds},
+                          {"duel_rounds", header.league->duel_rounds}};
+    }
+    if (header.compare) {
+        line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},
+                           {"duels", header.compare->duels},  {"margin", header.compare->margin},
+                           {"old", header.compare->old_file}, {"new", header.compare->new_file}};
+    }
+    // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string end_line(std::uint64_t matches) {
+    return json{{"type", "end"}, {"matches", matches}}.dump();
+}
+
+void ResultsWriter::header(const RunHeader& header) {
+    league_ = header.has_fields();
+    put(header_line(header));
+    flush();  // a file that cannot be written is known before any match is played
+}
+
+void ResultsWriter::match(const MatchRecord& record) {
+    line_.clear();
+    append_match_line(line_, record, league_);
+    match(line_);
+}
+
+void ResultsWriter::match(std::string_view line) {
+    put(line);
+    // Lines of long matches still reach a reader that follows the file.
+    if (now_ && now_() - last_flush_ >= 1.0) flush();
+}
+
+void ResultsWriter::end(std::uint64_t matches) {
+    put(end_line(matches));
+    flush();
+}
+
+ResultsError::ResultsError(const std::string& file, std::uint64_t line, const std::string& what)
+    : std::runtime_error(file + (line == 0 ? "" : ":" + std::to_string(line)) + ": " + what),
+      file_(file),
+      line_(line) {}
+
+RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line) {
+    const LineReader reader(file, line);
+    return header_of(reader, parse_line(reader, text));
+}
+
+MatchRecord parse_match_line(const std::string& text, const std::string& file, std::uint64_t line,
+                             const RunHeader& header, std::uint64_t number) {
+    const LineReader reader(file, line);
+    return match_of(reader, parse_line(reader, text), header, number);
+}
+
+std::string run_difference(const RunHeader& a, const RunHeader& b) {
+    if (a.version != b.version) return "the version differs";
+    if (a.seed != b.seed) return "the seed differs";
+    if (a.shard.count != b.shard.count) return "the number of shards differs";
+    if (a.robots != b.robots) return "the robots or their programs differ";
+    if (a.league != b.league) return "the league's field or rounds differ";
+    if (a.compare != b.compare) return "the comparison's field, formats, margin or files differ";
+    return "the settings differ";
+}
+
+RunHeader read_results(std::istream& in, const std::string& name,
+                       const std::function<void(const MatchRecord&)>& on_match,
+                       const std::function<void(const RunHeader&)>& on_header) {
+    std::string text;
+    std::uint64_t line_number = 0;
+    // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
+    std::vector<char> buffer(longest_results_line + 1);
+    const auto next_line = [&]() -> bool {
+        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0 && in.eof()) return false;
+        ++line_number;
+        if (in.fail() && !in.eof()) {
+            throw ResultsError(name, line_number,
+                               "longer than " + std::to_string(longest_results_line) +
+                                   " bytes, more than any results line");
+        }
+        text.assign(buffer.data(),
+                    in.eof() ? got : got - 1);  // the line end is counted, not stored
+        return true;
+    };
+    if (!next_line()) throw ResultsError(name, 1, "empty: no header line");
+    const RunHeader header =
+        header_of(LineReader(name, line_number), parse_line(LineReader(name, line_number), text));
+    if (on_header) on_header(header);
+    const std::uint64_t expected = header.shard.size(header.matches);
+    std::uint64_t matches = 0;
+    for (;;) {
+        if (!next_line()) {
+            throw ResultsError(name, line_number,
+                               "cut short: the end line is missing after " +
+                                   std::to_string(matches) + " of " + std::to_string(expected) +
+                                   " matches");
+        }
+        const LineReader reader(name, line_number);
+        const json line = parse_line(reader, text);
+        if (reader.text(line, "type") == "end") {
+            // A comparison ends at its verdict, which may come before its last match.
+            const bool complete = matches == expected || header.compare;
+            if (reader.number(line, "matches") != matches || !complete) {
+                reader.fail("the end line after " + std::to_string(matches) + " of " +
+                            std::to_string(expected) + " matches");
+            }
+            break;
+        }
+        if (matches == expected) reader.fail("more matches than the shard has");
+        on_match(
+            match_of(reader, line, header, header.shard.first() + matches * header.shard.count));
+        ++matches;
+    }
+    if (next_line()) throw ResultsError(name, line_number, "a line after the end line");
+    return header;
+}
+
+}  // namespace vx

@@ -1,0 +1,159 @@
+#include "series/series.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "display/report_lines.h"
+#include "driver/startup.h"
+#include "platform/console.h"
+#include "series/match_line.h"
+#include "series/merge.h"
+#include "series/report_page_file.h"
+#include "series/report_table.h"
+#include "series/results_file.h"
+#include "series/results_output.h"
+#include "series/resume.h"
+#include "series/roster.h"
+#include "series/run_failures.h"
+#include "series/silent.h"
+#include "series/stop_report.h"
+#include "series/stoppable_play.h"
+#include "support/exit_status.h"
+#include "support/fatal.h"
+#include "support/io_failure.h"
+#include "support/usage_error.h"
+
+namespace vx {
+
+namespace {
+
+// The matches that an interrupted run kept, each handed to the kind; none after saying why the
+// run cannot go on with its file.
+std::optional<KeptResults> kept_matches(const SeriesOptions& options, const SeriesOutput& output,
+                                        SeriesKind& kind) {
+    if (!options.resume) return KeptResults{};
+    const std::string& file = *options.results;
+    return kept_results(
+        file, kind.header(), [&](const MatchRecord& r) { kind.keep(r, file); }, output.errors);
+}
+
+RunPlan plan_of(const SeriesOptions& options, const SeriesKind& kind, MatchObserver* observer,
+                std::uint64_t kept) {
+    RunPlan plan;
+    plan.matches = kind.header().matches;
+    plan.shard = options.shard;
+    plan.jobs = options.jobs;
+    plan.observer = observer;
+    plan.arrange = kind.arrangement();
+    plan.done = kept;
+    return plan;
+}
+
+}  // namespace
+
+void write_shard_note(Console& console, const std::string& text) {
+    console.line_end();
+    write_line(console, plain_color, text);
+    console.line_end();
+    print_banner(console);
+}
+
+std::string SeriesKind::line(const MatchRecord& record) const {
+    return match_line(record);
+}
+
+int run_on_battle(const SeriesOptions& options, const SeriesOutput& output, int least_robots,
+                  const std::function<int(Game& battle)>& play) {
+    print_banner(output.console);
+    SilentServices services(options.seed);
+    Game battle(services.services());
+    // Where a robot's compile error lies, said after the game's own message as a run says it.
+    std::ostringstream diagnostics;
+    battle.diagnostics = &diagnostics;
+    return run_reporting_failures(
+        output,
+        [&] {
+            // The message is written once, by the report of the failure.
+            if (options.config_file.empty()) fatal_error(battle.console, FatalCode::no_config_file);
+            load_batch_battle(battle, options.config_file, least_robots);
+            battle.max_ticks = options.max_ticks;
+            const int status = play(battle);
+            output.console.flush();
+            return status;
+        },
+        &diagnostics);
+}
+
+int run_series(const SeriesOptions& options, const SeriesOutput& output, const Game& battle,
+               SeriesKind& kind, MatchObserver* observer) {
+    const RunHeader& header = kind.header();
+    const std::uint64_t total = options.shard.size(header.matches);
+    const std::optional<KeptResults> kept = kept_matches(options, output, kind);
+    if (!kept) return failure_status;
+    ReportPageFile page(options.report_html, output.console);
+    if (!page.open(output.errors)) return failure_status;
+    ResultsOutput results(options.results, output.results_out, header, kept->bytes);
+    ResultsWriter* const writer = results.writer();
+    std::uint64_t done = kept->matches;
+    if (!kind.finished()) {
+        // The workers make the results lines: on short matches that is most of the work.
+        const PrepareRecord line_of =
+            writer != nullptr
+                ? PrepareRecord([&kind](const MatchRecord& r) { return kind.line(r); })
+                : nullptr;
+        const int signal = play_until_signal(
+            battle, options.seed, plan_of(options, kind, observer, kept->matches), total,
+            output.progress, line_of, [&](const MatchRecord& record, const std::string& line) {
+                if (writer) writer->match(line);
+                ++done;
+                return kind.take(record);
+            });
+        if (signal != 0) {
+            results.flush();
+            report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
+                        done, total);
+            return signal_status(signal);
+        }
+    }
+    if (writer) writer->end(done);
+    if (const int error = results.error())
+        throw std::system_error(error, std::generic_category(), *options.results);
+    return kind.end({page, output, done, options.shard, options.results.value_or("")});
+}
+
+int merge_series(const std::vector<std::string>& files, std::istream& standard_input,
+                 const SeriesOutput& output, const std::optional<std::string>& report_html,
+                 const KindOfResults& kind_of) {
+    if (const auto clash = merge_output_clash(files, report_html)) {
+        report_usage_error(output.errors, *clash);
+        return usage_error_status;
+    }
+    std::vector<std::ifstream> streams;
+    std::vector<ResultsSource> sources;
+    if (const auto failure = open_results(files, standard_input, streams, sources)) {
+        report_unreadable(output.errors, *failure);
+        return failure_status;
+    }
+    try {
+        std::unique_ptr<SeriesKind> kind;
+        const RunHeader whole = merge_shards(
+            sources,
+            [&](const RunHeader& header, const std::string& file) { kind = kind_of(header, file); },
+            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); });
+        ReportPageFile page(report_html, output.console);
+        if (!page.open(output.errors)) return failure_status;
+        print_banner(output.console);
+        const int status = kind->end({page, output, whole.matches, Shard{}, ""});
+        output.console.flush();
+        return status;
+    } catch (const ResultsError& e) {
+        output.errors << "varkonix: " << caret_form(e.what()) << '\n';
+        return failure_status;
+    } catch (const UsageError& e) {
+        report_usage_error(output.errors, e.what());
+        return usage_error_status;
+    }
+}
+
+}  // namespace vx

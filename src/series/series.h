@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "series/match_record.h"
+
+namespace vx {
+
+class Console;
+class MatchObserver;
+class ReportPageFile;
+struct Game;
+
+// A tick limit for series that do not set one: an unattended run must end.
+constexpr std::uint32_t series_max_ticks = 100000;
+
+// What every kind of series is asked, whatever it plays.
+struct SeriesOptions {
+    std::string config_file;
+    std::uint64_t seed = 0;
+    unsigned jobs = 1;
+    std::uint32_t max_ticks = series_max_ticks;
+    Shard shard;
+    std::optional<std::string> results;      // JSON Lines to this file, or "-" for results_out
+    std::optional<std::string> report_html;  // the report as a page too
+    // Go on with the interrupted series whose first matches the results file holds.
+    bool resume = false;
+    // The command line's arguments, for the command that goes on after an interruption.
+    std::vector<std::string> arguments;
+};
+
+// Where a series writes.
+struct SeriesOutput {
+    Console& console;           // the banner, an input error, the report
+    std::ostream& results_out;  // the results for "-"
+    std::ostream* progress;     // the progress line; none when not on a terminal
+    std::ostream& errors;       // files that cannot be read or written, notes
+};
+
+// How a series ends once its matches are in: where its report goes and how far it got.
+struct SeriesEnd {
+    ReportPageFile& page;  // the report through page.console(), and its page when wanted
+    const SeriesOutput& output;
+    std::uint64_t matches = 0;  // of the shard, kept and played
+    Shard shard;                // the one played: a merge's is the whole series
+    std::string results;        // the results file, if any
+};
+
+// The note that ends a shard whose kind leaves the report to the merge: `text` on a line of its
+// own, then the banner.
+void write_shard_note(Console& console, const std::string& text);
+
+// What sets one kind of series (a batch, a league, a comparison) apart; the engine does the
+// rest: resume, results, the worker pool, signal stops, merges.
+class SeriesKind {
+  public:
+    virtual ~SeriesKind() = default;
+
+    // What identifies the series in its results file.
+    virtual const RunHeader& header() const = 0;
+    // Puts the robots of match `number` into a worker's game and returns the random stream it is
+    // played on; none: every match is the battle's own, on its own stream.
+    virtual std::function<std::uint64_t(Game&, std::uint64_t)> arrangement() const { return {}; }
+    // The results line of a match, made on the worker's thread.
+    virtual std::string line(const MatchRecord& record) const;
+    // A match read back from results file `file` (the kept matches of a resumed run, the shards
+    // of a merge); throws ResultsError for one that this series does not play.
+    virtual void keep(const MatchRecord& record, const std::string& file) = 0;
+    // A match just played, in match order; false once the series wants no more.
+    virtual bool take(const MatchRecord& record) = 0;
+    // Whether the matches kept already end the series, so that nothing is left to play.
+    virtual bool finished() const { return false; }
+    // The report of the matches in; returns the exit status.
+    virtual int end(const SeriesEnd& end) = 0;
+};
+
+// The frame of every series played: the banner, the configuration's settings and robots loaded
+// with nothing shown (fewer than `least_robots` is the game's error), then `play` on them. Usage
+// errors, fatal errors, unreadable files and failed writes end it with their report. Returns the
+// exit status.
+int run_on_battle(const SeriesOptions& options, const SeriesOutput& output, int least_robots,
+                  const std::function<int(Game& battle)>& play);
+
+// Plays the series of `kind` on `battle` as `options` ask: after the matches a resumed run kept,
+// on options.jobs threads (one, in order, with an `observer`), the results written as they
+// finish, until its end, the kind's "no more" or SIGINT, SIGTERM or SIGHUP (then every line whole,
+// and on output.errors how many were kept and how to go on). Returns the exit status.
+int run_series(const SeriesOptions& options, const SeriesOutput& output, const Game& battle,
+               SeriesKind& kind, MatchObserver* observer = nullptr);
+
+// The kind of series whose results file `file` starts with `header`; throws ResultsError for a
+// header that makes none, UsageError for what cannot be asked of it.
+using KindOfResults =
+    std::function<std::unique_ptr<SeriesKind>(const RunHeader& header, const std::string& file)>;
+
+// `varkonix --merge FILE...`: every shard of one series read, each exactly once, plain or
+// gzip-compressed ("-" is `standard_input`), into the report that the whole series gives, with
+// `report_html` its page too. Returns the exit status: 0, 1 after saying why a file is refused,
+// 64 for a usage error.
+int merge_series(const std::vector<std::string>& files, std::istream& standard_input,
+                 const SeriesOutput& output, const std::optional<std::string>& report_html,
+                 const KindOfResults& kind_of);
+
+}  // namespace vx
