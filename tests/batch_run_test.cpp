@@ -165,16 +165,6 @@ void expect_shards_merge_into_the_whole_run(const std::string& play_shards,
     EXPECT_EQ(merged.output, whole.output);
 }
 
-TEST(BatchRun, FourShardsMergeIntoTheWholeRun) {
-    fake::TempDir dir;
-    std::string commands = "true";
-    for (int k = 1; k <= 4; ++k) {
-        commands += " && " + batch + "--matches 30 --shard " + std::to_string(k) + "/4 --results " +
-                    dir.path() + "/s" + std::to_string(k) + ".jsonl tournament.cfg >/dev/null";
-    }
-    expect_shards_merge_into_the_whole_run(commands, dir);
-}
-
 TEST(BatchRun, CompressedShardsMergeWithPlainOnes) {
     fake::TempDir dir;
     std::string commands = "true";

@@ -99,37 +99,15 @@ TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
         << page.output;
 }
 
-TEST(CompareRun, AResumedComparisonEndsAsOneNeverInterrupted) {
+// A resumed comparison ends as one never stopped (the contract of every series); another
+// margin would stop elsewhere: the file is refused and left as it is.
+TEST(CompareRun, ResumeRefusesTheResultsOfAnotherMargin) {
     fake::TempDir dir;
     const std::string whole_file = dir.path() + "/whole.jsonl";
     const fake::CommandResult whole = compare(worse + "--results " + whole_file + " rivals.cfg");
     ASSERT_EQ(whole.status, 0) << whole.output;
     const std::string whole_text = fake::file_text(whole_file);
     const std::string results = dir.path() + "/r.jsonl";
-    // Lines kept whole (the header first), then bytes of the next: OLD's match of a pair
-    // without NEW's, the end of a round, the whole file with its end line.
-    for (const auto& [lines, torn] : {std::pair<std::size_t, std::size_t>{0, 20},
-                                      {1, 0},
-                                      {8, 0},
-                                      {13, 100},
-                                      {200, 0},
-                                      {265, 0},
-                                      {266, 0}}) {
-        std::size_t at = 0;
-        for (std::size_t k = 0; k < lines; ++k)
-            at = whole_text.find('\n', at) + 1;
-        for (const char* jobs : {"1", "8"}) {
-            dir.write("r.jsonl", whole_text.substr(0, at + torn));
-            const fake::CommandResult resumed = compare(worse + "--resume --jobs " + jobs +
-                                                        " --results " + results + " rivals.cfg");
-            const std::string where =
-                std::to_string(lines) + "+" + std::to_string(torn) + " --jobs " + jobs;
-            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
-            EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
-            EXPECT_TRUE(fake::file_text(results) == whole_text) << where;
-        }
-    }
-    // Another margin would stop elsewhere: the file is refused and left as it is.
     const std::string kept = whole_text.substr(0, whole_text.find('\n') + 1);
     dir.write("r.jsonl", kept);
     const fake::CommandResult other =

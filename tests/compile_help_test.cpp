@@ -71,7 +71,7 @@ const Case cases[] = {
      "R.VX:1: error: an invisible character, control character 01, at column 3 of "
      "\"FI<control>RE\"\n"},
     {"spaced_assignment", "A = 5\n",
-     "R.VX:1: error: \"A =\" must be written as one word, \"A=\"\n"},
+     "R.VX:1: error: \"A = 5\" must be written as one word, \"A=5\"\n"},
     {"and_first", "AND ENEMY FIRE\n",
      "R.VX:1: error: a statement cannot begin with AND: the first condition comes after IF\n"},
     {"unknown_word", "JUMP 5\n",

@@ -46,7 +46,7 @@ TEST(CheckRun, WarnsWithoutPlayingAndExitsZeroWhenEverythingCompiles) {
     EXPECT_EQ(r.err,
               "check.cfg:3:1: warning: \"-R3 \" has a space after its value, so it reads as 0\n"
               "check.cfg:4:1: warning: \"-X\" matches no option and is ignored\n"
-              "Sloppy.VX:2:1: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:2:6: warning: MOVE 200: a speed is 0..100\n"
               "Sloppy.VX:4:1: warning: no path of the program reaches this line\n");
 }
 
@@ -56,9 +56,9 @@ TEST(CheckRun, AnErrorIsPlacedInItsFileAndGivesStatusOne) {
     EXPECT_EQ(r.out, "");
     // Every robot is checked, also those after the one the game would stop at.
     EXPECT_EQ(r.err,
-              "Sloppy.VX:2:1: warning: MOVE 200: a speed is 0..100\n"
+              "Sloppy.VX:2:6: warning: MOVE 200: a speed is 0..100\n"
               "Sloppy.VX:4:1: warning: no path of the program reaches this line\n"
-              "Broken.VX:2:8: error: \"IF X<5\" has conditions but no action after them\n");
+              "Broken.VX:2:1: error: \"IF X<5\" has conditions but no action after them\n");
 }
 
 // Robot files are told from configurations by their extension, .VX in any case; each file named

@@ -34,7 +34,8 @@ json read_json(const std::string& path) {
 // What --check says of a file with an error and warnings, line by line.
 std::vector<std::string> check_output() {
     fake::TempDir dir;
-    dir.write("Mixed.VX", "MOVE 50;\nMOVE  5\n:3\nRETURN\n");
+    // é: two bytes, one character, as editors count columns.
+    dir.write("Mixed.VX", "MOVE 50;\nMOVE  5\n:3\nRETURN\nMOVE \xC3\xA9 FIRE\n");
     dir.write("two.cfg", "-R70000\nMixed\nGone\n");
     const fake::CommandResult r =
         fake::run_command("cd " + dir.path() + " && " VARKONIX_BINARY " --check two.cfg 2>&1");
@@ -70,7 +71,7 @@ TEST(Editors, TheProblemMatcherReadsCheckOutput) {
     const json& pattern = matcher["pattern"];
     const std::regex line(pattern["regexp"].get<std::string>());
     const std::vector<std::string> output = check_output();
-    ASSERT_EQ(output.size(), 6u) << testing::PrintToString(output);
+    ASSERT_EQ(output.size(), 8u) << testing::PrintToString(output);
     std::vector<std::string> read;
     for (const std::string& text : output) {
         std::smatch m;
@@ -83,11 +84,14 @@ TEST(Editors, TheProblemMatcherReadsCheckOutput) {
     }
     EXPECT_EQ(read, (std::vector<std::string>{"two.cfg 1 1 warning", "two.cfg 3 1 error",
                                               "Mixed.VX 1 6 warning", "Mixed.VX 2 6 error",
-                                              "Mixed.VX 3 1 warning", "Mixed.VX 4 1 warning"}));
+                                              "Mixed.VX 3 1 warning", "Mixed.VX 4 1 warning",
+                                              "Mixed.VX 5 6 warning", "Mixed.VX 5 8 warning"}));
+    // Relative names from the workspace folder, absolute ones as they are.
+    EXPECT_EQ(matcher["fileLocation"], json({"autoDetect", "${workspaceFolder}"}));
 }
 
 // Vim's errorformat, turned into a regular expression: %f the file, %l the line, %c the
-// column, %t the type's letter, %m the message; "\ " a space.
+// column in bytes, %v the column as shown, %t the type's letter, %m the message; "\ " a space.
 std::regex errorformat_regex(std::string format) {
     std::string regex;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -95,10 +99,10 @@ std::regex errorformat_regex(std::string format) {
             regex += format[++i] == ' ' ? std::string(" ") : "\\" + std::string(1, format[i]);
         } else if (format[i] == '%' && i + 1 < format.size()) {
             const char code = format[++i];
-            regex += code == 'f'                  ? "(.+?)"
-                     : code == 'l' || code == 'c' ? "(\\d+)"
-                     : code == 't'                ? "(.)"
-                                                  : "(.*)";
+            regex += code == 'f'                                 ? "(.+?)"
+                     : code == 'l' || code == 'c' || code == 'v' ? "(\\d+)"
+                     : code == 't'                               ? "(.)"
+                                                                 : "(.*)";
         } else {
             regex += format[i];
         }
@@ -134,6 +138,62 @@ TEST(Editors, TheVimErrorformatReadsCheckOutput) {
         }
         EXPECT_TRUE(matched) << text;
     }
+}
+
+// Vim reads the columns of --check as shown on screen (%v), where é takes one: not as bytes.
+TEST(Editors, TheVimErrorformatReadsColumnsAsShown) {
+    const std::string compiler = read_file(editors + "/vim/compiler/varkonix.vim");
+    const std::string line = compiler.substr(compiler.find("CompilerSet errorformat="));
+    EXPECT_EQ(line.substr(0, line.find('\n')).find("%c"), std::string::npos);
+}
+
+// The syntax group Vim gives each character of `line` with the kit's syntax file, one letter a
+// character: N a number, C a condition, A an action, V a variable or assignment, I IF or AND,
+// - nothing.
+std::string vim_colours(const std::string& line) {
+    fake::TempDir dir;
+    dir.write("S.VX", line + "\n");
+    dir.write("colours.vim", R"(
+let s:letters = {'varkonixNumber': 'N', 'varkonixCondition': 'C', 'varkonixAction': 'A',
+      \ 'varkonixVariable': 'V', 'varkonixAssignment': 'V', 'varkonixConditional': 'I'}
+let s:names = map(range(1, col([1, '$']) - 1), 'synIDattr(synID(1, v:val, 1), "name")')
+call writefile([join(map(s:names, 'get(s:letters, v:val, "-")'), '')], 'colours')
+qa!
+)");
+    const fake::CommandResult r = fake::run_command(
+        "cd " + dir.path() + " && vim -N -u NONE -i NONE -es -c 'set rtp^=" + editors +
+        "/vim' -c 'syntax on' -c 'filetype on' -c 'edit S.VX' -S colours.vim 2>&1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string colours = read_file(dir.path() + "/colours");
+    return colours.substr(0, colours.find('\n'));
+}
+
+TEST(Editors, VimColoursNumbersAfterSigns) {
+    if (fake::run_command("vim --version >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no vim";
+    EXPECT_EQ(vim_colours("IF SCAN<1500 SHIFT 10"), "II-CCCCCNNNN-AAAAA-NN");
+    EXPECT_EQ(vim_colours("IF ARMOR>50 MOVE -5"), "II-CCCCCCNN-AAAA-NN");
+    EXPECT_EQ(vim_colours("A=5"), "VVN");
+    EXPECT_EQ(vim_colours("IF A<B ADD A B $1F"), "II-VVV-AAA-V-V-NNN");
+}
+
+// vsce packs the extension as its users install it, asking nothing, and leaves the tests out.
+TEST(Editors, TheVsCodeExtensionPackagesWithoutQuestions) {
+    fake::TempDir dir;
+    const std::string vsix = dir.path() + "/varkonix.vsix";
+    const fake::CommandResult r =
+        fake::run_command("cd " + editors + "/vscode && npm run --silent package -- --out " + vsix +
+                          " </dev/null 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("continue?"), std::string::npos) << r.output;
+    // The names in a zip file's directory are stored as they are.
+    const std::string packed = read_file(vsix);
+    for (const char* name :
+         {"extension/extension.js", "extension/client.js", "extension/LICENSE.txt",
+          "extension/syntaxes/varkonix.tmLanguage.json", "extension/package.json"})
+        EXPECT_NE(packed.find(name), std::string::npos) << name;
+    EXPECT_EQ(packed.find("extension/test/"), std::string::npos);
+    EXPECT_EQ(packed.find("node_modules"), std::string::npos);
 }
 
 // The extension's client, run by Node.js against the real server (when Node.js is there).

@@ -172,33 +172,6 @@ std::string report_of(const fake::CommandResult& r) {
     return r.output.substr(std::min(r.output.size(), r.output.find("Varkonix v2.00")));
 }
 
-TEST(LeagueRun, AResumedLeagueEndsWithTheReportAndResultsOfAnUninterruptedOne) {
-    fake::TempDir dir;
-    const std::string league = "--league --pool . --rounds 4 zero.cfg";  // 36 matches
-    const std::string whole_file = dir.path() + "/whole.jsonl";
-    const fake::CommandResult whole = in_cycle("--results " + whole_file + " " + league);
-    ASSERT_EQ(whole.status, 0) << whole.output;
-    const std::string whole_text = fake::file_text(whole_file);
-    struct Case {
-        std::size_t lines;  // kept whole, the header first
-        std::size_t torn;   // bytes of the next line
-    };
-    const std::string results = dir.path() + "/r.jsonl";
-    for (const Case c : {Case{0, 30}, Case{1, 0}, Case{10, 0}, Case{17, 200}, Case{37, 0},
-                         Case{37, 5}, Case{38, 0}}) {
-        for (const char* jobs : {"1", "8"}) {
-            dir.write("r.jsonl", first_lines(whole_text, c.lines, c.torn));
-            const fake::CommandResult resumed = in_cycle("--resume --jobs " + std::string(jobs) +
-                                                         " --results " + results + " " + league);
-            const std::string where =
-                std::to_string(c.lines) + "+" + std::to_string(c.torn) + " --jobs " + jobs;
-            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
-            EXPECT_EQ(report_of(resumed), report_of(whole)) << where;
-            EXPECT_TRUE(fake::file_text(results) == whole_text) << where;
-        }
-    }
-}
-
 // The page is made of what the league tallies: the same on any number of threads, from merged
 // shards and after going on with an interrupted league, and the printed report stays as it is.
 TEST(LeagueRun, ThePageIsTheSameOnEveryNumberOfJobsFromShardsAndAfterResume) {
@@ -275,32 +248,6 @@ TEST(LeagueRun, ResumeRefusesTheResultsOfAnotherLeagueAndLeavesThemAsTheyAre) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(has(r, "has a field that the league's seed does not give")) << r.output;
     EXPECT_TRUE(fake::file_text(results) == moved);
-}
-
-// A league stopped by SIGTERM says how to go on, and that command finishes it as if it had
-// never stopped.
-TEST(LeagueRun, ALeagueStoppedByASignalGoesOnWithTheCommandItGives) {
-    fake::TempDir dir;
-    const std::string league = "--seed 5 --league --pool . --rounds 300 --jobs 2 --results ";
-    const fake::CommandResult whole = in_cycle(league + dir.path() + "/whole.jsonl zero.cfg", "");
-    ASSERT_EQ(whole.status, 0) << whole.output;
-    const std::string results = dir.path() + "/r.jsonl";
-    const std::string errors = dir.path() + "/errors.txt";
-    // Stopped once the file holds some matches, far from the 2700 of the league.
-    EXPECT_EQ(fake::run_until_lines_then_sigterm(
-                  "cd " + fixtures + "/cycle && " + binary + " " + league + results + " zero.cfg",
-                  results, 50, errors),
-              143);
-    const std::string said = fake::file_text(errors);
-    const std::string go_on =
-        "varkonix: to go on: varkonix --resume " + league + results + " zero.cfg\n";
-    ASSERT_TRUE(said.ends_with(go_on)) << said;
-    EXPECT_TRUE(has({0, said}, "varkonix: stopped by SIGTERM after ")) << said;
-    EXPECT_EQ(fake::file_text(results).back(), '\n') << "every line whole";
-    const fake::CommandResult resumed = in_cycle("--resume " + league + results + " zero.cfg", "");
-    EXPECT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(report_of(resumed), report_of(whole));
-    EXPECT_TRUE(fake::file_text(results) == fake::file_text(dir.path() + "/whole.jsonl"));
 }
 
 TEST(LeagueRun, InputThatMakesNoLeagueIsRefusedWithAReason) {

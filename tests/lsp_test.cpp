@@ -19,7 +19,7 @@ using nlohmann::json;
 
 TEST(LspDocument, HoverHelpsOnTheWordWhereItStands) {
     const lsp::Document doc(
-        "/r/R.VX",
+        lsp::Kind::robot, "/r",
         ":1\nIF RANGE<50 RANGE 500\n; MOVE\n  ADD A S 1\nGOTO 1\nIF HIT AND RANGE<9 FIRE\n");
     struct Case {
         lsp::Place at;
@@ -51,7 +51,7 @@ TEST(LspDocument, HoverHelpsOnTheWordWhereItStands) {
 
 // A jump goes to the first line of its label, as the game's does.
 TEST(LspDocument, DefinitionAndReferencesOfLabels) {
-    const lsp::Document doc("/r/R.VX", ":2\nGOSUB 2\n:2\nIF ENEMY GOTO 2\nGOTO 3\n");
+    const lsp::Document doc(lsp::Kind::robot, "/r", ":2\nGOSUB 2\n:2\nIF ENEMY GOTO 2\nGOTO 3\n");
     const std::optional<lsp::Span> target = doc.definition({3, 14});
     ASSERT_TRUE(target);
     EXPECT_EQ(target->start.line, 0);
@@ -59,6 +59,133 @@ TEST(LspDocument, DefinitionAndReferencesOfLabels) {
     EXPECT_EQ(doc.references({0, 1}, false).size(), 2u);
     EXPECT_EQ(doc.references({1, 6}, true).size(), 4u);
     EXPECT_EQ(doc.labels().size(), 2u);
+}
+
+// What the compiler would read at the place: the words offered there, and what they replace.
+TEST(LspDocument, CompletionOffersWhatTheCompilerReadsThere) {
+    const lsp::Document doc(lsp::Kind::robot, "/r",
+                            "A=1\n:7\nIF \nIF ENEMY \nGOTO \nSHIFT \nADD A \n; IF \nIF sc\n");
+    struct Case {
+        lsp::Place at;
+        std::vector<std::string> offered;
+        std::vector<std::string> not_offered;
+        int start;
+    };
+    const Case cases[] = {
+        {{0, 0}, {"MOVE", "IF", "KEEPSHIFT-ON", "ADD"}, {"AND", "ENEMY", "D"}, 0},
+        {{2, 3}, {"SCAN<", "ENEMY", "NUMROBOTS="}, {"MOVE", "IF"}, 3},
+        {{3, 9}, {"FIRE", "AND", "IF"}, {"ENEMY"}, 9},
+        {{4, 5}, {"7", "D", "X"}, {"MOVE"}, 5},
+        {{5, 6}, {"S", "H"}, {"7"}, 6},
+        {{6, 6}, {"D", "Y"}, {"7"}, 6},
+        {{7, 5}, {}, {"SCAN<", "MOVE"}, 0},
+        {{8, 5}, {"scan<", "speed>"}, {"SCAN<", "MOVE"}, 3},  // in the case typed
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts;
+        for (const lsp::Completion& item : doc.completions(c.at)) {
+            texts.push_back(item.text);
+            EXPECT_EQ(item.start, c.start) << c.at.line << " " << item.text;
+        }
+        for (const std::string& word : c.offered)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end())
+                << c.at.line << " " << word;
+        for (const std::string& word : c.not_offered)
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), word), texts.end())
+                << c.at.line << " " << word;
+    }
+    const std::vector<lsp::Completion> conditions = doc.completions({2, 3});
+    const auto scan = std::find_if(conditions.begin(), conditions.end(),
+                                   [](const lsp::Completion& c) { return c.text == "SCAN<"; });
+    EXPECT_EQ(scan->detail, "`SCAN<n`, `SCAN>n`");
+}
+
+std::vector<std::string> edits_of(const std::vector<lsp::Edit>& edits) {
+    std::vector<std::string> said;
+    for (const lsp::Edit& e : edits) {
+        said.push_back(std::to_string(e.span.start.line) + ":" +
+                       std::to_string(e.span.start.column) + "-" + std::to_string(e.span.end.line) +
+                       ":" + std::to_string(e.span.end.column) + " " + e.text);
+    }
+    return said;
+}
+
+// Only spacing that the game does not read changes.
+TEST(LspDocument, FormattingSpacesAsTheSamplesDo) {
+    const std::string long_line = "MOVE 5 ; " + std::string(250, 'x') + "  ";
+    const lsp::Document doc(
+        lsp::Kind::robot, "/r",
+        "  MOVE 5  \n;  a comment  \nmove 5  10\nSUBTRACT A  5\nMOVE  5\n :1 \n" + long_line +
+            "\nFIRE\n");
+    EXPECT_EQ(edits_of(doc.formatting()),
+              (std::vector<std::string>{"0:0-0:10 MOVE 5", "1:0-1:14 ;  a comment",
+                                        "2:0-2:10 move 5 10", "5:0-5:4 :1"}));
+    const lsp::Document config(lsp::Kind::configuration, "", "-R3 \n");
+    EXPECT_TRUE(config.formatting().empty());
+}
+
+// A fix replaces the statement, leaving the spaces around it; on a line longer than the game
+// reads, it would bring what the game drops into reach, so there is none.
+TEST(LspDocument, QuickFixesReplaceTheStatement) {
+    const lsp::Document doc(lsp::Kind::robot, "/r",
+                            "  shiftt 10  \nSHIFTT 10 ; " + std::string(250, 'x') + "\nMOVE 5\n");
+    const std::vector<lsp::Fix> fixes = doc.fixes(0, 2);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].title, "Change to \"SHIFT 10\"");
+    EXPECT_EQ(fixes[0].diagnostic->text, "\"SHIFTT\" reads as SHIFT");
+    EXPECT_EQ(edits_of({fixes[0].edit}), std::vector<std::string>{"0:2-0:11 SHIFT 10"});
+    EXPECT_TRUE(doc.fixes(1, 2).empty());
+}
+
+TEST(LspDocument, RenamingALabelRenumbersEveryJumpToIt) {
+    const lsp::Document doc(lsp::Kind::robot, "/r",
+                            ":7\nGOTO 7\nIF ENEMY GOSUB 7\n:8\nIF NOT ENEMY GOTO 7\nGOTO 8\n");
+    const std::optional<lsp::Span> target = doc.rename_target({0, 1});
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->start.column, 1);
+    EXPECT_EQ(target->end.column, 2);
+    EXPECT_FALSE(doc.rename_target({1, 1}));  // GOTO itself
+    const lsp::Document::Renaming r = doc.rename({1, 5}, "20");
+    EXPECT_EQ(r.refusal, "");
+    EXPECT_EQ(edits_of(r.edits), (std::vector<std::string>{"0:0-0:2 :20", "1:5-1:6 20",
+                                                           "2:15-2:16 20", "4:18-4:19 20"}));
+    EXPECT_EQ(doc.rename({1, 5}, "8").refusal, "label 8 is already on line 4");
+    EXPECT_EQ(doc.rename({1, 5}, "31768").refusal,
+              "\"31768\" is no label number that works: they are 0..31767");
+    EXPECT_EQ(doc.rename({1, 5}, "-1").refusal,
+              "\"-1\" is no label number that works: they are 0..31767");
+    const lsp::Document with_text(lsp::Kind::robot, "/r", ":7 loop\nGOTO 0\n");
+    EXPECT_EQ(with_text.rename({1, 5}, "9").refusal,
+              "line 1 has text after its label's number, and the game reads it as label 0: write "
+              "the number alone first");
+    const lsp::Document by_variable(lsp::Kind::robot, "/r", ":7\nA=7\nGOTO A\nGOTO 7\n");
+    EXPECT_EQ(by_variable.rename({3, 5}, "9").refusal,
+              "line 3 jumps to a label held in a variable, which the new number would not follow: "
+              "renumber by hand");
+}
+
+TEST(LspDocument, SymbolsSpanEachLabelsBlockAndFoldsGatherComments) {
+    const lsp::Document doc(lsp::Kind::robot, "/r", "; a\n; b\n:1\nMOVE 5\n\n:2\nFIRE\nGOTO 1\n");
+    std::vector<std::string> blocks;
+    for (const lsp::Block& b : doc.blocks()) {
+        blocks.push_back(std::to_string(b.label.label) + " " + std::to_string(b.span.start.line) +
+                         ":" + std::to_string(b.span.start.column) + "-" +
+                         std::to_string(b.span.end.line) + ":" + std::to_string(b.span.end.column));
+    }
+    EXPECT_EQ(blocks, (std::vector<std::string>{"1 2:0-3:6", "2 5:0-7:6"}));
+    std::vector<std::string> folds;
+    for (const lsp::Fold& f : doc.folds())
+        folds.push_back(std::to_string(f.first) + "-" + std::to_string(f.last) +
+                        (f.comment ? " comment" : ""));
+    EXPECT_EQ(folds, (std::vector<std::string>{"2-3", "5-7", "0-1 comment"}));
+}
+
+TEST(LspDocument, HoverOnAMisspeltKeywordSaysWhatItReadsAs) {
+    const lsp::Document doc(lsp::Kind::robot, "/r", "MOVEE 50\n");
+    EXPECT_EQ(
+        doc.hover({0, 2}).value_or(""),
+        "\"MOVEE\" reads as MOVE\n\n`MOVE n`\n\nwanted speed, 0..100 (100 is 7 units a tick); "
+        "the speed changes by 5 a tick");
 }
 
 TEST(LspFraming, ColumnsInUtf16UnitsAndBytes) {
@@ -246,7 +373,7 @@ TEST(LspServer, ChecksADocumentOnOpenAndChangeAndAnswersHoverAndDefinition) {
                   "1:5 2 \"50;\" is not a number and reads as 0: the game runs MOVE 0",
                   "2:5 2 \"IF ENEMY\" after the action is never read, so FIRE runs every time: "
                   "conditions go before the action (IF ENEMY FIRE)",
-                  "3:6 1 \"IF X<5\" has conditions but no action after them"}));
+                  "3:0 1 \"IF X<5\" has conditions but no action after them"}));
 
     client.notify("textDocument/didChange",
                   {{"textDocument", {{"uri", uri}, {"version", 2}}},
@@ -284,11 +411,104 @@ TEST(LspServer, ChecksADocumentOnOpenAndChangeAndAnswersHoverAndDefinition) {
           {{"uri", "file:///tmp/100%zz.VX"}, {"version", 1}, {"text", "FIRE IF HIT\n"}}}});
     EXPECT_EQ(messages_of(client.receive()).size(), 1u);
 
-    client.request(5, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}});
+    client.request(5, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
     EXPECT_EQ(client.receive()["error"]["code"], -32601);
 
     client.request(6, "shutdown", nullptr);
     EXPECT_EQ(client.receive(), json({{"jsonrpc", "2.0"}, {"id", 6}, {"result", nullptr}}));
+    client.notify("exit", nullptr);
+    EXPECT_EQ(client.finish(), 0);
+}
+
+json open_document(LspClient& client, const std::string& uri, const std::string& language,
+                   const std::string& text) {
+    client.notify("textDocument/didOpen",
+                  {{"textDocument",
+                    {{"uri", uri}, {"languageId", language}, {"version", 1}, {"text", text}}}});
+    return client.receive();
+}
+
+// The editor's language decides what a document is; its path only when the language is none
+// of ours.
+TEST(LspServer, TheLanguageDecidesRobotOrConfiguration) {
+    LspClient client;
+    client.request(1, "initialize", {{"capabilities", json::object()}});
+    client.receive();
+    const std::vector<std::string> robot_said = {
+        "0:5 2 \"50;\" is not a number and reads as 0: the game runs MOVE 0"};
+    EXPECT_EQ(messages_of(open_document(client, "git:/tmp/x/Bad.VX?%7B%22ref%22%7D", "varkonix",
+                                        "MOVE 50;\n")),
+              robot_said);
+    EXPECT_EQ(messages_of(open_document(client, "untitled:Untitled-1", "varkonix", "MOVE 50;\n")),
+              robot_said);
+    EXPECT_EQ(messages_of(open_document(client, "git:/tmp/x/Bad.VX?%7B%7D", "", "MOVE 50;\n")),
+              robot_said);
+    // A configuration that is no file: its robots are not looked for.
+    EXPECT_EQ(messages_of(open_document(client, "untitled:Untitled-2", "varkonix-config",
+                                        "-X\nSniper\nRammer\n")),
+              std::vector<std::string>{"0:0 2 \"-X\" matches no option and is ignored"});
+    EXPECT_EQ(messages_of(open_document(client, "file:///nowhere/Odd.VX", "varkonix-config",
+                                        "MOVE 50;\nFIRE\n")),
+              (std::vector<std::string>{
+                  "0:0 1 robot file MOVE 50;.VX not found: no such file in /nowhere",
+                  "1:0 1 robot file FIRE.VX not found: no such file in /nowhere"}));
+}
+
+// Completion, quick fixes, formatting, renaming and folding as an editor asks for them.
+TEST(LspServer, EditsComeInTheEditorsColumns) {
+    LspClient client;
+    client.request(1, "initialize", {{"capabilities", json::object()}});
+    const json init = client.receive();
+    EXPECT_EQ(init["result"]["capabilities"]["renameProvider"]["prepareProvider"], true);
+    const std::string uri = "file:///tmp/Edits.VX";
+    open_document(client, uri, "varkonix", "; a\n:1\nSHIFTT 10\n  FIRE IF ENEMY\nGOTO 1\n");
+    client.request(
+        2, "textDocument/codeAction",
+        {{"textDocument", {{"uri", uri}}},
+         {"range",
+          {{"start", {{"line", 2}, {"character", 0}}}, {"end", {{"line", 3}, {"character", 0}}}}},
+         {"context", {{"diagnostics", json::array()}}}});
+    const json actions = client.receive()["result"];
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["title"], "Change to \"SHIFT 10\"");
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    EXPECT_EQ(actions[0]["diagnostics"][0]["message"], "\"SHIFTT\" reads as SHIFT");
+    EXPECT_EQ(actions[1]["edit"]["changes"][uri][0],
+              json({{"range",
+                     {{"start", {{"line", 3}, {"character", 2}}},
+                      {"end", {{"line", 3}, {"character", 15}}}}},
+                    {"newText", "IF ENEMY FIRE"}}));
+
+    client.request(
+        3, "textDocument/completion",
+        {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 4}, {"character", 5}}}});
+    const json items = client.receive()["result"]["items"];
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0]["label"], "1");
+    EXPECT_EQ(items[0]["textEdit"]["range"]["start"]["character"], 5);
+
+    client.request(4, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(client.receive()["result"],
+              json::array({{{"range",
+                             {{"start", {{"line", 3}, {"character", 0}}},
+                              {"end", {{"line", 3}, {"character", 15}}}}},
+                            {"newText", "FIRE IF ENEMY"}}}));
+
+    client.request(5, "textDocument/rename",
+                   {{"textDocument", {{"uri", uri}}},
+                    {"position", {{"line", 4}, {"character", 5}}},
+                    {"newName", "x"}});
+    EXPECT_EQ(client.receive()["error"]["code"], -32803);
+    client.request(6, "textDocument/rename",
+                   {{"textDocument", {{"uri", uri}}},
+                    {"position", {{"line", 1}, {"character", 1}}},
+                    {"newName", "5"}});
+    EXPECT_EQ(client.receive()["result"]["changes"][uri].size(), 2u);
+
+    client.request(7, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(client.receive()["result"], json::array({{{"startLine", 1}, {"endLine", 4}}}));
+    client.request(8, "shutdown", nullptr);
+    client.receive();
     client.notify("exit", nullptr);
     EXPECT_EQ(client.finish(), 0);
 }

@@ -181,19 +181,6 @@ void Tally::add(const MatchRecord& record) {
     }
 }
 
-std::array<int, max_robots + 1> finishing_places(const MatchRecord& record) {
-    std::array<int, max_robots + 1> places{};
-    for (int s = 1; s <= record.robot_count; ++s) {
-        const std::uint32_t mine = record.robots[static_cast<std::size_t>(s)].stats.ticks_survived;
-        int place = 1;
-        for (int t = 1; t <= record.robot_count; ++t) {
-            if (record.robots[static_cast<std::size_t>(t)].stats.ticks_survived > mine) ++place;
-        }
-        places[static_cast<std::size_t>(s)] = place;
-    }
-    return places;
-}
-
 Interval wilson_interval(std::uint64_t wins, std::uint64_t matches) {
     return wilson_interval(static_cast<double>(wins), static_cast<double>(matches));
 }

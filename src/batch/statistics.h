@@ -43,10 +43,6 @@ struct Tally {
     bool operator==(const Tally&) const = default;
 };
 
-// Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
-// tick share a place, and every robot standing at the end is first.
-std::array<int, max_robots + 1> finishing_places(const MatchRecord& record);
-
 // The 95% Wilson score interval of `wins` in `matches`, as fractions; 0..1 when there are no
 // matches.
 struct Interval {

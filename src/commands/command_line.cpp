@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "driver/pause_points.h"
+#include "driver/pause_event.h"
 #include "driver/startup.h"
 #include "game/random.h"
 #include "series/runner.h"
@@ -199,7 +199,7 @@ void add_league_options(CLI::App& app, Given& o) {
         ->allow_extra_args(false);
     add_number<int>(app, "--field", o.field, 2, max_robots,
                     "robots in a melee of a league (default: 6 or the pool)");
-    constexpr std::uint64_t most_rounds = 100000;
+    constexpr std::uint64_t most_rounds = most_league_rounds;
     add_number<std::uint64_t>(
         app, "--rounds", o.rounds, 1, most_rounds,
         "rounds of a league's melees and duels (default: the configuration's -R)");

@@ -62,7 +62,7 @@ int run_merge(const MergeCommand& command, std::istream& standard_input,
         if (!header.compare) return merged_batch(header);
         if (command.report_html)
             throw UsageError("--report-html: the results of a comparison make no page");
-        return merged_comparison(header);
+        return merged_comparison(header, file);
     };
     return merge_series(command.files, standard_input, output, command.report_html, kind_of);
 }

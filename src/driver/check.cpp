@@ -96,6 +96,17 @@ std::string unreadable(const std::string& file_name, const std::vector<std::stri
     return concat({"robot file ", file_name, " cannot be read: ", std::strerror(error)});
 }
 
+// The column of byte `column` (from 1) of a line as editors count it: in characters, a UTF-8
+// sequence being one (a stray byte too), a tab one.
+int character_column(const std::vector<std::string>& lines, int line, int column) {
+    if (line < 1 || line > static_cast<int>(lines.size())) return column;
+    const std::string& text = lines[static_cast<std::size_t>(line - 1)];
+    const std::size_t bytes = std::min(static_cast<std::size_t>(column - 1), text.size());
+    const auto continuations = std::count_if(text.begin(), text.begin() + static_cast<long>(bytes),
+                                             [](char c) { return (c & 0xC0) == 0x80; });
+    return column - static_cast<int>(continuations);
+}
+
 const char* severity_text(Severity s) {
     return s == Severity::error ? "error" : "warning";
 }
@@ -116,7 +127,7 @@ class CheckCommand {
         const ConfigurationCheck config =
             check_configuration(lines, beside.empty() ? std::vector<std::string>{""}
                                                       : std::vector<std::string>{"", beside});
-        print(name, config.diagnostics);
+        print(name, config.diagnostics, lines);
         for (const std::string& robot_file : config.robot_files) {
             std::vector<std::string> robot_lines;
             if (read(robot_file, robot_lines)) robot(robot_file, robot_lines);
@@ -127,11 +138,12 @@ class CheckCommand {
   private:
     bool read(const std::string& name, std::vector<std::string>& lines) {
         try {
-            lines = read_text_lines(name);
+            // Uncut: the checks say what the game's cut at 255 characters leaves out.
+            lines = read_text_lines(name, std::string::npos);
             return true;
         } catch (const FileError& failure) {
             print(name,
-                  {config_error(1, concat({"cannot read: ", std::strerror(failure.error())}))});
+                  {config_error(1, concat({"cannot read: ", std::strerror(failure.error())}))}, {});
             return false;
         }
     }
@@ -141,13 +153,15 @@ class CheckCommand {
         if (!checked_.insert(std::filesystem::weakly_canonical(name, ignored).string()).second) {
             return;
         }
-        print(name, check_source(lines).diagnostics);
+        print(name, check_source(lines).diagnostics, lines);
     }
-    void print(const std::string& name, const std::vector<Diagnostic>& found) {
+    void print(const std::string& name, const std::vector<Diagnostic>& found,
+               const std::vector<std::string>& lines) {
         for (const Diagnostic& d : found) {
-            out_ << caret_form(concat({name, ":", std::to_string(d.line), ":",
-                                       std::to_string(std::max(d.column, 1)), ": ",
-                                       severity_text(d.severity), ": ", d.text}))
+            out_ << caret_form(concat(
+                        {name, ":", std::to_string(d.line), ":",
+                         std::to_string(character_column(lines, d.line, std::max(d.column, 1))),
+                         ": ", severity_text(d.severity), ": ", d.text}))
                  << '\n';
             if (d.severity == Severity::error) failed_ = true;
         }
@@ -195,10 +209,20 @@ std::vector<std::string> named_robot_files(const std::vector<std::string>& lines
     return names;
 }
 
-ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
+ConfigurationCheck check_configuration(const std::vector<std::string>& written,
                                        const std::vector<std::string>& folders) {
     ConfigurationCheck check;
-    check.diagnostics = check_option_lines(lines);
+    // As the configuration reader gets them: cut to 255 characters.
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        lines.push_back(written[i].substr(0, TextFile::max_line));
+        if (written[i].size() > TextFile::max_line) {
+            check.diagnostics.push_back(
+                cut_line_warning(static_cast<int>(i) + 1, written[i].size()));
+        }
+    }
+    const std::vector<Diagnostic> options = check_option_lines(lines);
+    check.diagnostics.insert(check.diagnostics.end(), options.begin(), options.end());
     int robots = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -209,6 +233,7 @@ ConfigurationCheck check_configuration(const std::vector<std::string>& lines,
                 config_error(at, fatal_message(FatalCode::too_many_robots, {})));
             continue;
         }
+        if (folders.empty()) continue;
         const std::string file_name = robot_file_name(line);
         std::vector<std::string> paths;
         for (const std::string& folder : folders) {

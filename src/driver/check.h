@@ -15,9 +15,11 @@ namespace vx {
 std::vector<Diagnostic> check_option_lines(const std::vector<std::string>& lines);
 
 // A configuration's own diagnostics (its option lines, robots beyond the sixth, too few robots,
-// a robot whose file cannot be read) and the robot files it names, as found. Robot files are
+// a robot whose file cannot be read, a line longer than the reader reads) and the robot files
+// it names, as found; `lines` as written, uncut. Robot files are
 // looked up in each of `folders` in turn ("" is the current folder), as the game looks in the
-// current folder and then in the configuration's.
+// current folder and then in the configuration's; with no folders (a configuration that is no
+// file yet), they are not looked for.
 struct ConfigurationCheck {
     std::vector<Diagnostic> diagnostics;
     std::vector<std::string> robot_files;
@@ -35,8 +37,8 @@ bool is_robot_file(std::string_view name);
 
 // --check FILE...: every error and warning of each robot file and configuration (and of the
 // robot files a configuration names, each once) as "FILE:LINE:COLUMN: error|warning: TEXT" on
-// `out`. Returns 1 when there was any error, a file that cannot be read included, and 0
-// otherwise.
+// `out`, COLUMN counted in characters as editors count them (é is one). Returns 1 when there was
+// any error, a file that cannot be read included, and 0 otherwise.
 int run_check_command(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace vx

@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/pause_event.h"
 #include "game/game.h"
 #include "game/observer.h"
 
 namespace vx {
-
-// What --pause-on waits for, for one robot.
-struct PauseEvent {
-    enum class Kind { hit, death, fire, line };
-    std::string robot;  // its number or name, as given
-    Kind kind = Kind::hit;
-    int line = 0;  // the source line, for Kind::line
-};
-
-// Reads "ROBOT:hit", "ROBOT:death", "ROBOT:fire" or "ROBOT:line N"; none for any other text.
-std::optional<PauseEvent> parse_pause_event(const std::string& text);
 
 // The moments a run plays to at full speed and then pauses at: tick N of every match, and every
 // tick in which a robot is hit, destroyed, fires (a missile or the laser) or runs a line of its

@@ -83,25 +83,39 @@ std::string quoted(std::string_view text) {
     return concat({"\"", visible(text), "\""});
 }
 
+// The statement with its words joined by single spaces.
+std::string single_spaced(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        if (!w.empty()) text += (text.empty() ? "" : " ") + w;
+    }
+    return text;
+}
+
+Explanation two_spaces(const std::vector<std::string>& words, std::string_view after) {
+    std::string text = "two spaces in a row";
+    if (!after.empty()) text += " after " + quoted(after);
+    return {text + ": words are separated by exactly one space", single_spaced(words)};
+}
+
 // Finds the first word the compiler needed and found empty, walking the line as it does.
-std::string explain_empty_word(const std::vector<std::string>& words) {
+Explanation explain_empty_word(const std::vector<std::string>& words) {
     std::size_t c = 0;
     std::string conditions;
     while (true) {
         const std::string t = word_at(words, c);
         if (t.empty()) {
             if (c > 0 && nothing_after(words, c)) {
-                return quoted(conditions) + " has conditions but no action after them";
+                return {quoted(conditions) + " has conditions but no action after them", {}};
             }
-            return concat({"two spaces in a row after ", quoted(word_at(words, c - 1)),
-                           ": words are separated by exactly one space"});
+            return two_spaces(words, word_at(words, c - 1));
         }
         if (t == "IF" || (t == "AND" && c > 0)) {
             const std::string condition = word_at(words, c + 1);
             if (condition.empty()) {
-                if (nothing_after(words, c + 1)) return quoted(t) + " needs a condition after it";
-                return concat({"two spaces in a row after ", quoted(t),
-                               ": words are separated by exactly one space"});
+                if (nothing_after(words, c + 1))
+                    return {quoted(t) + " needs a condition after it", {}};
+                return two_spaces(words, t);
             }
             conditions += (conditions.empty() ? "" : " ") + t + " " + condition;
             c += 2;
@@ -111,12 +125,11 @@ std::string explain_empty_word(const std::vector<std::string>& words) {
         if (action != nullptr && action->operands == ActionOperands::separate &&
             word_at(words, c + 1).empty()) {
             if (nothing_after(words, c + 1)) {
-                return quoted(action->text) + " needs a number or a variable after it";
+                return {quoted(action->text) + " needs a number or a variable after it", {}};
             }
-            return concat({"two spaces in a row after ", quoted(t),
-                           ": words are separated by exactly one space"});
+            return two_spaces(words, t);
         }
-        return "two spaces in a row: words are separated by exactly one space";
+        return two_spaces(words, {});
     }
 }
 
@@ -143,9 +156,18 @@ std::string conditions_beginning(std::string_view token) {
     return found;
 }
 
-std::string explain_unknown(const std::vector<std::string>& words, const std::string& token) {
+// A sign written apart from its word: "A = 5" or "RANGE <500". The words from `c` on that
+// belong together, as one.
+std::string joined_sign(const std::vector<std::string>& words, std::size_t c) {
+    std::string joined = words[c] + word_at(words, c + 1);
+    const std::string& sign = words[c + 1];
+    if (sign.size() == 1 && !word_at(words, c + 2).empty()) joined += words[c + 2];
+    return joined;
+}
+
+Explanation explain_unknown(const std::vector<std::string>& words, const std::string& token) {
     if (token == "AND" && word_at(words, 0) == "AND") {
-        return "a statement cannot begin with AND: the first condition comes after IF";
+        return {"a statement cannot begin with AND: the first condition comes after IF", {}};
     }
     for (std::size_t c = 0; c + 1 < words.size(); ++c) {
         if (words[c] != token) continue;
@@ -153,8 +175,13 @@ std::string explain_unknown(const std::vector<std::string>& words, const std::st
         const bool sign_follows =
             !next.empty() && (next[0] == '=' || next[0] == '<' || next[0] == '>');
         if (sign_follows) {
-            return quoted(token + " " + next) + " must be written as one word, " +
-                   quoted(token + next);
+            const std::string joined = joined_sign(words, c);
+            const std::size_t parts = joined.size() > token.size() + next.size() ? 3 : 2;
+            std::string apart = token;
+            for (std::size_t k = 1; k < parts; ++k)
+                apart += " " + words[c + k];
+            return {quoted(apart) + " must be written as one word, " + quoted(joined),
+                    with_word_at(words, c, joined, parts)};
         }
     }
     // Where the compiler met the word: after IF or AND a condition goes, elsewhere the action.
@@ -166,29 +193,36 @@ std::string explain_unknown(const std::vector<std::string>& words, const std::st
         }
         const std::string signs = conditions_beginning(token);
         if (!signs.empty()) {
-            return concat({quoted(token), " needs its sign and number in the same word: ", signs});
+            return {concat({quoted(token), " needs its sign and number in the same word: ", signs}),
+                    {}};
         }
         if (find_action(token) != nullptr) {
             // IF ENEMY AND MOVE 5 meant IF ENEMY MOVE 5; IF FIRE meant FIRE on some condition.
             if (c == 0) {
-                return concat({quoted(token),
-                               " is an action, not a condition: IF needs a condition "
-                               "after it (",
-                               quoted(with_word_at(words, 0, "IF ENEMY", 1)),
-                               "), and the action alone runs every time"});
+                return {concat({quoted(token),
+                                " is an action, not a condition: IF needs a condition "
+                                "after it (",
+                                quoted(with_word_at(words, 0, "IF ENEMY", 1)),
+                                "), and the action alone runs every time"}),
+                        {}};
             }
-            return concat({quoted(token),
-                           " is an action, not a condition: the action comes after "
-                           "the last condition, without ",
-                           words[c], " (", quoted(with_word_at(words, c, "", 1)), ")"});
+            const std::string fixed = with_word_at(words, c, "", 1);
+            return {concat({quoted(token),
+                            " is an action, not a condition: the action comes after "
+                            "the last condition, without ",
+                            words[c], " (", quoted(fixed), ")"}),
+                    fixed};
         }
         break;
     }
     if (word_at(words, c) == token && find_condition(token) != nullptr) {
-        return concat({quoted(token), " is a condition: a condition follows IF or AND (",
-                       quoted(with_word_at(words, c, c == 0 ? "IF" : "AND", 0)), ")"});
+        const std::string fixed = with_word_at(words, c, c == 0 ? "IF" : "AND", 0);
+        return {concat({quoted(token), " is a condition: a condition follows IF or AND (",
+                        quoted(fixed), ")"}),
+                fixed};
     }
-    return quoted(token) + " is no action, no condition after IF or AND, and no assignment (A=5)";
+    return {quoted(token) + " is no action, no condition after IF or AND, and no assignment (A=5)",
+            {}};
 }
 
 }  // namespace
@@ -238,18 +272,36 @@ std::string visible(std::string_view text) {
     return shown;
 }
 
-std::string explain_statement_error(std::string_view line, FatalCode code, std::string_view text) {
+// Every run of blanks that holds a tab, as one space.
+std::string tabs_as_spaces(std::string_view statement) {
+    std::string text;
+    for (std::size_t i = 0; i < statement.size();) {
+        const std::size_t end = std::min(statement.find_first_not_of(" \t", i), statement.size());
+        const std::string_view blanks = statement.substr(i, end - i);
+        if (blanks.empty()) {
+            text.push_back(statement[i++]);
+        } else {
+            text += blanks.find(tab) == std::string_view::npos ? std::string(blanks) : " ";
+            i = end;
+        }
+    }
+    return text;
+}
+
+Explanation explain_statement(std::string_view line, FatalCode code, std::string_view text) {
     const std::string statement = trim(line);
     for (std::size_t i = 0; i < statement.size(); ++i) {
         const InvisibleCharacter invisible = invisible_at(statement, i);
         if (invisible.length > 0) {
-            return concat({"an invisible character, ", invisible.name, ", at column ",
-                           std::to_string(i + 1), " of ", quoted(statement)});
+            return {concat({"an invisible character, ", invisible.name, ", at column ",
+                            std::to_string(i + 1), " of ", quoted(statement)}),
+                    {}};
         }
     }
     if (statement.find(tab) != std::string::npos) {
-        return concat(
-            {"a tab separates nothing: ", quoted(statement), " has a tab where one space belongs"});
+        return {concat({"a tab separates nothing: ", quoted(statement),
+                        " has a tab where one space belongs"}),
+                tabs_as_spaces(statement)};
     }
     const std::vector<std::string> words = words_of(statement);
     switch (code) {
@@ -258,14 +310,20 @@ std::string explain_statement_error(std::string_view line, FatalCode code, std::
         case FatalCode::unknown_identifier:
             return explain_unknown(words, std::string(text));
         case FatalCode::reserved_word:
-            return quoted(text) +
-                   " cannot be assigned: D, S, H, X and Y always hold the robot's heading, "
-                   "speed, heat and position";
+            return {quoted(text) +
+                        " cannot be assigned: D, S, H, X and Y always hold the robot's heading, "
+                        "speed, heat and position",
+                    {}};
         case FatalCode::value_out_of_range:
-            return concat({"an assigned number must lie within -9999..9999: ", quoted(statement)});
+            return {concat({"an assigned number must lie within -9999..9999: ", quoted(statement)}),
+                    {}};
         default:
-            return fatal_message(code, text);
+            return {fatal_message(code, text), {}};
     }
+}
+
+std::string explain_statement_error(std::string_view line, FatalCode code, std::string_view text) {
+    return explain_statement(line, code, text).text;
 }
 
 }  // namespace vx

@@ -14,6 +14,14 @@ namespace vx {
 // `line` is the line as written in the file.
 std::string explain_statement_error(std::string_view line, FatalCode code, std::string_view text);
 
+// The same explanation, and the statement as it should read when the explanation names the
+// mend (one space, "A=5", the action after its conditions); `fix` is empty when it names none.
+struct Explanation {
+    std::string text{};
+    std::string fix{};
+};
+Explanation explain_statement(std::string_view line, FatalCode code, std::string_view text);
+
 // A character no one sees on screen, starting at byte `at` of `text`: its name and its length in
 // bytes, or an empty name. Control characters, the tab apart, count as invisible too.
 struct InvisibleCharacter {

@@ -18,6 +18,8 @@ struct Diagnostic {
     int column = 0;           // from 1; 0 where the line's first word is meant
     int length = 0;           // of what it points at; 0 for the word at `column`
     Severity severity = Severity::warning;
+    // The line's statement as it should read, when the text names the mend; empty otherwise.
+    std::string fix{};
 };
 
 // What compiles but is surely a mistake in a loaded robot's program, in the order of its lines:

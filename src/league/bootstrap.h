@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "league/standings.h"
 #include "batch/statistics.h"
+#include "league/standings.h"
 
 namespace vx {
 

@@ -28,11 +28,29 @@ CompareHeading heading_of(const RunHeader& header) {
 }
 
 // A match read back from a results file must have the field the design gives it.
-void check_field(const CompareDesign& design, const MatchRecord& record, const std::string& file) {
+void check_field(const CompareDesign& design, const MatchRecord& record) {
     if (with_entrants(design, record) == record) return;
-    throw ResultsError(file, 0,
-                       "match " + std::to_string(record.number) +
-                           " has a field that the comparison's seed does not give");
+    throw MatchRefused("match " + std::to_string(record.number) +
+                       " has a field that the comparison's seed does not give");
+}
+
+// Why the plan of a comparison's results header makes no comparison: checked before anything
+// is computed from it.
+std::optional<std::string> plan_fault(const RunHeader& header) {
+    const ComparePlan& plan = *header.compare;
+    const std::size_t entrants = header.robots.size();
+    if (entrants < first_opponent + 1) return "no opponent";
+    if (!plan.melees && !plan.duels) return "neither melees nor duels";
+    const auto opponents = static_cast<int>(entrants) - first_opponent;
+    if (plan.field < 2 || plan.field > std::min(max_robots, opponents + 1))
+        return "a field of " + std::to_string(plan.field) +
+               (plan.field == 1 ? " robot" : " robots");
+    const std::uint64_t per_round =
+        CompareDesign(opponents, plan.field, plan.melees, plan.duels, header.seed)
+            .matches_per_round();
+    if (header.matches == 0 || header.matches % per_round != 0)
+        return "a match count that is not a whole number of rounds";
+    return std::nullopt;
 }
 
 // A comparison plays OLD and NEW in pairs of matches and reads them through its sequential rule
@@ -69,17 +87,16 @@ class CompareSeries : public SeriesKind {
         return match_line(with_entrants(comparison_.design(), record), true);
     }
     void keep(const MatchRecord& record, const std::string& file) override {
-        check_field(comparison_.design(), record, file);
+        check_field(comparison_.design(), record);
         if (reading_ == Reading::shard) return;
         if (reading_ == Reading::merge) {
             merged_.push_back(record);
-            file_ = file;
+            if (first_file_.empty()) first_file_ = file;
             return;
         }
         if (comparison_.decided()) {
-            throw ResultsError(
-                file, 0,
-                "match " + std::to_string(record.number) + " comes after the verdict was reached");
+            throw MatchRefused("match " + std::to_string(record.number) +
+                               " comes after the verdict was reached");
         }
         comparison_.take(record);
     }
@@ -114,7 +131,7 @@ class CompareSeries : public SeriesKind {
             if (!comparison_.take(record)) return;
         }
         if (expected <= header_.matches) {
-            throw ResultsError(file_, 0,
+            throw ResultsError(first_file_, 0,
                                "match " + std::to_string(expected) +
                                    ", needed before the verdict, is in none of the files");
         }
@@ -125,7 +142,7 @@ class CompareSeries : public SeriesKind {
     const std::vector<PoolRobot>* pool_;
     Reading reading_;
     std::vector<MatchRecord> merged_;
-    std::string file_;
+    std::string first_file_;  // of a merge, where a missing match is reported
 };
 
 // OLD, NEW, then the opponents of the configuration and the pool that are neither.
@@ -196,7 +213,9 @@ int run_compare(const CompareOptions& options, const SeriesOutput& output) {
                          [&](Game& battle) { return play_comparison(options, output, battle); });
 }
 
-std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header) {
+std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header, const std::string& file) {
+    if (const auto fault = plan_fault(header))
+        throw ResultsError(file, 1, "the comparison's plan has " + *fault);
     RunHeader whole = header;
     whole.shard = Shard{};
     return std::make_unique<CompareSeries>(std::move(whole), nullptr,

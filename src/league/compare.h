@@ -33,8 +33,8 @@ int run_compare(const CompareOptions& options, const SeriesOutput& output);
 
 // The comparison whose results start with `header`, for a merge of its shards: its matches
 // read in match order up to the verdict, as one run reads them, so that it stops where that run
-// stops. The kind throws ResultsError (naming the file) for a match whose field the design does
-// not give and for a match missing before the verdict.
-std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header);
+// stops. Throws ResultsError for a plan that makes no comparison; the kind refuses a match whose
+// field the design does not give, and a match missing before the verdict.
+std::unique_ptr<SeriesKind> merged_comparison(const RunHeader& header, const std::string& file);
 
 }  // namespace vx

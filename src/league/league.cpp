@@ -60,18 +60,16 @@ MatchRecord with_entrants(const LeagueDesign& design, const MatchRecord& played)
     return record;
 }
 
-// The field of a match read back from the results file `file`: the one the design gives it.
-Field checked_field(const LeagueDesign& design, const MatchRecord& record,
-                    const std::string& file) {
+// The field of a match read back from a results file: the one the design gives it.
+Field checked_field(const LeagueDesign& design, const MatchRecord& record) {
     const Field field = design.field(record.number);
     bool same = field.count == record.robot_count;
     for (int s = 1; same && s <= field.count; ++s)
         same = record.entrants[static_cast<std::size_t>(s)] ==
                field.seats[static_cast<std::size_t>(s - 1)];
     if (!same) {
-        throw ResultsError(file, 1,
-                           "match " + std::to_string(record.number) +
-                               " has a field that the league's seed does not give");
+        throw MatchRefused("match " + std::to_string(record.number) +
+                           " has a field that the league's seed does not give");
     }
     return field;
 }
@@ -103,8 +101,8 @@ class LeagueSeries : public SeriesKind {
     std::string line(const MatchRecord& record) const override {
         return match_line(with_entrants(design_, record), true);
     }
-    void keep(const MatchRecord& record, const std::string& file) override {
-        standings_.add(checked_field(design_, record, file), record);
+    void keep(const MatchRecord& record, const std::string&) override {
+        standings_.add(checked_field(design_, record), record);
     }
     bool take(const MatchRecord& played) override {
         const MatchRecord record = with_entrants(design_, played);
@@ -163,12 +161,33 @@ int run_league(const LeagueOptions& options, const SeriesOutput& output) {
                          [&](Game& battle) { return play_league(options, output, battle); });
 }
 
+namespace {
+
+// Why the plan of a league's results header makes no league that this program plays: checked
+// before the design is made from it, so that no crafted header sets its size.
+std::optional<std::string> plan_fault(const RunHeader& header) {
+    const LeaguePlan& plan = *header.league;
+    const auto n = static_cast<std::uint64_t>(header.robots.size());
+    if (n < 2) return "a league of " + std::to_string(n) + " robots";
+    if (plan.field < 2 || plan.field > std::min<int>(max_robots, static_cast<int>(n)))
+        return "a field of " + std::to_string(plan.field) +
+               (plan.field == 1 ? " robot" : " robots");
+    if (plan.melee_rounds > most_league_rounds || plan.duel_rounds > most_league_rounds)
+        return "more than " + std::to_string(most_league_rounds) + " rounds";
+    if (plan.melee_rounds == 0 && plan.duel_rounds == 0) return "no rounds to play";
+    if (plan.melee_rounds * n + plan.duel_rounds * n * (n - 1) != header.matches)
+        return "a match count that does not fit its plan";
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::unique_ptr<SeriesKind> merged_league(const RunHeader& header, const std::string& file) {
+    if (const auto fault = plan_fault(header))
+        throw ResultsError(file, 1, "the league's plan has " + *fault);
     const int n = static_cast<int>(header.robots.size());
     LeagueDesign design(n, header.league->field, header.league->melee_rounds,
                         header.league->duel_rounds, header.seed);
-    if (design.matches() != header.matches)
-        throw ResultsError(file, 1, "the league's match count does not fit its plan");
     RunHeader whole = header;
     whole.shard = Shard{};
     return std::make_unique<LeagueSeries>(std::move(whole), std::move(design), nullptr);

@@ -22,6 +22,9 @@ struct PoolOptions {
     std::optional<std::uint64_t> duel_rounds;
 };
 
+// The most rounds of either format a league plays.
+constexpr std::uint64_t most_league_rounds = 100000;
+
 // What a league is asked to play.
 struct LeagueOptions {
     SeriesOptions series;

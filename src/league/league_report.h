@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/statistics.h"
 #include "league/standings.h"
 #include "platform/console.h"
-#include "batch/statistics.h"
 
 namespace vx {
 

@@ -6,9 +6,9 @@
 #include <numeric>
 #include <vector>
 
+#include "batch/statistics.h"
 #include "league/design.h"
 #include "series/match_record.h"
-#include "batch/statistics.h"
 
 namespace vx {
 

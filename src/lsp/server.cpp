@@ -1,10 +1,12 @@
 #include "lsp/server.h"
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "driver/check.h"
 #include "lsp/document.h"
 #include "lsp/framing.h"
 
@@ -24,10 +26,27 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int server_not_initialized = -32002;
 
+constexpr int request_failed = -32803;
+
 constexpr int full_sync = 1;
 constexpr int severity_error = 1;
 constexpr int severity_warning = 2;
 constexpr int symbol_function = 12;
+
+// The protocol's CompletionItemKind for each kind of word.
+int completion_kind(lsp::CompletionKind kind) {
+    switch (kind) {
+        case lsp::CompletionKind::keyword:
+            return 14;
+        case lsp::CompletionKind::condition:
+            return 24;  // operator
+        case lsp::CompletionKind::variable:
+            return 6;
+        case lsp::CompletionKind::label:
+            return 18;  // reference
+    }
+    return 1;
+}
 
 class RequestError : public std::runtime_error {
   public:
@@ -45,10 +64,17 @@ int hex_digit(char c) {
     return -1;
 }
 
-// A file URI's path: file:///a%20b/R.VX is /a b/R.VX. A "%" not followed by two hexadecimal
-// digits stays as it is.
+// A URI's path, decoded: file:///a%20b/R.VX is /a b/R.VX, git:/a/R.VX?{...} is /a/R.VX. A "%"
+// not followed by two hexadecimal digits stays as it is.
 std::string path_of(const std::string& uri) {
-    const std::string path = uri.starts_with("file://") ? uri.substr(7) : uri;
+    std::string path = uri;
+    if (uri.starts_with("file://")) {
+        path = uri.substr(7);
+    } else {
+        const std::size_t colon = uri.find(':');
+        if (colon != std::string::npos && uri.find('/') > colon) path = uri.substr(colon + 1);
+        path = path.substr(0, path.find_first_of("?#"));
+    }
     std::string decoded;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const int high = path[i] == '%' && i + 2 < path.size() ? hex_digit(path[i + 1]) : -1;
@@ -61,6 +87,20 @@ std::string path_of(const std::string& uri) {
         i += 2;
     }
     return decoded;
+}
+
+// What a document is: the editor's language first (a robot shown in a diff, or not yet saved,
+// has no .VX path), the path's extension when the language is none of ours.
+lsp::Kind kind_of(const std::string& language, const std::string& path) {
+    if (language == "varkonix") return lsp::Kind::robot;
+    if (language == "varkonix-config") return lsp::Kind::configuration;
+    return is_robot_file(path) ? lsp::Kind::robot : lsp::Kind::configuration;
+}
+
+// Where a configuration's robots are looked for: beside it, when it is a file.
+std::string folder_of(const std::string& uri) {
+    if (!uri.starts_with("file://")) return {};
+    return std::filesystem::path(path_of(uri)).parent_path().string();
 }
 
 class Server {
@@ -126,6 +166,12 @@ class Server {
         if (method == "textDocument/definition") return definition(params);
         if (method == "textDocument/references") return references(params);
         if (method == "textDocument/documentSymbol") return symbols(params);
+        if (method == "textDocument/completion") return completion(params);
+        if (method == "textDocument/codeAction") return code_actions(params);
+        if (method == "textDocument/formatting") return formatting(params);
+        if (method == "textDocument/prepareRename") return prepare_rename(params);
+        if (method == "textDocument/rename") return rename(params);
+        if (method == "textDocument/foldingRange") return folding(params);
         throw RequestError(method_not_found, "no such method: " + method);
     }
 
@@ -137,6 +183,7 @@ class Server {
         if (!initialized_ || shut_down_) return;
         if (method == "textDocument/didOpen") {
             const json& doc = params.at("textDocument");
+            languages_[doc.at("uri")] = doc.value("languageId", "");
             open(doc.at("uri"), doc.at("text"), doc.value("version", 0));
         } else if (method == "textDocument/didChange") {
             const json& doc = params.at("textDocument");
@@ -147,6 +194,7 @@ class Server {
         } else if (method == "textDocument/didClose") {
             const std::string uri = params.at("textDocument").at("uri");
             documents_.erase(uri);
+            languages_.erase(uri);
             publish(uri, json::array(), std::nullopt);
         }
     }
@@ -164,23 +212,32 @@ class Server {
                   {"hoverProvider", true},
                   {"definitionProvider", true},
                   {"referencesProvider", true},
-                  {"documentSymbolProvider", true}}},
+                  {"documentSymbolProvider", true},
+                  {"completionProvider", {{"triggerCharacters", json::array()}}},
+                  {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                  {"documentFormattingProvider", true},
+                  {"renameProvider", {{"prepareProvider", true}}},
+                  {"foldingRangeProvider", true}}},
                 {"serverInfo", {{"name", "varkonix"}}}};
     }
 
     void open(const std::string& uri, const std::string& text, int version) {
-        const auto [at, inserted] = documents_.insert_or_assign(uri, Document(path_of(uri), text));
+        const lsp::Kind kind = kind_of(languages_[uri], path_of(uri));
+        const auto [at, inserted] =
+            documents_.insert_or_assign(uri, Document(kind, folder_of(uri), text));
         const Document& doc = at->second;
         json diagnostics = json::array();
-        for (const Diagnostic& d : doc.diagnostics()) {
-            diagnostics.push_back(
-                {{"range", range(doc, doc.span_of(d))},
-                 {"severity", d.severity == Severity::error ? severity_error : severity_warning},
-                 {"source", "varkonix"},
-                 {"code", std::string(d.rule)},
-                 {"message", d.text}});
-        }
+        for (const Diagnostic& d : doc.diagnostics())
+            diagnostics.push_back(diagnostic(doc, d));
         publish(uri, diagnostics, version);
+    }
+
+    json diagnostic(const Document& doc, const Diagnostic& d) {
+        return {{"range", range(doc, doc.span_of(d))},
+                {"severity", d.severity == Severity::error ? severity_error : severity_warning},
+                {"source", "varkonix"},
+                {"code", std::string(d.rule)},
+                {"message", d.text}};
     }
 
     void publish(const std::string& uri, const json& diagnostics, std::optional<int> version) {
@@ -246,15 +303,93 @@ class Server {
         return found;
     }
 
+    // Each label with the lines of its block, as an outline shows them.
     json symbols(const json& params) {
         const Document& doc = document(params);
         json found = json::array();
-        for (const LabelPlace& p : doc.labels()) {
+        for (const lsp::Block& b : doc.blocks()) {
+            const LabelPlace& p = b.label;
             const Span s{{p.line - 1, p.column - 1}, {p.line - 1, p.column - 1 + p.length}};
             found.push_back({{"name", "label " + std::to_string(p.label)},
                              {"kind", symbol_function},
-                             {"range", range(doc, s)},
+                             {"range", range(doc, b.span)},
                              {"selectionRange", range(doc, s)}});
+        }
+        return found;
+    }
+
+    json completion(const json& params) {
+        const Document& doc = document(params);
+        const Place at = place(doc, params);
+        json items = json::array();
+        for (const lsp::Completion& c : doc.completions(at)) {
+            json item = {{"label", c.text},
+                         {"kind", completion_kind(c.kind)},
+                         {"textEdit",
+                          {{"range", range(doc, {{at.line, c.start}, at})}, {"newText", c.text}}}};
+            if (!c.detail.empty()) item["detail"] = c.detail;
+            if (!c.documentation.empty()) {
+                item["documentation"] = {{"kind", "markdown"}, {"value", c.documentation}};
+            }
+            items.push_back(item);
+        }
+        return {{"isIncomplete", false}, {"items", items}};
+    }
+
+    json edit_of(const Document& doc, const lsp::Edit& e) {
+        return {{"range", range(doc, e.span)}, {"newText", e.text}};
+    }
+
+    // A quick fix for each diagnostic in the range whose message names its mend.
+    json code_actions(const json& params) {
+        const Document& doc = document(params);
+        const std::string& uri = params["textDocument"]["uri"];
+        const json& asked = params.at("range");
+        json actions = json::array();
+        for (const lsp::Fix& f :
+             doc.fixes(asked.at("start").at("line"), asked.at("end").at("line"))) {
+            const Diagnostic& d = *f.diagnostic;
+            actions.push_back({{"title", f.title},
+                               {"kind", "quickfix"},
+                               {"isPreferred", true},
+                               {"diagnostics", {diagnostic(doc, d)}},
+                               {"edit", {{"changes", {{uri, {edit_of(doc, f.edit)}}}}}}});
+        }
+        return actions;
+    }
+
+    json formatting(const json& params) {
+        const Document& doc = document(params);
+        json edits = json::array();
+        for (const lsp::Edit& e : doc.formatting())
+            edits.push_back(edit_of(doc, e));
+        return edits;
+    }
+
+    json prepare_rename(const json& params) {
+        const Document& doc = document(params);
+        const std::optional<Span> target = doc.rename_target(place(doc, params));
+        if (!target) return nullptr;
+        return range(doc, *target);
+    }
+
+    json rename(const json& params) {
+        const Document& doc = document(params);
+        const Document::Renaming r = doc.rename(place(doc, params), params.at("newName"));
+        if (!r.refusal.empty()) throw RequestError(request_failed, r.refusal);
+        json edits = json::array();
+        for (const lsp::Edit& e : r.edits)
+            edits.push_back(edit_of(doc, e));
+        return {{"changes", {{params["textDocument"]["uri"].get<std::string>(), edits}}}};
+    }
+
+    json folding(const json& params) {
+        const Document& doc = document(params);
+        json found = json::array();
+        for (const lsp::Fold& f : doc.folds()) {
+            json fold = {{"startLine", f.first}, {"endLine", f.last}};
+            if (f.comment) fold["kind"] = "comment";
+            found.push_back(fold);
         }
         return found;
     }
@@ -273,6 +408,7 @@ class Server {
     std::istream& in_;
     std::ostream& out_;
     std::map<std::string, Document> documents_;
+    std::map<std::string, std::string> languages_;  // each open document's languageId
     bool initialized_ = false;
     bool shut_down_ = false;
     bool exited_ = false;

@@ -57,7 +57,8 @@ FileError::FileError(std::string path, int error)
       path_(std::move(path)),
       error_(error) {}
 
-TextFile::TextFile(const std::string& path) : path_(path), file_(open_regular(path), &std::fclose) {
+TextFile::TextFile(const std::string& path, std::size_t line_limit)
+    : path_(path), line_limit_(line_limit), file_(open_regular(path), &std::fclose) {
     skip_byte_order_mark(file_.get(), path_);
 }
 
@@ -98,20 +99,20 @@ std::string TextFile::read_line() {
             if (peek() == '\n') std::getc(f);
             break;
         }
-        if (line.size() < max_line) line.push_back(static_cast<char>(c));
+        if (line.size() < line_limit_) line.push_back(static_cast<char>(c));
     }
     return line;
 }
 
-std::vector<std::string> read_text_lines(const std::string& path) {
-    TextFile file(path);
+std::vector<std::string> read_text_lines(const std::string& path, std::size_t line_limit) {
+    TextFile file(path, line_limit);
     std::vector<std::string> lines;
     while (!file.at_end())
         lines.push_back(file.read_line());
     return lines;
 }
 
-std::vector<std::string> split_text_lines(std::string_view bytes) {
+std::vector<std::string> split_text_lines(std::string_view bytes, std::size_t line_limit) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::string> lines;
     std::size_t i = 0;
@@ -128,7 +129,7 @@ std::vector<std::string> split_text_lines(std::string_view bytes) {
                 if (i < bytes.size() && bytes[i] == '\n') ++i;
                 break;
             }
-            if (line.size() < TextFile::max_line) line.push_back(c);
+            if (line.size() < line_limit) line.push_back(c);
         }
         lines.push_back(std::move(line));
     }

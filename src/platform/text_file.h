@@ -30,7 +30,9 @@ class TextFile {
 
     // Throws FileError when the file cannot be opened or is no regular file (EISDIR for a
     // directory, EINVAL for a FIFO, a device or a socket).
-    explicit TextFile(const std::string& path);
+    // `line_limit` other than max_line reads lines as the game never does: for the checks, which
+    // say what the game's cut leaves out.
+    explicit TextFile(const std::string& path, std::size_t line_limit = max_line);
 
     bool at_end();
     // Throws FileError when reading fails.
@@ -40,16 +42,19 @@ class TextFile {
     int peek();
 
     std::string path_;
+    std::size_t line_limit_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     bool ended_ = false;
 };
 
 // Every line of a text file, read as TextFile reads them.
-std::vector<std::string> read_text_lines(const std::string& path);
+std::vector<std::string> read_text_lines(const std::string& path,
+                                         std::size_t line_limit = TextFile::max_line);
 
 // The lines of a text already in memory, split as TextFile splits a file's: a byte-order mark
-// skipped, CR LF, CR or LF ending a line, Ctrl-Z ending the text, lines cut to 255 characters.
-std::vector<std::string> split_text_lines(std::string_view bytes);
+// skipped, CR LF, CR or LF ending a line, Ctrl-Z ending the text, lines cut to `line_limit`.
+std::vector<std::string> split_text_lines(std::string_view bytes,
+                                          std::size_t line_limit = TextFile::max_line);
 
 // `path` itself when it exists; otherwise a file in the same directory whose name matches it
 // ignoring case; otherwise `path`.

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/statistics.h"
-
 namespace vx {
 
 namespace {

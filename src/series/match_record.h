@@ -115,4 +115,8 @@ struct RunHeader {
     }
 };
 
+// Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
+// tick share a place, and every robot standing at the end is first.
+std::array<int, max_robots + 1> finishing_places(const MatchRecord& record);
+
 }  // namespace vx

@@ -389,8 +389,13 @@ RunHeader read_results(std::istream& in, const std::string& name,
             break;
         }
         if (matches == expected) reader.fail("more matches than the shard has");
-        on_match(
-            match_of(reader, line, header, header.shard.first() + matches * header.shard.count));
+        const MatchRecord record =
+            match_of(reader, line, header, header.shard.first() + matches * header.shard.count);
+        try {
+            on_match(record);
+        } catch (const MatchRefused& refused) {
+            throw ResultsError(name, line_number, refused.what());
+        }
         ++matches;
     }
     if (next_line()) throw ResultsError(name, line_number, "a line after the end line");

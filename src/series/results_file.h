@@ -63,6 +63,14 @@ class ResultsError : public std::runtime_error {
     std::uint64_t line_;
 };
 
+// A match that a series cannot have played (a field its seed does not give, a match after its
+// verdict), thrown by whoever takes the matches of a results file: the reader reports it as a
+// ResultsError at the match's file and line.
+class MatchRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // One line of the results file `file` read back: a header, or the line of match `number` of the
 // run `header`. Throws ResultsError naming the file and the line for anything else.
 RunHeader parse_header_line(const std::string& text, const std::string& file, std::uint64_t line);

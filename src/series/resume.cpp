@@ -102,7 +102,11 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
         if (match_line(record, header.has_fields()) != text) {
             throw ResultsError(name, lines.number(), "not written as this run writes its lines");
         }
-        on_match(record);
+        try {
+            on_match(record);
+        } catch (const MatchRefused& refused) {
+            throw ResultsError(name, lines.number(), refused.what());
+        }
         ++kept.matches;
         kept.bytes += text.size() + 1;
     }
@@ -125,10 +129,15 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
                << '\n';
         return std::nullopt;
     }
+    // Checked before it is opened: opening a FIFO would wait for a writer.
+    if (!S_ISREG(status.st_mode)) {
+        errors << "varkonix: cannot go on with " << caret_form(file) << ": not a regular file\n";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!S_ISREG(status.st_mode) || !in) {
-        errors << "varkonix: cannot go on with " << caret_form(file) << ": "
-               << (S_ISREG(status.st_mode) ? std::strerror(errno) : "not a regular file") << '\n';
+    if (!in) {
+        errors << "varkonix: cannot go on with " << caret_form(file) << ": " << std::strerror(errno)
+               << '\n';
         return std::nullopt;
     }
     try {

@@ -10,5 +10,6 @@ if exists(':CompilerSet') != 2
 endif
 
 CompilerSet makeprg=varkonix\ --check\ %:S
-" FILE:LINE:COLUMN: error: TEXT and FILE:LINE:COLUMN: warning: TEXT
-CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,%f:%l:%c:\ %tarning:\ %m
+" FILE:LINE:COLUMN: error: TEXT and FILE:LINE:COLUMN: warning: TEXT. --check counts COLUMN in
+" characters (é is one), which %v reads as the column shown; %c would read bytes.
+CompilerSet errorformat=%f:%l:%v:\ %trror:\ %m,%f:%l:%v:\ %tarning:\ %m

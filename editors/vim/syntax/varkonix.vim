@@ -9,8 +9,10 @@ syntax case ignore
 syntax match varkonixComment /^\s*;.*$/
 syntax match varkonixIgnored /^\s*-.*$/
 syntax match varkonixLabel /^\s*:\S*/
-syntax match varkonixNumber /\%(^\|\s\|[=<>]\)\zs[-+]\=\%(\$\x\+\|\d\+\)\ze\%(\s\|$\)/
-syntax match varkonixVariable /\%(^\|\s\|[=<>]\)\zs\a\ze\%(\s\|$\)/
+" A number or a variable after a space, or after the sign of a condition or an assignment
+" (SCAN<1500, A=5): the sign is looked back at, as the keyword before it is matched already.
+syntax match varkonixNumber /\%(^\|[[:space:]=<>]\@1<=\)[-+]\=\%(\$\x\+\|\d\+\)\ze\%(\s\|$\)/
+syntax match varkonixVariable /\%(^\|[[:space:]=<>]\@1<=\)\a\ze\%(\s\|$\)/
 syntax match varkonixAssignment /\%(^\|\s\)\zs\a[=<>]/
 syntax match varkonixAction /\%(^\|\s\)\zs\%(KEEPSHIFT-OFF\|KEEPSHIFT-ON\|SETSHIFT\|SUBTRACT\|DESTRUCT\|RANDSPIN\|STOPTURN\|BURN-OFF\|STOPACC\|BURN-ON\|SFIRE\|LFIRE\|SHIFT\|RANGE\|ANGLE\|DELAY\|SHOOT\|MOVE\|TURN\|HEAD\|FIRE\|ADD\)/
 syntax match varkonixJump /\%(^\|\s\)\zs\%(GOSUB\|GOTO\|RETURN\|RESET\)\ze\%(\s\|$\)/

@@ -1,0 +1,157 @@
+// What every kind of series promises, whatever it plays: the same results on any number of
+// threads, shards that merge into the whole run, a resumed run that ends as one never stopped,
+// and a stop by signal that says how to go on. A new kind joins by one row of `kinds`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fakes/temp_dir.h"
+
+namespace vx {
+namespace {
+
+const std::string binary = VARKONIX_BINARY;
+
+struct Kind {
+    const char* name;
+    std::string folder;     // where it is played
+    std::string series;     // the command, without its seed, jobs and results
+    std::string long_one;   // the same kind, long enough to be stopped while it plays
+    std::uint64_t matches;  // of `series`
+};
+
+const std::string cycle = std::string(VARKONIX_FIXTURES) + "/league/cycle";
+
+const Kind kinds[] = {
+    {"batch", VARKONIX_EXAMPLES, "--batch --matches 40 tournament.cfg",
+     "--batch --matches 3000 tournament.cfg", 40},
+    {"league", cycle, "--league --pool . --rounds 4 zero.cfg",
+     "--league --pool . --rounds 300 zero.cfg", 36},
+    // Decided in 22 rounds of 12 matches; a shard of two plays all its matches.
+    {"comparison", cycle, "--compare Sniper.VX ../Pacifist.VX --max-matches 1200 rivals.cfg",
+     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 264},
+};
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+fake::CommandResult play(const Kind& kind, const std::string& arguments) {
+    return fake::run_command("cd " + kind.folder + " && timeout 120 " + binary + " --seed 5 " +
+                             arguments + " 2>&1");
+}
+
+// From the banner on: notes on the pool come before it.
+std::string report_of(const fake::CommandResult& r) {
+    return r.output.substr(std::min(r.output.size(), r.output.find("Varkonix v2.00")));
+}
+
+// The first `lines` lines of `text`, and `torn` bytes of the next.
+std::string first_lines(const std::string& text, std::size_t lines, std::size_t torn = 0) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < lines && at < text.size(); ++k)
+        at = text.find('\n', at) + 1;
+    return text.substr(0, std::min(text.size(), at + torn));
+}
+
+class SeriesContract : public testing::TestWithParam<Kind> {
+  protected:
+    // The whole series on one thread, with its results in whole.jsonl.
+    void SetUp() override {
+        whole_file_ = dir_.path() + "/whole.jsonl";
+        whole_ = play(GetParam(), "--jobs 1 --results " + whole_file_ + " " + GetParam().series);
+        ASSERT_EQ(whole_.status, 0) << whole_.output;
+        whole_text_ = fake::file_text(whole_file_);
+    }
+
+    fake::TempDir dir_;
+    std::string whole_file_;
+    fake::CommandResult whole_;
+    std::string whole_text_;
+};
+
+TEST_P(SeriesContract, EveryNumberOfJobsGivesTheSameReportAndResults) {
+    const std::string results = dir_.path() + "/eight.jsonl";
+    const fake::CommandResult eight =
+        play(GetParam(), "--jobs 8 --results " + results + " " + GetParam().series);
+    ASSERT_EQ(eight.status, 0) << eight.output;
+    EXPECT_EQ(eight.output, whole_.output);
+    EXPECT_TRUE(fake::file_text(results) == whole_text_);
+}
+
+TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
+    std::string files;
+    for (const char* k : {"3", "1", "2"}) {
+        const std::string file = dir_.path() + "/" + k + ".jsonl";
+        const fake::CommandResult shard =
+            play(GetParam(),
+                 "--shard " + std::string(k) + "/3 --results " + file + " " + GetParam().series);
+        ASSERT_EQ(shard.status, 0) << k << "\n" << shard.output;
+        files += " " + file;
+    }
+    const fake::CommandResult merged = fake::run_command(binary + " --merge" + files + " 2>&1");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(report_of(merged), report_of(whole_));
+}
+
+TEST_P(SeriesContract, AResumedRunEndsAsOneNeverStopped) {
+    const std::string results = dir_.path() + "/r.jsonl";
+    const std::size_t all = GetParam().matches + 2;  // the header and the end line
+    struct Cut {
+        std::size_t lines;  // kept whole
+        std::size_t torn;   // bytes of the next line
+    };
+    for (const Cut c : {Cut{0, 30}, Cut{1, 0}, Cut{9, 0}, Cut{17, 100}, Cut{all - 1, 0},
+                        Cut{all - 1, 5}, Cut{all, 0}}) {
+        for (const char* jobs : {"1", "8"}) {
+            dir_.write("r.jsonl", first_lines(whole_text_, c.lines, c.torn));
+            const fake::CommandResult resumed =
+                play(GetParam(), "--resume --jobs " + std::string(jobs) + " --results " + results +
+                                     " " + GetParam().series);
+            const std::string where =
+                std::to_string(c.lines) + "+" + std::to_string(c.torn) + " --jobs " + jobs;
+            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
+            EXPECT_EQ(report_of(resumed), report_of(whole_)) << where;
+            EXPECT_TRUE(fake::file_text(results) == whole_text_) << where;
+        }
+    }
+}
+
+TEST_P(SeriesContract, AStopBySignalKeepsWholeLinesAndSaysTheCommandThatGoesOn) {
+    const std::string series = "--seed 5 --jobs 2 --results ";
+    const std::string long_file = dir_.path() + "/long.jsonl";
+    const fake::CommandResult uninterrupted =
+        play(GetParam(), "--jobs 2 --results " + long_file + " " + GetParam().long_one);
+    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.output;
+    const std::string results = dir_.path() + "/r.jsonl";
+    const std::string errors = dir_.path() + "/errors.txt";
+    EXPECT_EQ(fake::run_until_lines_then_sigterm("cd " + GetParam().folder + " && " + binary + " " +
+                                                     series + results + " " + GetParam().long_one,
+                                                 results, 30, errors),
+              143);
+    const std::string said = fake::file_text(errors);
+    EXPECT_NE(said.find("varkonix: stopped by SIGTERM after "), std::string::npos) << said;
+    const std::string go_on = "varkonix --resume " + series + results + " " + GetParam().long_one;
+    ASSERT_TRUE(said.ends_with("varkonix: to go on: " + go_on + "\n")) << said;
+    EXPECT_EQ(fake::file_text(results).back(), '\n') << "every line whole";
+    const fake::CommandResult resumed = fake::run_command(
+        "cd " + GetParam().folder + " && " + binary + go_on.substr(go_on.find(' ')) + " 2>&1");
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    // A shard's note names its file.
+    std::string expected = report_of(uninterrupted);
+    if (const std::size_t at = expected.find(long_file); at != std::string::npos)
+        expected.replace(at, long_file.size(), results);
+    EXPECT_EQ(report_of(resumed), expected);
+    EXPECT_TRUE(fake::file_text(results) == fake::file_text(long_file));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SeriesContract, testing::ValuesIn(kinds),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace vx
