@@ -1,6 +1,6 @@
 // Records a battle of two arbitrary robot programs, under arbitrary names and a configuration's
 // name made of arbitrary bytes, as a replay and its page: every line of the replay is JSON that
-// reads back, the compressed replay inflates to those lines, and the page is filled in.
+// reads back, the compressed replay inflates to those lines, and the page carries it.
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -15,6 +15,7 @@
 #include "replay/gzip.h"
 #include "replay/replay_recorder.h"
 #include "series/play.h"
+#include "web/page_text.h"
 #include "web/replay_page.h"
 
 namespace {
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string compressed = vx::gzip(recorder.lines());
     check(vx::gunzip(compressed) == recorder.lines());
     const std::string page = vx::replay_page(compressed, recorder.title());
-    check(page.find("{{replay}}") == std::string::npos &&
-          page.find("{{title}}") == std::string::npos);
+    check(page.starts_with("<!DOCTYPE html>") &&
+          page.find(vx::base64(compressed)) != std::string::npos);
     return 0;
 }

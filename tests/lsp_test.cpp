@@ -517,8 +517,11 @@ TEST(LspServer, RefusesRequestsBeforeInitializeAndEndsOneWithoutShutdown) {
     LspClient client;
     client.request(1, "textDocument/hover", json::object());
     EXPECT_EQ(client.receive()["error"]["code"], -32002);
-    client.send_text("{not json");
-    EXPECT_EQ(client.receive()["error"]["code"], -32700);
+    // Broken text, and a number beyond a double, are refused alike.
+    for (const char* body : {"{not json", R"({"jsonrpc":"2.0","id":1e400})"}) {
+        client.send_text(body);
+        EXPECT_EQ(client.receive()["error"]["code"], -32700) << body;
+    }
     client.notify("exit", nullptr);
     EXPECT_EQ(client.finish(), 1);
 }

@@ -125,7 +125,8 @@ class Server {
         json message;
         try {
             message = json::parse(body);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
+            // Broken text, or a number beyond what a double holds (1e400).
             reply_error(nullptr, parse_error, e.what());
             return;
         }
