@@ -20,7 +20,7 @@ const std::string name = "fuzz.jsonl";
 
 std::unique_ptr<vx::SeriesKind> kind_of(const vx::RunHeader& header) {
     if (header.league) return vx::merged_league(header, name);
-    if (header.compare) return vx::merged_comparison(header);
+    if (header.compare) return vx::merged_comparison(header, name);
     return vx::merged_batch(header);
 }
 
