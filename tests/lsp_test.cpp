@@ -223,6 +223,7 @@ TEST(LspFraming, RefusesFramesTooLongOrTooDeepAndReadsOn) {
         {framed(nested(100'000)), too_deep},
         {framed(nested(63)), ""},  // 64 levels with the object around it
         {framed(nested(64)), too_deep},
+        {framed("]]]]]" + nested(64)), too_deep},  // closers before do not make room
         {framed("[\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\\\"\"]"), ""},
     };
     for (const Case& c : cases) {

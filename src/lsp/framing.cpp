@@ -98,7 +98,7 @@ bool nests_deeper_than(std::string_view text, int limit) {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
+        } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
     }
