@@ -120,6 +120,30 @@ TEST_P(SeriesContract, AResumedRunEndsAsOneNeverStopped) {
     }
 }
 
+// A compressed file goes on too: what it keeps is compressed anew beside it, and the new lines
+// follow; a file whose writer was killed before its trailer keeps what it holds.
+TEST_P(SeriesContract, ACompressedResultsFileGoesOnAsAPlainOneDoes) {
+    const std::string results = dir_.path() + "/r.jsonl.gz";
+    const std::size_t all = GetParam().matches + 2;
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{9}, all - 1}) {
+        for (const bool trailer : {true, false}) {
+            dir_.write("cut.jsonl", first_lines(whole_text_, lines, 50));
+            // gzip's own file, or the same cut before its trailer (a killed writer's).
+            const std::string made = trailer ? "gzip -c cut.jsonl >r.jsonl.gz"
+                                             : "gzip -c cut.jsonl | head -c -8 >r.jsonl.gz";
+            ASSERT_EQ(fake::run_command("cd " + dir_.path() + " && " + made).status, 0);
+            const fake::CommandResult resumed = play(
+                GetParam(), "--resume --jobs 8 --results " + results + " " + GetParam().series);
+            const std::string where = std::to_string(lines) + (trailer ? "" : " without trailer");
+            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
+            EXPECT_EQ(report_of(resumed), report_of(whole_)) << where;
+            EXPECT_TRUE(fake::run_command("zcat " + results).output == whole_text_) << where;
+            EXPECT_EQ(fake::run_command("ls " + dir_.path() + " | grep -c part").output, "0\n")
+                << "nothing left beside it";
+        }
+    }
+}
+
 TEST_P(SeriesContract, AStopBySignalKeepsWholeLinesAndSaysTheCommandThatGoesOn) {
     const std::string series = "--seed 5 --jobs 2 --results ";
     const std::string long_file = dir_.path() + "/long.jsonl";

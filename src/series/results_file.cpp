@@ -343,45 +343,45 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
     return "the settings differ";
 }
 
-RunHeader read_results(std::istream& in, const std::string& name,
-                       const std::function<void(const MatchRecord&)>& on_match,
-                       const std::function<void(const RunHeader&)>& on_header) {
-    std::string text;
-    std::uint64_t line_number = 0;
-    // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
-    std::vector<char> buffer(longest_results_line + 1);
-    const auto next_line = [&]() -> bool {
-        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 && in.eof()) return false;
-        ++line_number;
-        if (in.fail() && !in.eof()) {
-            throw ResultsError(name, line_number,
-                               "longer than " + std::to_string(longest_results_line) +
-                                   " bytes, more than any results line");
-        }
-        text.assign(buffer.data(),
-                    in.eof() ? got : got - 1);  // the line end is counted, not stored
-        return true;
-    };
-    if (!next_line()) throw ResultsError(name, 1, "empty: no header line");
-    const RunHeader header =
-        header_of(LineReader(name, line_number), parse_line(LineReader(name, line_number), text));
-    if (on_header) on_header(header);
-    const std::uint64_t expected = header.shard.size(header.matches);
+ResultsReader::ResultsReader(std::istream& in, std::string name)
+    : in_(in), name_(std::move(name)), buffer_(longest_results_line + 1) {}
+
+bool ResultsReader::next_line() {
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got == 0 && in_.eof()) return false;
+    ++line_number_;
+    if (in_.fail() && !in_.eof()) {
+        throw ResultsError(name_, line_number_,
+                           "longer than " + std::to_string(longest_results_line) +
+                               " bytes, more than any results line");
+    }
+    text_.assign(buffer_.data(), in_.eof() ? got : got - 1);  // the line end is counted, not stored
+    return true;
+}
+
+const RunHeader& ResultsReader::read_header() {
+    if (!next_line()) throw ResultsError(name_, 1, "empty: no header line");
+    header_ = header_of(LineReader(name_, line_number_),
+                        parse_line(LineReader(name_, line_number_), text_));
+    return header_;
+}
+
+void ResultsReader::read_matches(const std::function<void(const MatchRecord&)>& on_match) {
+    const std::uint64_t expected = header_.shard.size(header_.matches);
     std::uint64_t matches = 0;
     for (;;) {
         if (!next_line()) {
-            throw ResultsError(name, line_number,
+            throw ResultsError(name_, line_number_,
                                "cut short: the end line is missing after " +
                                    std::to_string(matches) + " of " + std::to_string(expected) +
                                    " matches");
         }
-        const LineReader reader(name, line_number);
-        const json line = parse_line(reader, text);
+        const LineReader reader(name_, line_number_);
+        const json line = parse_line(reader, text_);
         if (reader.text(line, "type") == "end") {
             // A comparison ends at its verdict, which may come before its last match.
-            const bool complete = matches == expected || header.compare;
+            const bool complete = matches == expected || header_.compare;
             if (reader.number(line, "matches") != matches || !complete) {
                 reader.fail("the end line after " + std::to_string(matches) + " of " +
                             std::to_string(expected) + " matches");
@@ -390,15 +390,24 @@ RunHeader read_results(std::istream& in, const std::string& name,
         }
         if (matches == expected) reader.fail("more matches than the shard has");
         const MatchRecord record =
-            match_of(reader, line, header, header.shard.first() + matches * header.shard.count);
+            match_of(reader, line, header_, header_.shard.first() + matches * header_.shard.count);
         try {
             on_match(record);
         } catch (const MatchRefused& refused) {
-            throw ResultsError(name, line_number, refused.what());
+            throw ResultsError(name_, line_number_, refused.what());
         }
         ++matches;
     }
-    if (next_line()) throw ResultsError(name, line_number, "a line after the end line");
+    if (next_line()) throw ResultsError(name_, line_number_, "a line after the end line");
+}
+
+RunHeader read_results(std::istream& in, const std::string& name,
+                       const std::function<void(const MatchRecord&)>& on_match,
+                       const std::function<void(const RunHeader&)>& on_header) {
+    ResultsReader reader(in, name);
+    const RunHeader header = reader.read_header();
+    if (on_header) on_header(header);
+    reader.read_matches(on_match);
     return header;
 }
 

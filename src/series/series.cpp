@@ -140,13 +140,21 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
         const RunHeader whole = merge_shards(
             sources,
             [&](const RunHeader& header, const std::string& file) { kind = kind_of(header, file); },
-            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); });
+            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); },
+            [&](const std::string& fault) {
+                output.errors << "varkonix: " << caret_form(fault) << '\n';
+                output.errors.flush();
+            });
         ReportPageFile page(report_html, output.console);
         if (!page.open(output.errors)) return failure_status;
         print_banner(output.console);
         const int status = kind->end({page, output, whole.matches, Shard{}, ""});
         output.console.flush();
         return status;
+    } catch (const MergeFailed& failed) {
+        if (const std::string again = failed.again_text(); !again.empty())
+            output.errors << "varkonix: " << again << '\n';
+        return failure_status;
     } catch (const ResultsError& e) {
         output.errors << "varkonix: " << caret_form(e.what()) << '\n';
         return failure_status;
