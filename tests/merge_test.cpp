@@ -115,6 +115,12 @@ TEST(Merge, CompressedShardsMergeLikePlainOnes) {
     EXPECT_EQ(merge_results(shards.sources).tally, whole);
 }
 
+// The file with another fingerprint under the same build's name.
+std::string same_build_other_engine(std::string file) {
+    const std::string fingerprint = "\"fingerprint\":\"00000000000000f1\"";
+    return file.replace(file.find(fingerprint), fingerprint.size(), "\"fingerprint\":\"ffff\"");
+}
+
 TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
     struct Case {
         const char* what;
@@ -140,7 +146,15 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
         {"another_engine",
          {{"here", shard_file({1, 2})}, {"there", shard_file({2, 2}, nullptr, 5, "ffff")}},
          "there:1: played by an engine that computes otherwise than the one of here (fingerprint "
-         "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1)"},
+         "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1): play every "
+         "shard with the same build on alike machines"},
+        // As a shard played before a change of the engine.
+        {"another_engine_of_the_same_build",
+         {{"here", shard_file({1, 2})}, {"older", same_build_other_engine(shard_file({2, 2}))}},
+         "older:1: played by an engine that computes otherwise than the one of here (fingerprint "
+         "ffff, build of 00000000000000f1; against 00000000000000f1, build of 00000000000000f1): "
+         "the builds have the same name, so one of the programs is older or was compiled "
+         "otherwise: play every shard with the same program"},
         {"gzip_without_its_trailer",
          {{"s1", shard_file({1, 2})},
           {"s2.gz", gzipped(shard_file({2, 2})).substr(0, gzipped(shard_file({2, 2})).size() - 8)}},
@@ -240,6 +254,13 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
     std::ostringstream missing;
     EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, std::cin, w2.console, missing), 1);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+    // A file that cannot be read is said at once, and the merge names its shard with the others.
+    std::ostringstream unreadable;
+    EXPECT_EQ(run_merge({s1, dir.path() + "/s2.gone"}, std::cin, w2.console, unreadable), 1);
+    EXPECT_EQ(unreadable.str(), "varkonix: cannot read " + dir.path() +
+                                    "/s2.gone: No such file or directory\n"
+                                    "varkonix: --merge: shard 2 of 2 is missing\n"
+                                    "varkonix: --merge: shards to play again: 2 of 2\n");
 }
 
 std::string file_text(const std::string& path) {

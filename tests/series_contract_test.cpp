@@ -30,9 +30,9 @@ const Kind kinds[] = {
      "--batch --matches 3000 tournament.cfg", 40},
     {"league", cycle, "--league --pool . --rounds 4 zero.cfg",
      "--league --pool . --rounds 300 zero.cfg", 36},
-    // Decided in 22 rounds of 12 matches; a shard of two plays all its matches.
+    // Decided in 16 rounds of 12 matches; a shard of two plays all its matches.
     {"comparison", cycle, "--compare Sniper.VX ../Pacifist.VX --max-matches 1200 rivals.cfg",
-     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 264},
+     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 192},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {

@@ -17,6 +17,7 @@
 #include "platform/gzip_stream.h"
 #include "platform/text_file.h"
 #include "series/results_file.h"
+#include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"
 #include "support/usage_error.h"
@@ -77,10 +78,11 @@ int refusal(const std::string& file) {
 
 }  // namespace
 
-std::optional<FileError> open_results(const std::vector<std::string>& files,
-                                      std::istream& standard_input,
-                                      std::vector<std::ifstream>& streams,
-                                      std::vector<ResultsSource>& sources) {
+std::vector<FileError> open_results(const std::vector<std::string>& files,
+                                    std::istream& standard_input,
+                                    std::vector<std::ifstream>& streams,
+                                    std::vector<ResultsSource>& sources) {
+    std::vector<FileError> unreadable;
     streams.reserve(files.size());  // the sources point into it
     for (const std::string& file : files) {
         if (file == "-") {
@@ -93,10 +95,13 @@ std::optional<FileError> open_results(const std::vector<std::string>& files,
             streams.back().open(file);
             if (!streams.back()) error = errno;
         }
-        if (error != 0) return FileError(file, error);
+        if (error != 0) {
+            unreadable.emplace_back(file, error);
+            continue;
+        }
         sources.push_back({file, streams.back()});
     }
-    return std::nullopt;
+    return unreadable;
 }
 
 MergeFailed::MergeFailed(const std::string& first_fault, std::vector<std::uint64_t> again,
@@ -130,12 +135,18 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
                 whole = *header;
                 on_first(*whole, source.name);
             } else if (header->fingerprint != whole->fingerprint) {
+                // Builds of one name that compute otherwise: a program from before a change of
+                // the engine, or one compiled with other options.
+                const std::string advice =
+                    header->build == whole->build
+                        ? "the builds have the same name, so one of the programs is older or was "
+                          "compiled otherwise: play every shard with the same program"
+                        : "play every shard with the same build on alike machines";
                 throw ResultsError(source.name, 1,
                                    "played by an engine that computes otherwise than the one of " +
                                        seen.begin()->second + " (fingerprint " +
                                        header->fingerprint + ", " + header->build + "; against " +
-                                       whole->fingerprint + ", " + whole->build +
-                                       "): play every shard with the same build on alike machines");
+                                       whole->fingerprint + ", " + whole->build + "): " + advice);
             } else if (!whole->same_run(*header)) {
                 throw ResultsError(source.name, 1,
                                    "a shard of another run than " + seen.begin()->second + " (" +
@@ -161,14 +172,17 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
     // Said at once: the merge will fail, whatever the shards hold.
     for (const std::string& fault : faults)
         on_fault(fault);
-    // Then every shard's matches; a broken shard does not hide the others'.
+    // Then every shard's matches, each read on every core; a broken shard does not hide the
+    // others'.
+    const unsigned threads = default_jobs();
     std::vector<std::uint64_t> again = missing;
     for (const std::unique_ptr<ShardReader>& shard : shards) {
         if (!shard->shard) continue;  // not a shard of this run
         try {
             shard->read([&] {
                 shard->lines.read_matches(
-                    [&](const MatchRecord& record) { on_match(record, shard->lines.name()); });
+                    [&](const MatchRecord& record) { on_match(record, shard->lines.name()); },
+                    threads);
             });
         } catch (const ResultsError& e) {
             faults.push_back(e.what());

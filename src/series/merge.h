@@ -51,13 +51,14 @@ using ShardFault = std::function<void(const std::string& fault)>;
 RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
                        const ShardMatch& on_match, const ShardFault& on_fault);
 
-// Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: its
-// sources in order, or the first that cannot be read to its end (a directory or a device that
-// never ends is refused as the configuration is; a regular file and a pipe can be read).
-std::optional<FileError> open_results(const std::vector<std::string>& files,
-                                      std::istream& standard_input,
-                                      std::vector<std::ifstream>& streams,
-                                      std::vector<ResultsSource>& sources);
+// Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: the
+// sources of those that can be read to their end, in order; returns those that cannot (a
+// directory or a device that never ends is refused as the configuration is; a regular file and
+// a pipe can be read).
+std::vector<FileError> open_results(const std::vector<std::string>& files,
+                                    std::istream& standard_input,
+                                    std::vector<std::ifstream>& streams,
+                                    std::vector<ResultsSource>& sources);
 
 // The usage error of a --report-html page that would overwrite one of the results `files`.
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,

@@ -94,9 +94,11 @@ class ResultsReader {
     ResultsReader(std::istream& in, std::string name);
     const std::string& name() const { return name_; }
     const RunHeader& read_header();
-    // Every match, after the header, handed to `on_match`; a MatchRefused it throws is reported
-    // at the match's line.
-    void read_matches(const std::function<void(const MatchRecord&)>& on_match);
+    // Every match, after the header, handed to `on_match` in the order of the file; a
+    // MatchRefused it throws is reported at the match's line. With `threads` above 1 the lines
+    // are read on that many threads besides this one, with the same results and faults.
+    void read_matches(const std::function<void(const MatchRecord&)>& on_match,
+                      unsigned threads = 1);
 
   private:
     bool next_line();
