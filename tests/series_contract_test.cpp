@@ -97,6 +97,22 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }
 
+// The README's recipe for one host: GNU parallel plays the shards, the merge reads them all.
+TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
+    if (fake::run_command("command -v parallel >/dev/null").status != 0) {
+        GTEST_SKIP() << "GNU parallel is not installed";
+    }
+    const fake::CommandResult played = fake::run_command(
+        "cd " + GetParam().folder + " && parallel --will-cite -j 4 " + binary +
+        " --seed 5 --jobs 2 --shard {}/4 --results " + dir_.path() + "/shard{}.jsonl.gz " +
+        GetParam().series + " '>/dev/null' '2>&1' ::: 1 2 3 4");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const fake::CommandResult merged =
+        fake::run_command(binary + " --merge " + dir_.path() + "/shard*.jsonl.gz 2>&1");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(report_of(merged), report_of(whole_));
+}
+
 TEST_P(SeriesContract, AResumedRunEndsAsOneNeverStopped) {
     const std::string results = dir_.path() + "/r.jsonl";
     const std::size_t all = GetParam().matches + 2;  // the header and the end line
