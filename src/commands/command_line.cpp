@@ -218,8 +218,13 @@ void add_league_options(CLI::App& app, Given& o) {
         ->type_name("P");
     for (auto [name, into] : {std::pair{"--melee-margin", &o.melee_margin},
                               std::pair{"--duel-margin", &o.duel_margin}}) {
+        // The bindings captured by copy under names of their own: clang before 16 cannot capture
+        // a structured binding.
         app.add_option_function<std::string>(
-               name, [name, into](const std::string& text) { parse_margin(name, text, *into); },
+               name,
+               [name = name, into = into](const std::string& text) {
+                   parse_margin(name, text, *into);
+               },
                "--margin for one format of --compare alone")
             ->type_name("P");
     }
