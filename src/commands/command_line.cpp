@@ -573,6 +573,9 @@ constexpr HillVerb hill_verbs[] = {
      " FILE"},
     {"serve", HillCommand::Verb::serve, "serve the hill's pages and API, playing as robots come",
      ""},
+    {"worker-token", HillCommand::Verb::worker_token,
+     "make a worker NAME and print its token, shown once", " NAME"},
+    {"work", HillCommand::Verb::work, "play a hill's missing matches for its server at URL", ""},
 };
 
 // "Usage: varkonix hill add [OPTIONS] DIR ROBOT.VX..."
@@ -581,8 +584,8 @@ class HillUsage : public CLI::Formatter {
     std::string make_usage(const CLI::App* app, std::string) const override {
         for (const HillVerb& v : hill_verbs) {
             if (app->get_name() == v.word)
-                return std::string("Usage: varkonix hill ") + v.word + " [OPTIONS] DIR" +
-                       v.arguments + "\n";
+                return std::string("Usage: varkonix hill ") + v.word + " [OPTIONS] " +
+                       (v.verb == HillCommand::Verb::work ? "URL" : "DIR") + v.arguments + "\n";
         }
         return "Usage: varkonix hill VERB [OPTIONS] DIR ...\n";
     }
@@ -603,6 +606,9 @@ void add_hill_arguments(CLI::App& verb, HillCommand::Verb which, HillCommand& c)
             break;
         case Verb::remove:
             verb.add_option("NAME", c.arguments, "the robot's name")->expected(1)->required();
+            break;
+        case Verb::worker_token:
+            verb.add_option("NAME", c.arguments, "the worker's name")->expected(1)->required();
             break;
         case Verb::exported:
         case Verb::backup:
@@ -638,12 +644,28 @@ void add_hill_options(CLI::App& verb, HillCommand::Verb which, HillCommand& c, G
         verb.add_option("--report-html", c.report_html, "the report as a web page with plots too")
             ->type_name("FILE")
             ->check(not_empty);
-    if (which == Verb::run || which == Verb::serve)
+    if (which == Verb::run || which == Verb::serve || which == Verb::work)
         add_number<unsigned>(verb, "--jobs", o.jobs, which == Verb::serve ? 0 : 1, 1024,
                              "threads that play (default: one per core)");
-    if (which == Verb::serve)
+    if (which == Verb::serve) {
         verb.add_option("--listen", c.listen, "address and port (default: 127.0.0.1:8080)")
             ->type_name("HOST:PORT");
+        verb.add_option("--lease-seconds", c.lease_seconds,
+                        "a worker's block not posted by then is lent again (default: 300)")
+            ->check(CLI::Range(1u, 86400u))
+            ->type_name("N");
+        verb.add_option("--checked-blocks", c.checked_blocks,
+                        "a worker's first blocks, played again whole (default: 2)")
+            ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1000000}))
+            ->type_name("N");
+        verb.add_option("--check-share", c.check_share,
+                        "then this share of its results is played again (default: 0.1)")
+            ->check(CLI::Range(0.0, 1.0))
+            ->type_name("F");
+    }
+    if (which == Verb::work)
+        verb.add_option("--token", c.token, "the worker's token (default: $VARKONIX_WORKER_TOKEN)")
+            ->type_name("T");
 }
 
 // `varkonix hill VERB DIR ...`.
@@ -660,7 +682,15 @@ CommandLine parse_hill_command_line(const std::vector<std::string>& args, std::o
     for (const HillVerb& v : hill_verbs) {
         CLI::App* verb = app.add_subcommand(v.word, v.help);
         verb->set_help_flag("--help", "print this help and exit");
-        verb->add_option("DIR", command.folder, "the hill's folder")->required()->check(not_empty);
+        if (v.verb == HillCommand::Verb::work) {
+            verb->add_option("URL", command.folder, "the hill server, http://HOST:PORT")
+                ->required()
+                ->check(not_empty);
+        } else {
+            verb->add_option("DIR", command.folder, "the hill's folder")
+                ->required()
+                ->check(not_empty);
+        }
         add_hill_arguments(*verb, v.verb, command);
         add_hill_options(*verb, v.verb, command, given);
         verb->callback([&command, v] { command.verb = v.verb; });

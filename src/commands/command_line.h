@@ -36,16 +36,33 @@ using WatchCommand = WatchRequest;
 
 // `varkonix hill VERB DIR ...`: a hill of everybody's robots held in folder DIR.
 struct HillCommand {
-    enum class Verb { init, add, remove, run, standings, exported, backup, serve };
+    enum class Verb {
+        init,
+        add,
+        remove,
+        run,
+        standings,
+        exported,
+        backup,
+        serve,
+        worker_token,
+        work
+    };
     Verb verb = Verb::standings;
-    std::string folder;
-    // init: the configuration; add: robot files; remove: the robot's name; export and backup:
-    // the file written.
+    std::string folder;  // work: the hill server's URL
+    // worker-token: the worker's name; init: the configuration; add: robot files; remove: the
+    // robot's name; export and backup: the file written.
     std::vector<std::string> arguments;
     std::optional<std::string> author;
     std::optional<std::string> report_html;
     unsigned jobs = 1;
     std::string listen = "127.0.0.1:8080";
+    // serve: how long a worker's lease lasts, and how much of workers' results is played again.
+    unsigned lease_seconds = 300;
+    std::uint64_t checked_blocks = 2;
+    double check_share = 0.1;
+    // work: the hill's address (in `folder`) and the worker's token.
+    std::optional<std::string> token;
     // The hill's settings, fixed by init.
     std::uint64_t seed = 0;
     std::optional<int> field;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include "hill/hill_play.h"
 #include "hill/hill_server.h"
 #include "hill/hill_store.h"
+#include "hill/hill_worker.h"
+#include "hill/hill_workers.h"
 #include "hill/submission.h"
 #include "league/league.h"
 #include "platform/console.h"
@@ -156,8 +159,21 @@ void backup_hill(const HillCommand& c, HillStore& store, StandardStreams& io) {
     say(io, "The hill is copied to " + file + ".");
 }
 
+int work(const HillCommand& c) {
+    WorkOptions options{c.folder, c.token.value_or(""), c.jobs};
+    if (options.token.empty()) {
+        if (const char* t = std::getenv("VARKONIX_WORKER_TOKEN")) options.token = t;
+    }
+    if (options.token.empty())
+        throw UsageError("hill work needs the worker's token: --token T or VARKONIX_WORKER_TOKEN");
+    if (!c.folder.starts_with("http://") && !c.folder.starts_with("https://"))
+        throw UsageError(c.folder + " is no hill server's URL (http://HOST:PORT)");
+    return work_for_hill(options, isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr, std::cerr);
+}
+
 int run_verb(const HillCommand& c, StandardStreams& io) {
     if (c.verb == Verb::init) return init_hill(c, io);
+    if (c.verb == Verb::work) return work(c);
     HillStore store(c.folder, engine_identity().fingerprint);
     switch (c.verb) {
         case Verb::add:
@@ -184,8 +200,16 @@ int run_verb(const HillCommand& c, StandardStreams& io) {
             backup_hill(c, store, io);
             return success_status;
         case Verb::serve:
-            return serve_hill(store, {c.folder, c.listen, c.jobs}, std::cerr);
+            return serve_hill(
+                store,
+                {c.folder, c.listen, c.jobs, c.lease_seconds, c.checked_blocks, c.check_share},
+                std::cerr);
+        case Verb::worker_token:
+            // The token alone on standard output, for a script to keep; only its hash stays.
+            say(io, WorkerLedger(store.database()).add_worker(c.arguments.at(0)));
+            return success_status;
         case Verb::init:
+        case Verb::work:
             break;
     }
     return success_status;

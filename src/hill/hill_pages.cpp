@@ -135,6 +135,21 @@ field('submit').addEventListener('submit', async (event) => {
     return page("Submit a robot", body);
 }
 
+std::string workers_page(const std::vector<HillWorker>& workers) {
+    if (workers.empty())
+        return page("Workers", "<p>No worker is lent to the hill: the server plays alone.</p>");
+    std::string rows;
+    for (const HillWorker& w : workers)
+        rows += "<tr><td>" + html_escaped(w.name) + "</td><td>" + std::to_string(w.played) +
+                "</td><td>" + std::to_string(w.checked) + "</td><td>" +
+                html_escaped(w.refused.empty() ? "no" : "refused: " + w.refused) + "</td><td>" +
+                html_escaped(w.last_seen.empty() ? "never" : w.last_seen) + "</td></tr>";
+    return page("Workers",
+                "<table id=\"workers\"><tr><th>Worker</th><th>Matches played</th>"
+                "<th>Checked</th><th>Refused</th><th>Last seen</th></tr>" +
+                    rows + "</table>");
+}
+
 std::string settings_page(const HillSettings& s) {
     const std::pair<const char*, std::string> rows[] = {
         {"seed", std::to_string(s.seed)},

@@ -6,6 +6,7 @@
 
 #include "hill/hill_league.h"
 #include "hill/hill_store.h"
+#include "hill/hill_workers.h"
 
 namespace vx {
 
@@ -37,6 +38,8 @@ std::string empty_hill_page(const std::vector<HillRobot>& robots, const HillStat
 std::string robot_page(const RobotView& robot);
 std::string submit_page();
 std::string settings_page(const HillSettings& settings);
+// The machines lent to the hill: what each played, how much of it was checked, which are refused.
+std::string workers_page(const std::vector<HillWorker>& workers);
 // "About 3 minutes" for the matches still to play at the rate given; "" when not known.
 std::string time_left_text(const HillStatus& status);
 

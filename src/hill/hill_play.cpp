@@ -30,7 +30,10 @@ struct HillBattle {
 };
 
 std::unique_ptr<HillBattle> hill_battle(const HillStore& store) {
-    const HillSettings& s = store.settings();
+    return hill_battle(store.settings());
+}
+
+std::unique_ptr<HillBattle> hill_battle(const HillSettings& s) {
     auto battle = std::make_unique<HillBattle>(s.seed);
     Game& game = battle->game;
     game.settings.graphics_on = false;
@@ -153,6 +156,29 @@ std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop
                [&kind](const MatchRecord& record) { return kind.take(record); });
     kind.flush();
     return kind.taken();
+}
+
+std::uint64_t play_seated(const HillSettings& settings, const std::vector<SeatedMatch>& matches,
+                          unsigned jobs, std::stop_token stop,
+                          const std::function<void(std::uint64_t, const std::string&)>& take) {
+    const std::unique_ptr<HillBattle> battle = hill_battle(settings);
+    RunPlan plan;
+    plan.matches = matches.size();
+    plan.jobs = jobs;
+    plan.stop = std::move(stop);
+    // Match k of the run is the k-th given, on the hill's stream of its number.
+    plan.arrange = [&matches](Game& game, std::uint64_t k) {
+        const SeatedMatch& m = matches[k - 1];
+        game.robot_count = static_cast<std::int16_t>(m.seats.size());
+        for (std::size_t s = 0; s < m.seats.size(); ++s)
+            game.robot(static_cast<int>(s + 1)) = *m.seats[s];
+        return m.number;
+    };
+    return play_in_parallel(battle->game, settings.seed, plan, [&](const MatchRecord& played) {
+        MatchRecord record = played;
+        record.number = matches[played.number - 1].number;
+        take(record.number, stored_result(record));
+    });
 }
 
 std::optional<HillReplay> replay_match(HillStore& store, std::uint64_t number) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "series/series.h"
 
@@ -12,10 +14,13 @@ namespace vx {
 
 class HillStore;
 struct Game;
+struct HillSettings;
+struct Robot;
 
 // The silent battle a hill's matches are played on: the hill's settings, no robots yet.
 struct HillBattle;
 std::unique_ptr<HillBattle> hill_battle(const HillStore& store);
+std::unique_ptr<HillBattle> hill_battle(const HillSettings& settings);
 const Game& battle_of(const HillBattle& battle);
 
 // `hill run`: plays every match of the hill still to play on `jobs` threads, with the progress
@@ -26,6 +31,19 @@ int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output);
 // One pass over the matches missing now, for a server playing in the background: stops early
 // when `stop` is requested. Returns how many results were stored.
 std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop);
+
+// A match of a hill with the programs in its seats, for a player away from the database (a
+// worker, or the server checking one).
+struct SeatedMatch {
+    std::uint64_t number = 0;
+    std::vector<const Robot*> seats;
+};
+// Plays `matches` on `jobs` threads exactly as the hill plays them, handing each match's number
+// and its result as the hill stores it to `take`, in order, until `stop` is requested. Returns
+// how many were handed over.
+std::uint64_t play_seated(const HillSettings& settings, const std::vector<SeatedMatch>& matches,
+                          unsigned jobs, std::stop_token stop,
+                          const std::function<void(std::uint64_t, const std::string&)>& take);
 
 // Match `number` of the hill played again with a replay recorder: the replay file
 // (gzip-compressed) and its title; none for a number the hill has not drawn.

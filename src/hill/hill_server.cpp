@@ -20,9 +20,11 @@
 #include "hill/stored_result.h"
 #include "hill/submission.h"
 #include "hill/tokens.h"
+#include "hill/worker_desk.h"
 #include "platform/stop_signals.h"
 #include "series/fingerprint.h"
 #include "series/match_line.h"
+#include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/text.h"
 #include "web/replay_page.h"
@@ -117,7 +119,11 @@ json interval_json(const Interval& i) {
 class HillService {
   public:
     HillService(HillStore& store, const ServeOptions& options, std::ostream& log)
-        : store_(store), options_(options), log_(log) {}
+        : store_(store),
+          options_(options),
+          log_(log),
+          desk_(options.folder, policy_of(options), [this](const std::string& t) { log_line(t); }) {
+    }
 
     void routes(httplib::Server& server);
     // Plays what is missing until `stop`; woken early by every change.
@@ -130,6 +136,8 @@ class HillService {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             try {
                 handler(req, res);
+            } catch (const DeskRefusal& r) {
+                send_json(res, r.status, {{"error", r.error}});
             } catch (const Refusal& r) {
                 json body = {{"error", r.error}};
                 if (!r.diagnostics.empty()) body["diagnostics"] = r.diagnostics;
@@ -186,6 +194,15 @@ class HillService {
     void replay(const httplib::Request& req, httplib::Response& res, bool as_page);
     void front_page(httplib::Response& res);
     RobotView robot_view(const std::string& name);
+    void worker_routes(httplib::Server& server);
+    static WorkerPolicy policy_of(const ServeOptions& options) {
+        WorkerPolicy p;
+        p.lease_timeout = std::chrono::seconds(options.lease_seconds);
+        p.checked_blocks = options.checked_blocks;
+        p.check_share = options.check_share;
+        p.check_jobs = std::max(1u, default_jobs() / 2);
+        return p;
+    }
 
     HillStore& store_;
     ServeOptions options_;
@@ -201,7 +218,48 @@ class HillService {
     std::atomic<double> rate_{0};
     std::uint64_t own_changes_ = 0;  // made through this server, under db_mutex_
     Snapshot snapshot_{"", 1, {}, {}, std::nullopt, {}, {}};
+    WorkerDesk desk_;
 };
+
+json workers_json(const std::vector<HillWorker>& workers) {
+    json all = json::array();
+    for (const HillWorker& w : workers)
+        all.push_back({{"name", w.name},
+                       {"played", w.played},
+                       {"checked", w.checked},
+                       {"refused", w.refused.empty() ? json(nullptr) : json(w.refused)},
+                       {"last_seen", w.last_seen.empty() ? json(nullptr) : json(w.last_seen)}});
+    return {{"workers", all}};
+}
+
+// Workers speak with their token, not from a page: no limit per address, as a club's machines
+// may share one.
+void HillService::worker_routes(httplib::Server& server) {
+    server.Post("/api/leases", guarded([this](const auto& req, auto& res) {
+                    send_json(res, 200, desk_.lend(bearer_token(req), json_body(req)));
+                }));
+    server.Delete(R"(/api/leases/(\d+))", guarded([this](const auto& req, auto& res) {
+                      desk_.give_back(bearer_token(req), match_number(req));
+                      send_json(res, 200, {{"given_back", match_number(req)}});
+                  }));
+    server.Post("/api/results", guarded([this](const auto& req, auto& res) {
+                    const json answer = desk_.post(bearer_token(req), json_body(req));
+                    if (answer["stored"].get<std::uint64_t>() > 0) wake();
+                    send_json(res, 200, answer);
+                }));
+    server.Get(
+        R"(/api/programs/([0-9a-f]+))", guarded([this](const auto& req, auto& res) {
+            const std::optional<HillRobot> r = desk_.program(req.matches[1]);
+            if (!r) throw Refusal{404, "no program " + std::string(req.matches[1]), {}};
+            send_json(res, 200, {{"hash", r->hash}, {"name", r->name}, {"source", r->source}});
+        }));
+    server.Get("/api/workers", guarded([this](const auto&, auto& res) {
+                   send_json(res, 200, workers_json(desk_.workers()));
+               }));
+    server.Get("/workers", guarded([this](const auto&, auto& res) {
+                   send_page(res, workers_page(desk_.workers()));
+               }));
+}
 
 void HillService::routes(httplib::Server& server) {
     server.Get("/", guarded([this](const auto&, auto& res) { front_page(res); }));
@@ -240,6 +298,7 @@ void HillService::routes(httplib::Server& server) {
                               {"fingerprint", s.fingerprint},
                               {"build", s.build}});
                }));
+    worker_routes(server);
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                 {"X-Frame-Options", "DENY"},
                                 {"Referrer-Policy", "no-referrer"}});

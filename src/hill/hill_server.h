@@ -13,6 +13,11 @@ struct ServeOptions {
     std::string folder;
     std::string listen;  // HOST:PORT; port 0 takes a free one
     unsigned jobs = 1;   // threads playing in the background; 0: none
+    // Workers on other machines: how long a lease lasts, and how much of their work is played
+    // again.
+    unsigned lease_seconds = 300;
+    std::uint64_t checked_blocks = 2;
+    double check_share = 0.1;
 };
 
 // What one author or one address may do.

@@ -108,6 +108,10 @@ std::optional<std::string> Database::text_of(std::string_view sql) {
     return query.text(0);
 }
 
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
+
 void Database::backup_to(const std::string& path) {
     sqlite3* copy = nullptr;
     if (sqlite3_open_v2(path.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=

@@ -58,6 +58,8 @@ class Database {
     Statement prepare(std::string_view sql) { return Statement(db_, sql); }
     // The one value of a query, none when it gives no row.
     std::optional<std::string> text_of(std::string_view sql);
+    // Rows the last statement changed.
+    int changes() const;
     // Copies the whole database to `path` while others may write, by SQLite's online backup.
     void backup_to(const std::string& path);
 

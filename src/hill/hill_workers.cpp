@@ -1,0 +1,164 @@
+#include "hill/hill_workers.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "hill/hill_store.h"
+#include "hill/sqlite_db.h"
+#include "hill/tokens.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* worker_schema = R"(
+CREATE TABLE IF NOT EXISTS workers(id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE COLLATE NOCASE, token_hash TEXT NOT NULL UNIQUE,
+    created TEXT NOT NULL, played INTEGER NOT NULL DEFAULT 0,
+    checked INTEGER NOT NULL DEFAULT 0, blocks INTEGER NOT NULL DEFAULT 0, refused TEXT,
+    last_seen TEXT);
+CREATE TABLE IF NOT EXISTS posted(number INTEGER PRIMARY KEY, worker INTEGER NOT NULL,
+    checked INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS posted_by ON posted(worker, checked);
+)";
+
+constexpr const char* worker_columns =
+    "SELECT id, name, token_hash, created, played, checked, blocks, COALESCE(refused, ''), "
+    "COALESCE(last_seen, '') FROM workers ";
+
+HillWorker worker_of(const Statement& row) {
+    return {row.integer(0),
+            row.text(1),
+            row.text(2),
+            row.text(3),
+            static_cast<std::uint64_t>(row.integer(4)),
+            static_cast<std::uint64_t>(row.integer(5)),
+            static_cast<std::uint64_t>(row.integer(6)),
+            row.text(7),
+            row.text(8)};
+}
+
+}  // namespace
+
+std::string worker_name_fault(const std::string& name) {
+    if (name.empty() || name.size() > 32) return "a worker's name is 1 to 32 characters";
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+    });
+    return plain ? "" : "a worker's name holds only letters, digits, '_' and '-'";
+}
+
+WorkerLedger::WorkerLedger(Database& db) : db_(db) {
+    Transaction made(db_);
+    db_.execute(worker_schema);
+    made.commit();
+}
+
+std::string WorkerLedger::add_worker(const std::string& name) {
+    if (const std::string fault = worker_name_fault(name); !fault.empty()) throw HillError(fault);
+    const std::string token = new_token();
+    Transaction made(db_);
+    Statement named = db_.prepare("SELECT id FROM workers WHERE name = ?1");
+    named.bind(1, name);
+    if (named.step()) throw HillError("a worker " + name + " exists already");
+    db_.prepare("INSERT INTO workers(name, token_hash, created) VALUES(?1, ?2, ?3)")
+        .bind(1, name)
+        .bind(2, token_hash(token))
+        .bind(3, utc_now())
+        .run();
+    made.commit();
+    return token;
+}
+
+std::optional<HillWorker> WorkerLedger::worker_by_token(const std::string& hash) {
+    Statement query = db_.prepare(std::string(worker_columns) + "WHERE token_hash = ?1");
+    query.bind(1, hash);
+    if (!query.step()) return std::nullopt;
+    return worker_of(query);
+}
+
+std::vector<HillWorker> WorkerLedger::workers() {
+    Statement query = db_.prepare(std::string(worker_columns) + "ORDER BY id");
+    std::vector<HillWorker> all;
+    while (query.step())
+        all.push_back(worker_of(query));
+    return all;
+}
+
+void WorkerLedger::seen(std::int64_t worker) {
+    db_.prepare("UPDATE workers SET last_seen = ?2 WHERE id = ?1")
+        .bind(1, worker)
+        .bind(2, utc_now())
+        .run();
+}
+
+std::uint64_t WorkerLedger::store(std::int64_t worker, const std::vector<PostedResult>& results) {
+    Transaction stored(db_);
+    Statement update =
+        db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1 AND result IS NULL");
+    Statement origin =
+        db_.prepare("INSERT OR REPLACE INTO posted(number, worker, checked) VALUES(?1, ?2, ?3)");
+    std::uint64_t count = 0;
+    std::uint64_t checked = 0;
+    for (const PostedResult& r : results) {
+        update.bind(1, static_cast<std::int64_t>(r.number)).bind(2, r.result).run();
+        if (db_.changes() == 0) continue;
+        origin.bind(1, static_cast<std::int64_t>(r.number))
+            .bind(2, worker)
+            .bind(3, r.checked ? 1 : 0)
+            .run();
+        ++count;
+        checked += r.checked ? 1 : 0;
+    }
+    db_.prepare(
+           "UPDATE workers SET played = played + ?2, checked = checked + ?3, "
+           "blocks = blocks + (?2 > 0), last_seen = ?4 WHERE id = ?1")
+        .bind(1, worker)
+        .bind(2, static_cast<std::int64_t>(count))
+        .bind(3, static_cast<std::int64_t>(checked))
+        .bind(4, utc_now())
+        .run();
+    stored.commit();
+    return count;
+}
+
+std::uint64_t WorkerLedger::refuse(std::int64_t worker, const std::string& reason) {
+    Transaction refused(db_);
+    db_.prepare(
+           "UPDATE matches SET result = NULL WHERE number IN "
+           "(SELECT number FROM posted WHERE worker = ?1 AND checked = 0)")
+        .bind(1, worker)
+        .run();
+    const std::uint64_t taken_back = static_cast<std::uint64_t>(db_.changes());
+    db_.prepare("DELETE FROM posted WHERE worker = ?1 AND checked = 0").bind(1, worker).run();
+    db_.prepare(
+           "UPDATE workers SET refused = ?2, played = played - ?3, last_seen = ?4 WHERE id = ?1")
+        .bind(1, worker)
+        .bind(2, reason)
+        .bind(3, static_cast<std::int64_t>(taken_back))
+        .bind(4, utc_now())
+        .run();
+    refused.commit();
+    return taken_back;
+}
+
+std::optional<std::int64_t> WorkerLedger::poster_of(std::uint64_t number) {
+    Statement query = db_.prepare("SELECT worker FROM posted WHERE number = ?1");
+    query.bind(1, static_cast<std::int64_t>(number));
+    if (!query.step()) return std::nullopt;
+    return query.integer(0);
+}
+
+void WorkerLedger::correct(std::uint64_t number, const std::string& result) {
+    Transaction corrected(db_);
+    db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1")
+        .bind(1, static_cast<std::int64_t>(number))
+        .bind(2, result)
+        .run();
+    db_.prepare("DELETE FROM posted WHERE number = ?1")
+        .bind(1, static_cast<std::int64_t>(number))
+        .run();
+    corrected.commit();
+}
+
+}  // namespace vx
