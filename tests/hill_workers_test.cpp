@@ -1,0 +1,361 @@
+// `varkonix hill serve` and `varkonix hill work` started for real on loopback: workers lease,
+// play and post; the server stores each result once and catches a worker that lies.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "fakes/fakes.h"
+#include "fakes/temp_dir.h"
+#include "hill/hill_play.h"
+#include "hill/hill_store.h"
+#include "hill/submission.h"
+#include "series/fingerprint.h"
+
+namespace vx {
+namespace {
+
+using json = nlohmann::json;
+const std::string binary = VARKONIX_BINARY;
+const std::string examples = VARKONIX_EXAMPLES;
+
+// A command line of the program as a child process, its standard error in a file.
+class Child {
+  public:
+    Child(const std::string& arguments, const std::string& log) : log_(log) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string command =
+                "exec " + binary + " " + arguments + " >/dev/null 2>>" + log;
+            execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0) stop(SIGKILL);
+    }
+    // Sends `signal` and returns the exit status, or 128 + the signal that ended it.
+    int stop(int signal) {
+        kill(pid_, signal);
+        return wait();
+    }
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string log() const { return fake::file_text(log_); }
+    // Waits until the log holds `text`.
+    bool logged(const std::string& text) const {
+        for (int tries = 0; tries < 2400; ++tries) {
+            if (log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+  private:
+    std::string log_;
+    pid_t pid_ = -1;
+};
+
+class Server : public Child {
+  public:
+    Server(const std::string& folder, const std::string& log, const std::string& options)
+        : Child("hill serve " + folder + " --listen 127.0.0.1:0 " + options, log) {
+        const std::regex serving("at http://127\\.0\\.0\\.1:(\\d+)/");
+        for (int tries = 0; tries < 400 && port_ == 0; ++tries) {
+            std::smatch found;
+            const std::string text = this->log();
+            if (std::regex_search(text, found, serving)) port_ = std::stoi(found[1]);
+            if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(120, 0);
+        return c;
+    }
+
+  private:
+    int port_ = 0;
+};
+
+// A hill of the six example robots: 42 matches count (some melees were drawn again as robots came).
+constexpr std::uint64_t hill_matches = 42;
+
+std::string hill_of(const fake::TempDir& dir, const std::string& name) {
+    const std::string folder = dir.path() + "/" + name;
+    const std::string made =
+        binary + " hill init " + folder + " --seed 3 --field 3 --melee-rounds 2 --duel-rounds 1 " +
+        examples + "/melee.cfg && " + binary + " hill add " + folder + " " + examples + "/*.VX";
+    EXPECT_EQ(fake::run_command(made).status, 0);
+    return folder;
+}
+
+std::string worker_token(const std::string& folder, const std::string& name) {
+    const fake::CommandResult made =
+        fake::run_command(binary + " hill worker-token " + folder + " " + name);
+    EXPECT_EQ(made.status, 0);
+    return made.output.substr(0, made.output.find('\n'));
+}
+
+std::string exported(const std::string& folder) {
+    EXPECT_EQ(
+        fake::run_command(binary + " hill export " + folder + " " + folder + ".export").status, 0);
+    return fake::file_text(folder + ".export");
+}
+
+// The export of the same hill played by `hill run` alone.
+std::string played_alone(const fake::TempDir& dir) {
+    const std::string folder = hill_of(dir, "alone");
+    EXPECT_EQ(fake::run_command(binary + " hill run " + folder + " --jobs 4").status, 0);
+    return exported(folder);
+}
+
+httplib::Result post(httplib::Client& c, const std::string& path, const json& body,
+                     const std::string& token) {
+    return c.Post(path.c_str(), {{"Authorization", "Bearer " + token}}, body.dump(),
+                  "application/json");
+}
+
+json answer(const httplib::Result& r, int status = 200) {
+    EXPECT_TRUE(r) << "no answer";
+    if (!r) return {};
+    EXPECT_EQ(r->status, status) << r->body;
+    return json::parse(r->body, nullptr, false);
+}
+
+json missing_and_workers(httplib::Client& c) {
+    return {{"missing", answer(c.Get("/api/standings"))["missing"]},
+            {"workers", answer(c.Get("/api/workers"))["workers"]}};
+}
+
+// Waits until the hill has every match played.
+bool played_out(httplib::Client& c) {
+    for (int tries = 0; tries < 2400; ++tries) {
+        const auto r = c.Get("/api/standings");
+        if (r && r->status == 200 && json::parse(r->body)["missing"] == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The results a lease's matches truly have, played here as the hill plays them: an honest
+// worker's post, made by the test to post it as it likes.
+json honest_results(const std::string& folder, const json& lease) {
+    HillStore store(folder, engine_identity().fingerprint);
+    std::map<int, std::unique_ptr<Robot>> robots;
+    std::vector<SeatedMatch> matches;
+    std::map<std::uint64_t, json> programs;
+    for (const json& m : lease["matches"]) {
+        const StoredMatch match = *store.match(m["number"].get<std::uint64_t>());
+        SeatedMatch seated{match.number, {}};
+        for (const int id : match.seats) {
+            if (!robots.contains(id)) {
+                const HillRobot r = *store.robot(id);
+                robots.emplace(id,
+                               std::make_unique<Robot>(compile_submission(r.name, r.source).robot));
+            }
+            seated.seats.push_back(robots.at(id).get());
+        }
+        programs.emplace(match.number, m["programs"]);
+        matches.push_back(std::move(seated));
+    }
+    json results = json::array();
+    play_seated(store.settings(), matches, 2, {}, [&](std::uint64_t number, const std::string& r) {
+        results.push_back({{"number", number},
+                           {"seed", store.settings().seed},
+                           {"programs", programs.at(number)},
+                           {"result", r}});
+    });
+    return {{"lease", lease["lease"]}, {"results", results}};
+}
+
+std::string work(const Server& server, const std::string& token, unsigned jobs = 2) {
+    return "hill work " + server.url() + " --jobs " + std::to_string(jobs) + " --token " + token;
+}
+
+TEST(HillWorkers, ThreeWorkersPlayTheHillAsTheServerAloneWould) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --checked-blocks 1 --check-share 0.3");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    std::vector<std::unique_ptr<Child>> workers;
+    for (const char* name : {"a", "b", "c"})
+        workers.push_back(std::make_unique<Child>(work(server, worker_token(folder, name)),
+                                                  dir.path() + "/" + name + ".log"));
+    ASSERT_TRUE(played_out(c)) << server.log();
+    for (const auto& w : workers) {
+        EXPECT_EQ(w->stop(SIGTERM), 128 + SIGTERM) << w->log();
+        EXPECT_NE(w->log().find("stopped after playing"), std::string::npos) << w->log();
+    }
+    // Each match counted once, whoever played it.
+    std::uint64_t played = 0;
+    const json workers_now = answer(c.Get("/api/workers"));
+    for (const json& w : workers_now["workers"]) {
+        played += w["played"].get<std::uint64_t>();
+        EXPECT_TRUE(w["refused"].is_null()) << w;
+    }
+    EXPECT_EQ(played, hill_matches);
+    const auto page = c.Get("/workers");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<td>a</td>"), std::string::npos);
+    EXPECT_EQ(exported(folder), played_alone(dir));
+}
+
+TEST(HillWorkers, LeasesOfDeadWorkersGoBackToTheOthersAfterTheirTime) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-seconds 2");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    // One that leases a block and never comes back ...
+    const std::string silent = worker_token(folder, "silent");
+    const json held = answer(post(c, "/api/leases", {{"most", 10}}, silent));
+    ASSERT_EQ(held["matches"].size(), 10u);
+    // ... and one killed in the middle of its work.
+    Child killed(work(server, worker_token(folder, "killed"), 1), dir.path() + "/killed.log");
+    ASSERT_TRUE(killed.logged("posted")) << killed.log();
+    EXPECT_EQ(killed.stop(SIGKILL), 128 + SIGKILL);
+    Child other(work(server, worker_token(folder, "other")), dir.path() + "/other.log");
+    ASSERT_TRUE(played_out(c)) << other.log();
+    std::uint64_t played = 0;
+    const json workers_now = answer(c.Get("/api/workers"));
+    for (const json& w : workers_now["workers"])
+        played += w["played"].get<std::uint64_t>();
+    EXPECT_EQ(played, hill_matches);
+    // The silent worker's late post still counts nothing twice.
+    const json late = answer(post(c, "/api/results", honest_results(folder, held), silent));
+    EXPECT_EQ(late["stored"], 0);
+    EXPECT_EQ(exported(folder), played_alone(dir));
+}
+
+TEST(HillWorkers, APostRepeatedCountsOnceAndAWrongFieldOrSeedIsRefused) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    const std::string token = worker_token(folder, "w");
+    const json lease = answer(post(c, "/api/leases", {{"most", 5}}, token));
+    const json body = honest_results(folder, lease);
+
+    const json first = body["results"][0];
+    const auto with = [&](const char* key, const json& value) {
+        json crafted = first;
+        crafted[key] = value;
+        return json{{"results", json::array({crafted})}};
+    };
+    const struct {
+        const char* what;
+        json body;
+        int status;
+    } refused[] = {
+        {"another seed", with("seed", 4), 422},
+        {"another field", with("programs", json::array({"0", "1"})), 422},
+        {"a match the hill has not drawn", with("number", 999999), 422},
+        {"a result that cannot be read", with("result", "7 1 0"), 422},
+        {"no results", json::object(), 400},
+    };
+    for (const auto& r : refused)
+        answer(post(c, "/api/results", r.body, token), r.status);
+    EXPECT_EQ(answer(post(c, "/api/results", body, std::string(64, 'a')), 401)["error"],
+              "the token is no worker's of this hill");
+
+    for (int time = 0; time < 10; ++time) {
+        const json stored = answer(post(c, "/api/results", body, token));
+        EXPECT_EQ(stored["stored"], time == 0 ? 5 : 0) << time;
+    }
+    const json now = missing_and_workers(c);
+    EXPECT_EQ(now["missing"], hill_matches - 5);
+    EXPECT_EQ(now["workers"][0]["played"], 5);
+}
+
+TEST(HillWorkers, ALyingWorkerIsCaughtItsUncheckedResultsTakenBackAndItIsRefused) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --checked-blocks 1 --check-share 0.5");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    const std::string liar = worker_token(folder, "liar");
+    // Honest at first: its first block played again whole, then about half of the next.
+    const json first = answer(post(c, "/api/leases", {{"most", 8}}, liar));
+    EXPECT_EQ(answer(post(c, "/api/results", honest_results(folder, first), liar))["checked"], 8);
+    const json second = answer(post(c, "/api/leases", {{"most", 20}}, liar));
+    const json sampled = answer(post(c, "/api/results", honest_results(folder, second), liar));
+    const std::uint64_t checked = 8 + sampled["checked"].get<std::uint64_t>();
+    ASSERT_LT(checked, 28u) << "every result checked: nothing unchecked to take back";
+    // Then every winner of a block turned: nobody won.
+    const json third = answer(post(c, "/api/leases", {{"most", 14}}, liar));
+    json lies = honest_results(folder, third);
+    for (json& r : lies["results"]) {
+        std::string result = r["result"];
+        const std::size_t space = result.find(' ');
+        const std::size_t next = result.find(' ', space + 1);
+        r["result"] = result.substr(0, space + 1) +
+                      (result.substr(space + 1, next - space - 1) == "0" ? "1" : "0") +
+                      result.substr(next);
+    }
+    answer(post(c, "/api/results", lies, liar), 403);
+    const json now = missing_and_workers(c);
+    EXPECT_EQ(now["missing"], hill_matches - checked);
+    EXPECT_EQ(now["workers"][0]["played"], checked);
+    EXPECT_FALSE(now["workers"][0]["refused"].is_null());
+    EXPECT_NE(server.log().find("worker liar refused"), std::string::npos) << server.log();
+    answer(post(c, "/api/leases", json::object(), liar), 403);
+    // An honest worker plays what was taken back, and the hill ends as if played alone.
+    Child honest(work(server, worker_token(folder, "honest")), dir.path() + "/honest.log");
+    ASSERT_TRUE(played_out(c)) << honest.log();
+    EXPECT_EQ(exported(folder), played_alone(dir));
+}
+
+TEST(HillWorkers, AWorkerOfAnotherEngineRefusesBeforePlaying) {
+    fake::TempDir dir;
+    httplib::Server fake_hill;
+    std::atomic<int> leases{0};
+    fake_hill.Get("/api/settings", [](const auto&, auto& res) {
+        res.set_content(json{{"seed", 3},
+                             {"field", 3},
+                             {"melee_rounds", 2},
+                             {"duel_rounds", 1},
+                             {"max_ticks", 1000},
+                             {"lines_per_tick", 5},
+                             {"max_missiles", 2},
+                             {"fingerprint", "0123456789abcdef"},
+                             {"build", "another build"}}
+                            .dump(),
+                        "application/json");
+    });
+    fake_hill.Post("/api/leases", [&](const auto&, auto& res) {
+        ++leases;
+        res.status = 500;
+    });
+    const int port = fake_hill.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { fake_hill.listen_after_bind(); });
+    const fake::CommandResult refused = fake::run_command(
+        binary + " hill work http://127.0.0.1:" + std::to_string(port) + " --token x 2>&1");
+    fake_hill.stop();
+    serving.join();
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("fingerprint 0123456789abcdef (another build)"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(leases.load(), 0);
+}
+
+}  // namespace
+}  // namespace vx
