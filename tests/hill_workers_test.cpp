@@ -2,7 +2,9 @@
 // play and post; the server stores each result once and catches a worker that lies.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,8 +73,11 @@ class Child {
 
 class Server : public Child {
   public:
-    Server(const std::string& folder, const std::string& log, const std::string& options)
-        : Child("hill serve " + folder + " --listen 127.0.0.1:0 " + options, log) {
+    Server(const std::string& folder, const std::string& log, const std::string& options,
+           int port = 0)
+        : Child("hill serve " + folder + " --listen 127.0.0.1:" + std::to_string(port) + " " +
+                    options,
+                log) {
         const std::regex serving("at http://127\\.0\\.0\\.1:(\\d+)/");
         for (int tries = 0; tries < 400 && port_ == 0; ++tries) {
             std::smatch found;
@@ -320,6 +325,38 @@ TEST(HillWorkers, ALyingWorkerIsCaughtItsUncheckedResultsTakenBackAndItIsRefused
     // An honest worker plays what was taken back, and the hill ends as if played alone.
     Child honest(work(server, worker_token(folder, "honest")), dir.path() + "/honest.log");
     ASSERT_TRUE(played_out(c)) << honest.log();
+    EXPECT_EQ(exported(folder), played_alone(dir));
+}
+
+// A loopback port nobody listens on now.
+int free_port() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST(HillWorkers, WorkersCarryOnWhenTheirServerIsBackFromAKill) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    const int port = free_port();
+    auto server = std::make_unique<Server>(folder, dir.path() + "/log", "--jobs 0", port);
+    ASSERT_EQ(server->port(), port) << server->log();
+    Child worker(work(*server, worker_token(folder, "w"), 1), dir.path() + "/w.log");
+    ASSERT_TRUE(worker.logged("posted")) << worker.log();
+    EXPECT_EQ(server->stop(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(worker.logged("does not answer")) << worker.log();
+    server = std::make_unique<Server>(folder, dir.path() + "/log2", "--jobs 0", port);
+    ASSERT_EQ(server->port(), port) << server->log();
+    httplib::Client c = server->client();
+    ASSERT_TRUE(played_out(c)) << worker.log();
+    EXPECT_NE(worker.log().find("the hill answers again"), std::string::npos) << worker.log();
+    EXPECT_EQ(worker.stop(SIGTERM), 128 + SIGTERM);
     EXPECT_EQ(exported(folder), played_alone(dir));
 }
 
