@@ -52,4 +52,10 @@ void LeaseBook::drop_worker(std::int64_t worker) {
     }
 }
 
+bool LeaseBook::lent(std::uint64_t number, Clock::time_point now) {
+    const std::lock_guard lock(mutex_);
+    expire(now);
+    return holder_.contains(number);
+}
+
 }  // namespace vx

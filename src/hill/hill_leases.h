@@ -29,6 +29,8 @@ class LeaseBook {
                Clock::time_point now);
     // The worker gives back or finishes with lease `id` (one of its own); false for none.
     bool give_back(std::uint64_t id, std::int64_t worker);
+    // Whether a live lease holds match `number`.
+    bool lent(std::uint64_t number, Clock::time_point now);
     // Every lease of `worker` ends.
     void drop_worker(std::int64_t worker);
 

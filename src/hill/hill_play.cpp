@@ -144,9 +144,13 @@ int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
     return kind.end({page, output, kind.taken(), Shard{}, std::string()});
 }
 
-std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop) {
+std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop,
+                           const std::function<bool(std::uint64_t)>& elsewhere) {
     const std::unique_ptr<HillBattle> battle = hill_battle(store);
-    HillRun kind(store, store.missing_matches());
+    std::vector<StoredMatch> missing = store.missing_matches();
+    if (elsewhere)
+        std::erase_if(missing, [&](const StoredMatch& m) { return elsewhere(m.number); });
+    HillRun kind(store, std::move(missing));
     RunPlan plan;
     plan.matches = kind.header().matches;
     plan.jobs = jobs;

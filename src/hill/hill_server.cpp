@@ -564,7 +564,9 @@ void HillService::play(std::stop_token stop) {
     HillStore player(options_.folder, store_.settings().fingerprint);
     while (!stop.stop_requested()) {
         const Clock::time_point start = Clock::now();
-        const std::uint64_t played = play_missing(player, options_.jobs, stop);
+        // What workers hold is theirs to play until their lease ends.
+        const std::uint64_t played = play_missing(
+            player, options_.jobs, stop, [this](std::uint64_t n) { return desk_.lent(n); });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (played > 0 && seconds > 0) {
             rate_ = static_cast<double>(played) / seconds;

@@ -47,6 +47,8 @@ class WorkerDesk {
     // The robot's name and source of program `hash`; none for a program not on the hill.
     std::optional<HillRobot> program(const std::string& hash);
     std::vector<HillWorker> workers();
+    // Whether a worker holds match `number` now.
+    bool lent(std::uint64_t number) { return leases_.lent(number, LeaseBook::Clock::now()); }
 
   private:
     struct Claim {
