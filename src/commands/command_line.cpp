@@ -69,6 +69,9 @@ struct Given {
     // The first match played recorded as a replay file, and as a page that plays it.
     std::optional<std::string> replay_file;
     std::optional<std::string> html_file;
+    // Nobody watches: no waits (title, pace, effects), as when a recording is made without a
+    // display.
+    bool full_speed = false;
     // Play at full speed to tick N of each match, or to every tick in which one of these events
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;
@@ -284,6 +287,7 @@ constexpr OptionUse option_uses[] = {
     {"--gif-every", play | league},
     {"--replay", play | league},
     {"--html", play | league},
+    {"--full-speed", play | league},
     {"--pause-at", play | league},
     {"--trace-ticks", play | batch | league},
     {"--watch", play | batch | ranking},
@@ -372,6 +376,9 @@ void add_options(CLI::App& app, Given& o) {
                    "write the first match played as a web page that plays it")
         ->type_name("FILE")
         ->check(not_empty);
+    app.add_flag("--full-speed", o.full_speed,
+                 "no waits: no title pause, no pace (as when a recording is made without a "
+                 "display)");
     add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "play each match at full speed to tick N, then pause");
@@ -397,8 +404,8 @@ void add_options(CLI::App& app, Given& o) {
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }
         } else if (o.league) {
-            for (const char* option :
-                 {"--trace", "--gif", "--replay", "--html", "--pause-at", "--pause-on"}) {
+            for (const char* option : {"--trace", "--gif", "--replay", "--html", "--full-speed",
+                                       "--pause-at", "--pause-on"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "needs --match K with --league");
             }
@@ -463,6 +470,7 @@ PlayOptions play_options(const Given& o, std::uint64_t seed) {
     p.gif_every = o.gif_every;
     p.replay_file = o.replay_file;
     p.html_file = o.html_file;
+    p.full_speed = o.full_speed;
     p.pause_at = o.pause_at;
     p.pause_on = o.pause_on;
     return p;
