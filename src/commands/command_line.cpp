@@ -1,6 +1,8 @@
 #include "commands/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -500,6 +502,24 @@ CompareOptions compare_options(const Given& o, std::uint64_t seed) {
     return c;
 }
 
+// "-x" or "--x": what a reader takes for an option.
+bool looks_like_option(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' &&
+           (std::isalpha(static_cast<unsigned char>(argument[1])) != 0 ||
+            (argument[1] == '-' && argument.size() > 2));
+}
+
+// What follows the configuration is ignored, as it always was; an option there was meant for
+// the run, so it is said that it is not taken.
+void note_ignored(const Given& o, const std::vector<std::string>& ignored, std::ostream& errors) {
+    if (o.check || std::none_of(ignored.begin(), ignored.end(), looks_like_option)) return;
+    std::string arguments;
+    for (const std::string& a : ignored)
+        arguments += (arguments.empty() ? "" : " ") + a;
+    errors << "varkonix: ignored after the configuration " << o.config_file.value_or("") << ": "
+           << arguments << " (options come before it: varkonix [OPTIONS] CONFIG)\n";
+}
+
 // The one command that the options given pick, with its options.
 Command command_of(const Given& o, const std::vector<std::string>& ignored) {
     if (o.lsp) return LspCommand{};
@@ -542,6 +562,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
         if (given.check && !given.config_file)
             throw CLI::ValidationError("--check", "needs a FILE to check");
         line.command = command_of(given, ignored);
+        note_ignored(given, ignored, errors);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         line.exit_status = 0;
