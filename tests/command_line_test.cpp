@@ -126,11 +126,15 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"-x.cfg"}, "-x.cfg"},
         {{"--seed"}, "--seed"},
         {{"--seed", "abc", "duel.cfg"}, "'abc' is not a whole number"},
-        {{"--seed", "-1", "duel.cfg"}, "'-1' is not a whole number"},
+        {{"--seed", "-1", "duel.cfg"}, "'-1' is not a whole number in 0..18446744073709551615"},
+        {{"--jobs", "-2", "--batch", "duel.cfg"}, "'-2' is not a whole number in 1..1024"},
         {{"--seed", "+1", "duel.cfg"}, "'+1' is not a whole number"},
         {{"--seed", "", "duel.cfg"}, "'' is not a whole number"},
         {{"--seed", "12x", "duel.cfg"}, "'12x' is not a whole number"},
         {{"--seed", "18446744073709551616", "duel.cfg"}, "outside 0..18446744073709551615"},
+        // --compare takes two robot files, then the configuration.
+        {{"--compare", "Sniper.VX"}, "--compare: needs two robot files, OLD and NEW"},
+        {{"--compare", "Sniper.VX", "rivals.cfg"}, "--compare: needs two robot files, OLD and NEW"},
         // Each option goes with the commands that use it.
         {{"--jobs", "2", "duel.cfg"}, "--jobs: needs --batch"},
         {{"--merge", "a.jsonl", "--seed", "1"}, "--seed: does not go with --merge"},

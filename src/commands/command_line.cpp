@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 
+#include "driver/check.h"
 #include "driver/pause_event.h"
 #include "driver/startup.h"
 #include "game/random.h"
@@ -84,8 +85,10 @@ struct Given {
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
 
-    // The arguments as given, for the command that goes on with an interrupted batch.
+    // The arguments as given, and the program as started, for the command that goes on with an
+    // interrupted batch.
     std::vector<std::string> arguments;
+    std::string program;
 };
 
 // A picture every 1000 ticks lasts 20 seconds, already far too slow to follow a battle.
@@ -104,7 +107,8 @@ T parse_number(const std::string& option, const std::string& text, T min, T max)
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     const bool digits_only = !text.empty() && stop == end;
     if (!digits_only || (error != std::errc{} && error != std::errc::result_out_of_range)) {
-        throw CLI::ValidationError(option, "'" + text + "' is not a whole number");
+        throw CLI::ValidationError(option, "'" + text + "' is not a whole number in " +
+                                               std::to_string(min) + ".." + std::to_string(max));
     }
     if (error == std::errc::result_out_of_range || value < static_cast<std::uint64_t>(min) ||
         value > static_cast<std::uint64_t>(max)) {
@@ -196,7 +200,7 @@ void add_league_options(CLI::App& app, Given& o) {
                    "tell whether robot NEW is better than OLD, by paired matches against "
                    "the pool")
         ->type_name("OLD NEW")
-        ->expected(2)
+        ->expected(1, 2)
         ->allow_extra_args(false);
     app.add_option("--pool", o.pool,
                    "a robot file or a folder of them for --league or --compare; repeatable")
@@ -338,6 +342,19 @@ void check_commands(const CLI::App& app) {
     }
 }
 
+// --compare takes two robot files and then the configuration: with one file, or a
+// configuration taken for NEW, the way to write it.
+void check_compare_files(const Given& o) {
+    if (o.compare_files.empty()) return;
+    const bool config_as_new =
+        o.compare_files.size() == 2 && !o.config_file && !is_robot_file(o.compare_files[1]);
+    if (o.compare_files.size() == 2 && !config_as_new) return;
+    throw CLI::ValidationError("--compare",
+                               "needs two robot files, OLD and NEW, before the "
+                               "configuration: varkonix --compare OLD.VX NEW.VX "
+                               "CONFIG");
+}
+
 // Every option of the program: one line here, one field in Given, a row in option_uses.
 void add_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
@@ -397,6 +414,7 @@ void add_options(CLI::App& app, Given& o) {
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         check_commands(app);
+        check_compare_files(o);
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
@@ -450,6 +468,7 @@ SeriesOptions series_options(const Given& o, std::uint64_t seed) {
     s.report_html = o.report_html;
     s.resume = o.resume;
     s.arguments = o.arguments;
+    s.program = o.program;
     return s;
 }
 
@@ -545,10 +564,11 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& errors) {
+                               std::ostream& errors, const std::string& program) {
     CommandLine line;
     Given given;
     given.arguments = args;
+    given.program = program.empty() ? "varkonix" : program;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");
