@@ -3,7 +3,7 @@
 // ticks), the same with their results lines made and written into /dev/null as `--results`
 // writes them (on one thread and on all cores), duels of two of them (about 0.1 ms each), and
 // six robots cut off after 10 ticks with their results lines, where the hand-over between
-// threads costs the most.
+// threads costs the most; and the engine fingerprint that each of them computes first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,13 +11,14 @@
 #include <optional>
 #include <thread>
 
+#include "batch/statistics.h"
 #include "platform/line_file.h"
+#include "series/fingerprint.h"
 #include "series/progress.h"
 #include "series/results_file.h"
 #include "series/roster.h"
 #include "series/runner.h"
 #include "series/silent.h"
-#include "batch/statistics.h"
 
 namespace vx {
 namespace {
@@ -101,6 +102,13 @@ BENCHMARK_CAPTURE(tournament, ten_ticks_with_results, ten_ticks)
     ->Apply(thread_counts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The engine's fingerprint, which every batch, league and comparison computes at its start.
+void fingerprint(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine_identity());
+}
+BENCHMARK(fingerprint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vx

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const vx::MergedRun run = vx::merge_results({{"fuzz.jsonl", in}});
         if (run.tally.matches != run.header.matches) std::abort();
     } catch (const vx::ResultsError&) {
+    } catch (const vx::MergeFailed&) {
     }
     return 0;
 }

@@ -10,40 +10,13 @@
 #include "fakes/fakes.h"
 #include "fakes/recording_graphics.h"
 #include "fakes/robots.h"
+#include "lang/opcodes.h"
 #include "physics/missiles.h"
 
 namespace vx {
 namespace {
 
 constexpr int A = 10001, C = 10003;
-enum Op {
-    move = 1,
-    turn,
-    head,
-    destruct,
-    fire,
-    burn_on,
-    burn_off,
-    shift,
-    range,
-    angle,
-    go_to,
-    delay,
-    shoot,
-    sfire,
-    set_shift,
-    randspin,
-    lfire,
-    gosub,
-    return_op,
-    keepshift_on,
-    keepshift_off,
-    reset,
-    stopturn,
-    stopacc,
-    add,
-    subtract
-};
 
 struct Actions : ::testing::Test {
     fake::World w;
@@ -68,86 +41,98 @@ struct Case {
 void nothing(Robot&) {}
 
 const Case simple_cases[] = {
-    {"MOVE", {move, 50}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_speed, 50); }},
+    {"MOVE", {op::move, 50}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_speed, 50); }},
     {"MOVE from a variable",
-     {move, A},
+     {op::move, A},
      [](Robot& r) { r.variable(1) = 70; },
      [](const Robot& r) { EXPECT_EQ(r.target_speed, 70); }},
     {"MOVE unchecked",
-     {move, -40},
+     {op::move, -40},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.target_speed, -40); }},
     {"TURN adds unchecked",
-     {turn, 300},
+     {op::turn, 300},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.target_heading, 390); }},
     {"TURN wraps in 16 bits",
-     {turn, 1},
+     {op::turn, 1},
      [](Robot& r) { r.target_heading = 32767; },
      [](const Robot& r) { EXPECT_EQ(r.target_heading, -32768); }},
-    {"HEAD", {head, -90}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_heading, -90); }},
+    {"HEAD", {op::head, -90}, nothing, [](const Robot& r) { EXPECT_EQ(r.target_heading, -90); }},
     {"STOPTURN",
-     {stopturn},
+     {op::stopturn},
      [](Robot& r) { r.target_heading = 200; },
      [](const Robot& r) { EXPECT_EQ(r.target_heading, 90); }},
     {"STOPACC",
-     {stopacc},
+     {op::stopacc},
      [](Robot& r) {
          r.speed = 35;
          r.target_speed = 90;
      },
      [](const Robot& r) { EXPECT_EQ(r.target_speed, 35); }},
-    {"BURN-ON", {burn_on}, nothing, [](const Robot& r) { EXPECT_TRUE(r.overburn); }},
+    {"BURN-ON", {op::burn_on}, nothing, [](const Robot& r) { EXPECT_TRUE(r.overburn); }},
     {"BURN-OFF",
-     {burn_off},
+     {op::burn_off},
      [](Robot& r) { r.overburn = true; },
      [](const Robot& r) { EXPECT_FALSE(r.overburn); }},
-    {"KEEPSHIFT-ON", {keepshift_on}, nothing, [](const Robot& r) { EXPECT_TRUE(r.keep_shift); }},
+    {"KEEPSHIFT-ON",
+     {op::keepshift_on},
+     nothing,
+     [](const Robot& r) { EXPECT_TRUE(r.keep_shift); }},
     {"KEEPSHIFT-OFF",
-     {keepshift_off},
+     {op::keepshift_off},
      [](Robot& r) { r.keep_shift = true; },
      [](const Robot& r) { EXPECT_FALSE(r.keep_shift); }},
     {"SHIFT across 360",
-     {shift, 30},
+     {op::shift, 30},
      [](Robot& r) { r.shift = 350; },
      [](const Robot& r) { EXPECT_EQ(r.shift, 20.0); }},
     {"SHIFT below 0",
-     {shift, -40},
+     {op::shift, -40},
      [](Robot& r) { r.shift = 10; },
      [](const Robot& r) { EXPECT_EQ(r.shift, 330.0); }},
     {"SETSHIFT corrects once",
-     {set_shift, 1000},
+     {op::setshift, 1000},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.shift, 640.0); }},
     {"RANGE above 1000",
-     {range, 1500},
+     {op::range, 1500},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.missile_range, 1000.0); }},
     {"RANGE below 0",
-     {range, -3},
+     {op::range, -3},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.missile_range, 0.0); }},
-    {"RANGE", {range, 300}, nothing, [](const Robot& r) { EXPECT_EQ(r.missile_range, 300.0); }},
-    {"ANGLE above 360", {angle, 400}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 40.0); }},
-    {"ANGLE below 0", {angle, -10}, nothing, [](const Robot& r) { EXPECT_EQ(r.scan_arc, 350.0); }},
+    {"RANGE", {op::range, 300}, nothing, [](const Robot& r) { EXPECT_EQ(r.missile_range, 300.0); }},
+    {"ANGLE above 360",
+     {op::angle, 400},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.scan_arc, 40.0); }},
+    {"ANGLE below 0",
+     {op::angle, -10},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.scan_arc, 350.0); }},
     {"ANGLE 360 is no arc",
-     {angle, 360},
+     {op::angle, 360},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.scan_arc, 0.0); }},
     {"ANGLE corrects once",
-     {angle, 800},
+     {op::angle, 800},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.scan_arc, 440.0); }},
     {"DELAY wraps at 256",
-     {delay, 300},
+     {op::delay, 300},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 44); }},
     {"DELAY adds",
-     {delay, 10},
+     {op::delay, 10},
      [](Robot& r) { r.delay_ticks = 250; },
      [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 4); }},
-    {"DELAY 0", {delay, 0}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
-    {"DELAY negative", {delay, -5}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
+    {"DELAY 0", {op::delay, 0}, nothing, [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
+    {"DELAY negative",
+     {op::delay, -5},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.delay_ticks, 0); }},
     {"assignment", {-1, -20}, nothing, [](const Robot& r) { EXPECT_EQ(r.variable(1), -20); }},
     {"assignment to Z from a variable",
      {-26, C},
@@ -158,28 +143,31 @@ const Case simple_cases[] = {
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(19), 0); }},
     {"ADD wraps",
-     {add, 'A', 32767, 1},
+     {op::add, 'A', 32767, 1},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(1), -32768); }},
     {"SUBTRACT",
-     {subtract, 'B', 5, C},
+     {op::subtract, 'B', 5, C},
      [](Robot& r) { r.variable(3) = 12; },
      [](const Robot& r) { EXPECT_EQ(r.variable(2), -7); }},
-    {"ADD into Z", {add, 'Z', 2, 3}, nothing, [](const Robot& r) { EXPECT_EQ(r.variable(26), 5); }},
+    {"ADD into Z",
+     {op::add, 'Z', 2, 3},
+     nothing,
+     [](const Robot& r) { EXPECT_EQ(r.variable(26), 5); }},
     {"SUBTRACT into Z",
-     {subtract, 'Z', 2, 3},
+     {op::subtract, 'Z', 2, 3},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(26), -1); }},
     {"ADD into a system variable stores until the next refresh",
-     {add, 'S', 1, 2},
+     {op::add, 'S', 1, 2},
      nothing,
      [](const Robot& r) { EXPECT_EQ(r.variable(19), 3); }},
     {"ADD into a system variable is never read back",
-     {add, 'S', 1, 2},
+     {op::add, 'S', 1, 2},
      nothing,
      [](const Robot& r) { EXPECT_EQ(variable_value(r, 19), r.speed); }},
     {"RESET",
-     {reset},
+     {op::reset},
      [](Robot& r) {
          r.scan_arc = 50;
          r.program_counter = 7;
@@ -205,7 +193,7 @@ TEST_F(Actions, EachActionSetsItsField) {
 
 TEST_F(Actions, RandspinDrawsAHeading) {
     w.random.script({123});
-    run({randspin});
+    run({op::randspin});
     EXPECT_EQ(robot.target_heading, 123);
     EXPECT_EQ(w.random.asked, std::vector<int>{360});
 }
@@ -216,9 +204,9 @@ TEST_F(Actions, WordsThatNameNoActionDoNothing) {
     const Robot before = robot;
     for (int opcode : {0, 27, 99, 999, -27, -32768})
         run({opcode, 5, 6, 7});
-    run({add, '@', 1, 2});
-    run({subtract, '[', 1, 2});
-    run({add, 0, 1, 2});
+    run({op::add, '@', 1, 2});
+    run({op::subtract, '[', 1, 2});
+    run({op::add, 0, 1, 2});
     EXPECT_EQ(robot.variables, before.variables);
     EXPECT_EQ(robot.target_speed, before.target_speed);
     EXPECT_EQ(robot.target_heading, before.target_heading);
@@ -229,7 +217,7 @@ TEST_F(Actions, WordsThatNameNoActionDoNothing) {
 // --- Flow of control ---
 
 TEST_F(Actions, GotoContinuesAfterTheFirstMatchingLabel) {
-    fake::load_program(g, 1, {{move, 1}, {1003}, {1004}, {1003}});
+    fake::load_program(g, 1, {{op::move, 1}, {1003}, {1004}, {1003}});
     struct Jump {
         int label;
         int counter;
@@ -238,7 +226,7 @@ TEST_F(Actions, GotoContinuesAfterTheFirstMatchingLabel) {
     const Jump jumps[] = {{3, 2}, {4, 3}, {7, 5}, {-999, 1}};
     for (const Jump& j : jumps) {
         robot.program_counter = 5;
-        run({go_to, j.label});
+        run({op::goto_, j.label});
         EXPECT_EQ(robot.program_counter, j.counter) << j.label;
     }
 }
@@ -246,14 +234,14 @@ TEST_F(Actions, GotoContinuesAfterTheFirstMatchingLabel) {
 TEST_F(Actions, GosubAndReturnComeBackAfterTheCall) {
     // Line 7 calls label 3 (line 2); line 4 returns.
     fake::load_program(g, 1,
-                       {{burn_off},
+                       {{op::burn_off},
                         {1003},
-                        {add, 'A', A, 1},
-                        {return_op},
-                        {burn_off},
-                        {burn_off},
-                        {gosub, 3},
-                        {move, 60}});
+                        {op::add, 'A', A, 1},
+                        {op::return_},
+                        {op::burn_off},
+                        {op::burn_off},
+                        {op::gosub, 3},
+                        {op::move, 60}});
     g.settings.lines_per_tick = 1;
     robot.program_counter = 6;
     const int counters[] = {2, 3, 7, 8};
@@ -268,27 +256,27 @@ TEST_F(Actions, GosubAndReturnComeBackAfterTheCall) {
 }
 
 TEST_F(Actions, GosubWithAFullStackAndReturnWithAnEmptyOneDoNothing) {
-    fake::load_program(g, 1, {{1003}, {move, 1}});
+    fake::load_program(g, 1, {{1003}, {op::move, 1}});
     robot.return_depth = 20;
     robot.program_counter = 2;
-    run({gosub, 3});
+    run({op::gosub, 3});
     EXPECT_EQ(robot.return_depth, 20);
     EXPECT_EQ(robot.program_counter, 2);
 
     robot.return_depth = 0;
-    run({return_op});
+    run({op::return_});
     EXPECT_EQ(robot.return_depth, 0);
     EXPECT_EQ(robot.program_counter, 2);
 
-    run({gosub, 9});  // no such label: no push
+    run({op::gosub, 9});  // no such label: no push
     EXPECT_EQ(robot.return_depth, 0);
 }
 
 TEST_F(Actions, GosubAtDepthNineteenIsTheTwentiethCall) {
-    fake::load_program(g, 1, {{1003}, {move, 1}});
+    fake::load_program(g, 1, {{1003}, {op::move, 1}});
     robot.return_depth = 19;
     robot.program_counter = 2;
-    run({gosub, 3});
+    run({op::gosub, 3});
     EXPECT_EQ(robot.return_depth, 20);
     EXPECT_EQ(robot.return_stack[20], 2);
     EXPECT_EQ(robot.program_counter, 1);
@@ -296,7 +284,7 @@ TEST_F(Actions, GosubAtDepthNineteenIsTheTwentiethCall) {
 
 TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
     // Label 3 twice; line 5 carries the marker of label 32000 (33000 wrapped to 16 bits).
-    fake::load_program(g, 1, {{move, 1}, {1003}, {move, 2}, {1003}, {-32536}});
+    fake::load_program(g, 1, {{op::move, 1}, {1003}, {op::move, 2}, {1003}, {-32536}});
     struct Jump {
         const char* name;
         std::vector<int> words;
@@ -304,11 +292,11 @@ TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
         int counter;
     };
     const Jump jumps[] = {
-        {"GOTO A", {go_to, A}, 3, 2},
-        {"GOSUB A", {gosub, A}, 3, 2},
-        {"GOSUB takes the first of two", {gosub, 3}, 0, 2},
-        {"GOTO wraps the marker", {go_to, 32000}, 0, 5},
-        {"GOSUB wraps the marker", {gosub, A}, 32000, 5},
+        {"GOTO A", {op::goto_, A}, 3, 2},
+        {"GOSUB A", {op::gosub, A}, 3, 2},
+        {"GOSUB takes the first of two", {op::gosub, 3}, 0, 2},
+        {"GOTO wraps the marker", {op::goto_, 32000}, 0, 5},
+        {"GOSUB wraps the marker", {op::gosub, A}, 32000, 5},
     };
     for (const Jump& j : jumps) {
         robot.program_counter = 1;
@@ -317,7 +305,7 @@ TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
         const CodeLine line = fake::code_line(j.words);
         perform_action(g, 1, line, 1);
         EXPECT_EQ(robot.program_counter, j.counter) << j.name;
-        if (j.words[0] == gosub) {
+        if (j.words[0] == op::gosub) {
             EXPECT_EQ(robot.return_depth, 1) << j.name;
             EXPECT_EQ(robot.return_stack[1], 1) << j.name;
         }
@@ -328,7 +316,7 @@ TEST_F(Actions, JumpsFindTheFirstLabelByOperandValueWithA16BitMarker) {
 
 TEST_F(Actions, FireLaunchesHalfAStepAheadAlongTheTurret) {
     robot.missile_range = 700;
-    run({fire});
+    run({op::fire});
     const Missile& m = robot.missiles[1];
     EXPECT_EQ(m.active, 1.0);
     EXPECT_NEAR(m.x, 506.5, 1e-9);
@@ -345,7 +333,7 @@ TEST_F(Actions, FireLaunchesHalfAStepAheadAlongTheTurret) {
 TEST_F(Actions, LaunchUsesTheTurretAndTheFirstFreeSlot) {
     robot.shift = 90;  // heading 90 + 90: straight down
     robot.missiles[1].active = 1.0;
-    run({shoot, 50});
+    run({op::shoot, 50});
     const Missile& m = robot.missiles[2];
     EXPECT_EQ(m.active, 1.0);
     EXPECT_NEAR(m.dy, 13.0, 1e-9);
@@ -355,8 +343,8 @@ TEST_F(Actions, LaunchUsesTheTurretAndTheFirstFreeSlot) {
 
 TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
     robot.reload_ticks = 1;
-    for (int op : {fire, shoot, sfire})
-        run({op, 40});
+    for (int opcode : {op::fire, op::shoot, op::sfire})
+        run({opcode, 40});
     EXPECT_EQ(robot.delay_ticks, 0);
     EXPECT_EQ(robot.heat, 0);
     EXPECT_EQ(robot.missiles[1].active, 0.0);
@@ -365,17 +353,21 @@ TEST_F(Actions, LaunchWhileReloadingDoesNothingAtAll) {
 
 // SHOOT takes its operand before it looks at the reload; while reloading it launches nothing,
 // and a program that stored numbers in the system variables still reads its own state in them.
-TEST_F(Actions, ShootWhileReloadingLaunchesNothingAndTheSystemVariablesStillReadTheRobot) {
+// SHOOT reads its operand before it looks at the reload, and every read refreshes the stored
+// words of D, S, H, X and Y (which traces show): so they hold the robot's state after a SHOOT
+// that launches nothing.
+TEST_F(Actions, ShootWhileReloadingLaunchesNothingAndStillRefreshesTheSystemVariables) {
     robot.reload_ticks = 1;
     robot.speed = 35;
     robot.heat = 12;
     const std::pair<char, int> seen[] = {{'D', 90}, {'S', 35}, {'H', 12}, {'X', 500}, {'Y', 500}};
+    // The stored words are stale, as at the start of a turn after the robot moved.
     for (const auto& [letter, value] : seen)
-        run({add, letter, 777, 0});
-    for (const auto& [letter, value] : seen) {
-        run({shoot, variable_word(letter_position(letter))});
-        EXPECT_EQ(operand_value(g, 1, variable_word(letter_position(letter))), value) << letter;
-    }
+        robot.variable(letter_position(letter)) = 777;
+    robot.system_variables_current = false;
+    run({op::shoot, 50});
+    for (const auto& [letter, value] : seen)
+        EXPECT_EQ(robot.variable(letter_position(letter)), value) << letter;
     EXPECT_EQ(robot.missiles[1].active, 0.0);
     EXPECT_EQ(robot.delay_ticks, 0);
     EXPECT_EQ(robot.heat, 12);
@@ -388,8 +380,8 @@ TEST_F(Actions, LaunchWithNoFreeSlotCostsOnlyTheDelay) {
         for (int j = 1; j <= slots; ++j)
             robot.missiles[static_cast<std::size_t>(j)].active = 1.0;
         robot.scan_distance = 7;
-        run({fire});
-        run({sfire});
+        run({op::fire});
+        run({op::sfire});
         EXPECT_EQ(robot.scan_distance, 20.0) << slots;  // clamped all the same
         EXPECT_EQ(robot.delay_ticks, 4) << slots;
         EXPECT_EQ(robot.heat, 0);
@@ -406,7 +398,7 @@ TEST_F(Actions, SfireRangeIsTheClampedScanFinding) {
     for (const Case& c : {Case{5000, 1000}, Case{7, 20}, Case{345.5, 345.5}}) {
         fake::put_robot(g, 1, 500, 500, 90);
         robot.scan_distance = c.scan_distance;
-        run({sfire});
+        run({op::sfire});
         EXPECT_EQ(robot.missiles[1].range, c.range);
         EXPECT_EQ(robot.scan_distance, c.range);
         EXPECT_EQ(robot.delay_ticks, 3);
@@ -417,7 +409,7 @@ TEST_F(Actions, SfireRangeIsTheClampedScanFinding) {
 TEST_F(Actions, ShootBelowOneStepBurstsOnTheFirstFlightStep) {
     for (int v : {-5, 12}) {
         fake::put_robot(g, 1, 500, 500, 90);
-        run({shoot, v});
+        run({op::shoot, v});
         Missile& m = robot.missiles[1];
         EXPECT_EQ(m.range, static_cast<double>(v));
         advance_missile(g, 1, 1);
@@ -443,12 +435,12 @@ std::vector<int> launch_ticks(int opcode) {
 }
 
 TEST(LaunchRhythm, FireEveryThirdTickSfireEveryFourth) {
-    EXPECT_EQ(launch_ticks(fire), (std::vector<int>{1, 4, 7}));
-    EXPECT_EQ(launch_ticks(sfire), (std::vector<int>{1, 5, 9}));
+    EXPECT_EQ(launch_ticks(op::fire), (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(launch_ticks(op::sfire), (std::vector<int>{1, 5, 9}));
 }
 
 TEST_F(Actions, FireTwiceInOneTickLaunchesOnce) {
-    fake::load_program(g, 1, {{fire}, {fire}});
+    fake::load_program(g, 1, {{op::fire}, {op::fire}});
     execution_phase(g, 1);
     EXPECT_EQ(robot.missiles[1].active, 1.0);
     EXPECT_EQ(robot.missiles[2].active, 0.0);
@@ -460,7 +452,7 @@ TEST_F(Actions, FireTwiceInOneTickLaunchesOnce) {
 TEST_F(Actions, LaserHeatDelayAndOverburnDraw) {
     robot.reload_ticks = 2;
     w.random.script({5});
-    run({lfire});
+    run({op::lfire});
     EXPECT_EQ(robot.heat, 40);
     EXPECT_EQ(robot.delay_ticks, 1);
     EXPECT_EQ(robot.reload_ticks, 2);
@@ -470,7 +462,7 @@ TEST_F(Actions, LaserHeatDelayAndOverburnDraw) {
     robot.overburn = true;
     w.random.asked.clear();
     w.random.script({0, 10});
-    run({lfire});
+    run({op::lfire});
     EXPECT_EQ(robot.heat, 35 + 9 + 10);
     EXPECT_EQ(w.random.asked, (std::vector<int>{6, 11}));
 }
@@ -481,7 +473,7 @@ TEST_F(Actions, LaserStopsAtTheNearestRobotInTheBeam) {
     fake::put_robot(g, 2, 700, 508);
     fake::put_robot(g, 3, 600, 500);
     fake::put_robot(g, 4, 550, 500).armor = 0;
-    run({lfire});
+    run({op::lfire});
     EXPECT_EQ(g.robot(3).armor, 75);  // blast centred on it
     EXPECT_EQ(g.robot(2).armor, 100);
     EXPECT_EQ(robot.armor, 100);
@@ -491,7 +483,7 @@ TEST_F(Actions, LaserWithNothingInTheBeamExplodesAtFullReach) {
     robot.missile_range = 300;
     // 15 units beside the end point, outside the beam's width.
     fake::put_robot(g, 2, 800, 515);
-    run({lfire});
+    run({op::lfire});
     EXPECT_EQ(g.robot(2).armor, 98);
 }
 
@@ -518,7 +510,7 @@ TEST_F(Actions, LaserBeamAlongTheTurretTenUnitsWideWithinItsReach) {
         robot.shift = c.shift;
         robot.missile_range = c.range;
         fake::put_robot(g, 2, c.x, c.y);
-        run({lfire});
+        run({op::lfire});
         EXPECT_EQ(g.robot(2).armor, c.armor) << c.name;
     }
 }
@@ -527,7 +519,7 @@ TEST(LaserDrawing, BeamToneBlastThenTheBeamIsErased) {
     fake::RecordingWorld w;
     Robot& robot = fake::put_robot(w.game, 1, 500, 500, 180);
     robot.missile_range = 100;
-    const CodeLine line = fake::code_line({lfire});
+    const CodeLine line = fake::code_line({op::lfire});
     perform_action(w.game, 1, line, 1);
     const fake::EventLog expected{"color 9",
                                   "line 240 240 240 285",
@@ -557,7 +549,7 @@ TEST(LaserDrawing, SilentWithSoundOffAndAbsentWithGraphicsOff) {
     fake::RecordingWorld w;
     w.game.settings.sound_on = false;
     fake::put_robot(w.game, 1, 500, 500, 180);
-    const CodeLine line = fake::code_line({lfire});
+    const CodeLine line = fake::code_line({op::lfire});
     perform_action(w.game, 1, line, 1);
     EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "delay 3"), 1);
     EXPECT_EQ(
@@ -572,7 +564,7 @@ TEST(LaserDrawing, SilentWithSoundOffAndAbsentWithGraphicsOff) {
 
 TEST_F(Actions, DestructDestroysTheRobotWithItsExplosion) {
     fake::put_robot(g, 2, 503, 500);
-    run({destruct});
+    run({op::destruct});
     EXPECT_EQ(robot.armor, 0);
     EXPECT_EQ(g.robot(2).armor, 75);
 }

@@ -210,7 +210,8 @@ TEST(BatchRun, MergeRefusesAShardOfAnotherRunAndATruncatedFile) {
     const fake::CommandResult mixed = run(binary + " --merge " + s1 + " " + other + " 2>&1");
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.output, "varkonix: " + other + ":1: a shard of another run than " + s1 +
-                                " (the seed differs)\n");
+                                " (the seed differs)\nvarkonix: --merge: shard 2 of 2 is "
+                                "missing\nvarkonix: --merge: shards to play again: 2 of 2\n");
     // The first match line cut in the middle.
     std::ifstream in(s1);
     std::string header;
@@ -221,7 +222,9 @@ TEST(BatchRun, MergeRefusesAShardOfAnotherRunAndATruncatedFile) {
         dir.write("cut.jsonl", header + "\n" + match.substr(0, match.size() / 2));
     const fake::CommandResult truncated = run(binary + " --merge " + cut + " 2>&1");
     EXPECT_EQ(truncated.status, 1);
-    EXPECT_EQ(truncated.output, "varkonix: " + cut + ":2: not a JSON line (broken or cut short)\n");
+    EXPECT_EQ(truncated.output, "varkonix: --merge: shard 2 of 2 is missing\nvarkonix: " + cut +
+                                    ":2: not a JSON line (broken or cut short)\nvarkonix: --merge: "
+                                    "shards to play again: 1,2 of 2\n");
 }
 
 TEST(BatchRun, TheTickLimitEndsAnOrdinaryRunsMatchToo) {

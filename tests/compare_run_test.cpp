@@ -31,29 +31,96 @@ std::string report_of(const fake::CommandResult& r) {
     return r.output.substr(std::min(r.output.size(), r.output.find("\nVarkonix v2.00")));
 }
 
-// Decided in 22 rounds of 12 matches, far below the 1200 matches allowed.
+// Decided in 16 rounds of 12 matches, far below the 1200 matches allowed.
 const std::string worse = "Sniper.VX ../Pacifist.VX --max-matches 1200 ";
 
-TEST(CompareRun, ARobotAgainstItselfShowsNoDifference) {
-    const fake::CommandResult r = compare("Sniper.VX Sniper.VX --margin 5 rivals.cfg");
+// The same program under any name plays the same matches: answered at once, with no match
+// played. A program of its own that plays the same (Twin, the Sniper with a line it never
+// reaches) is told no different by its matches.
+TEST(CompareRun, TheSameProgramIsAnsweredAtOnceAndACopyThatPlaysTheSameShowsNoDifference) {
+    fake::TempDir dir;
+    const fake::CommandResult same =
+        compare("Sniper.VX ../twins/Marksman.VX --results " + dir.path() + "/s.jsonl rivals.cfg");
+    ASSERT_EQ(same.status, 0) << same.output;
+    EXPECT_TRUE(has(same, "  0 rounds, 0 matches")) << same.output;
+    EXPECT_TRUE(has(same, "Verdict: no difference: NEW is the same program as OLD")) << same.output;
+    const fake::CommandResult merged =
+        fake::run_command(binary + " --merge " + dir.path() + "/s.jsonl 2>&1");
+    EXPECT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(merged.output, report_of(same));
+    // Every shard answers it too, and their merge is the one run's report.
+    std::string files;
+    for (const char* k : {"1", "2"}) {
+        const std::string file = dir.path() + "/" + k + ".jsonl";
+        const fake::CommandResult shard =
+            compare("Sniper.VX ../twins/Marksman.VX --shard " + std::string(k) + "/2 --results " +
+                    file + " rivals.cfg");
+        ASSERT_EQ(shard.status, 0) << shard.output;
+        EXPECT_TRUE(has(shard, ": 0 matches in")) << shard.output;
+        files += " " + file;
+    }
+    const fake::CommandResult shards = fake::run_command(binary + " --merge" + files + " 2>&1");
+    EXPECT_EQ(shards.status, 0) << shards.output;
+    EXPECT_EQ(shards.output, report_of(same));
+    const fake::CommandResult r = compare("Sniper.VX ../Twin.VX --margin 5 rivals.cfg");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r, "Verdict: no difference larger than 5 points between NEW and OLD."))
         << r.output;
-    // Both intervals around 0, the same in both formats.
-    EXPECT_TRUE(has(r, "melee win share  32.8%  32.8%         0.0   -4.9 to 4.9")) << r.output;
-    EXPECT_TRUE(has(r, "duel score       47.8%  47.8%         0.0   -4.9 to 4.9")) << r.output;
+    // Both intervals around 0, the same in both formats, and both hold at once.
+    EXPECT_TRUE(has(r, "melee win share  33.8%  33.8%         0.0   -4.9 to 4.9")) << r.output;
+    EXPECT_TRUE(has(r, "duel score       48.1%  48.1%         0.0   -4.9 to 4.9")) << r.output;
+    EXPECT_TRUE(has(r, "hold at every look and both at once, 19 times in 20.")) << r.output;
+}
+
+// The interval's ends are printed outwards with the margin's own decimals, so that the
+// verdict can be read from them: a margin of 0.0001 points is not "0 points".
+TEST(CompareRun, TheFiguresPrintedShowTheVerdict) {
+    const fake::CommandResult r = compare(worse + "--margin 0.0001 rivals.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r, ", margin 0.0001 points:")) << r.output;
+    EXPECT_TRUE(has(r, "-63.8000 to -0.2000      worse")) << r.output;
 }
 
 TEST(CompareRun, ACopyThatNeverFiresIsWorseWithinAFewHundredMatches) {
     const fake::CommandResult r = compare("Sniper.VX ../Pacifist.VX --max-matches 1200 rivals.cfg");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(has(r, "Verdict: NEW is worse than OLD.")) << r.output;
+    // Told by the duels, where the Sniper wins by its missiles; its few melee wins are a
+    // smaller difference that the comparison need not wait for.
+    EXPECT_TRUE(has(r, "16 rounds, 192 matches")) << r.output;
+    EXPECT_TRUE(has(r,
+                    "Verdict: NEW is worse than OLD, by the duel score; the melee win share: "
+                    "undecided."))
+        << r.output;
     const fake::CommandResult turned = compare("../Pacifist.VX Sniper.VX rivals.cfg");
-    EXPECT_TRUE(has(turned, "Verdict: NEW is better than OLD.")) << turned.output;
+    EXPECT_TRUE(has(turned, "Verdict: NEW is better than OLD")) << turned.output;
+}
+
+// Each format may have a margin of its own: the verdict holds each to its own, the report
+// and the results header say which, and a merge reads them back.
+TEST(CompareRun, EachFormatMayHaveItsOwnMargin) {
+    fake::TempDir dir;
+    const std::string file = dir.path() + "/r.jsonl";
+    const fake::CommandResult r = compare(
+        "Sniper.VX ../Twin.VX --melee-margin 3 --duel-margin 4 "
+        "--results " +
+        file + " rivals.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r, ", margins 3 points (melees) and 4 points (duels):")) << r.output;
+    EXPECT_TRUE(has(r, "no difference larger than 4 points\n")) << r.output;
+    EXPECT_TRUE(has(r,
+                    "Verdict: no difference larger than 3 points in the melee win share nor 4 "
+                    "points in the duel score between NEW and OLD."))
+        << r.output;
+    EXPECT_TRUE(has({0, fake::file_text(file)}, "\"duel_margin\":0.04,")) << r.output;
+    const fake::CommandResult merged = fake::run_command(binary + " --merge " + file + " 2>&1");
+    EXPECT_EQ(merged.output, report_of(r));
+    const fake::CommandResult zero = compare("Sniper.VX ../Twin.VX --melee-margin 0 rivals.cfg");
+    EXPECT_EQ(zero.status, 64) << zero.output;
+    EXPECT_TRUE(has(zero, "--melee-margin: '0' is not a number of points")) << zero.output;
 }
 
 TEST(CompareRun, StopsUndecidedAtTheMostMatchesAllowed) {
-    const fake::CommandResult r = compare("Sniper.VX Sniper.VX --max-matches 24 rivals.cfg");
+    const fake::CommandResult r = compare("Sniper.VX ../Twin.VX --max-matches 24 rivals.cfg");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r, "2 rounds, 24 matches")) << r.output;
     EXPECT_TRUE(has(r, "Verdict: undecided after 24 matches")) << r.output;
@@ -66,10 +133,10 @@ TEST(CompareRun, ShardsMergeIntoTheVerdictOfOneRun) {
     const fake::CommandResult one =
         compare(worse + "--results " + dir.path() + "/one.jsonl rivals.cfg");
     ASSERT_EQ(one.status, 0) << one.output;
-    ASSERT_TRUE(has(one, "22 rounds, 264 matches")) << one.output;
+    ASSERT_TRUE(has(one, "16 rounds, 192 matches")) << one.output;
     const std::string header = fake::file_text(dir.path() + "/one.jsonl").substr(0, 300);
     EXPECT_TRUE(
-        header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.01,"
+        header.starts_with("{\"compare\":{\"duels\":true,\"field\":3,\"margin\":0.02,"
                            "\"melees\":true,\"new\":\"../Pacifist.VX\",\"old\":\"Sniper.VX\"}"))
         << header;
     std::string files;
@@ -111,7 +178,7 @@ TEST(CompareRun, ResumeRefusesTheResultsOfAnotherMargin) {
     const std::string kept = whole_text.substr(0, whole_text.find('\n') + 1);
     dir.write("r.jsonl", kept);
     const fake::CommandResult other =
-        compare(worse + "--margin 2 --resume --results " + results + " rivals.cfg");
+        compare(worse + "--margin 3 --resume --results " + results + " rivals.cfg");
     EXPECT_EQ(other.status, 1) << other.output;
     EXPECT_TRUE(has(other, "the comparison's field, formats, margin or files differ"))
         << other.output;
@@ -122,8 +189,8 @@ TEST(CompareRun, ResumeRefusesTheResultsOfAnotherMargin) {
 // one run never stopped reaches, with the same file.
 TEST(CompareRun, AComparisonStoppedByASignalGoesOnWithTheCommandItGives) {
     fake::TempDir dir;
-    // No difference, told within 1 point after some 5,900 matches.
-    const std::string same = "--seed 5 --compare Sniper.VX Sniper.VX --jobs 2 --results ";
+    // No difference, told within 1 point after some 7,000 matches.
+    const std::string same = "--seed 5 --compare Sniper.VX ../Twin.VX --jobs 2 --results ";
     const std::string whole_file = dir.path() + "/whole.jsonl";
     const fake::CommandResult whole = in_fixtures(same + whole_file + " rivals.cfg");
     ASSERT_EQ(whole.status, 0) << whole.output;

@@ -117,6 +117,7 @@ const Case cases[] = {
      ":1\nGOSUB 5\nIF ENEMY GOTO 1\nFIRE\nGOTO 1\n:5\nMOVE 5\nRETURN\n", ""},
     {"unreachable_after_reset", "MOVE 5\nRESET\nFIRE\n",
      "R.VX:3: warning: no path of the program reaches this line\n"},
+    {"reachable_after_a_conditional_reset", "IF A>0 RESET\nMOVE 50\n", ""},
     {"return_without_gosub", "MOVE 5\nIF ENEMY RETURN\nFIRE\n",
      "R.VX:2: warning: RETURN: no GOSUB leads here, so it does nothing and the program goes on "
      "with the next line\n"},

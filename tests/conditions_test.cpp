@@ -10,11 +10,23 @@
 #include "exec/scan.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
+#include "lang/opcodes.h"
 
 namespace vx {
 namespace {
 
 constexpr int A = 10001;
+
+// The variable comparisons of a letter: L=, L< and L>.
+constexpr int equal_of(char letter) {
+    return op::variable_equal + (letter - 'A' + 1);
+}
+constexpr int below_of(char letter) {
+    return op::variable_below + (letter - 'A' + 1);
+}
+constexpr int above_of(char letter) {
+    return op::variable_above + (letter - 'A' + 1);
+}
 constexpr double pi = 3.1415926535;
 
 struct Conditions : ::testing::Test {
@@ -40,46 +52,49 @@ struct Case {
 void nothing(Robot&) {}
 
 const Case own_state_cases[] = {
-    {"ARMOR> holds", {101, 50}, [](Robot& r) { r.armor = 60; }, 2},
-    {"ARMOR> is strict", {101, 60}, [](Robot& r) { r.armor = 60; }, 0},
-    {"ARMOR< from a variable", {102, A}, [](Robot& r) { r.variable(1) = 101; }, 2},
-    {"X< compares reals", {104, 500}, [](Robot& r) { r.x = 499.5; }, 2},
-    {"X< is strict", {104, 500}, nothing, 0},
-    {"Y<", {105, 501}, nothing, 2},
-    {"X>", {106, 499}, nothing, 2},
-    {"Y> compares reals", {107, 500}, [](Robot& r) { r.y = 500.25; }, 2},
-    {"SPEED<", {108, 10}, [](Robot& r) { r.speed = 9; }, 2},
-    {"SPEED>", {109, 10}, [](Robot& r) { r.speed = 10; }, 0},
-    {"OVERBURN-ON", {110}, [](Robot& r) { r.overburn = true; }, 1},
-    {"OVERBURN-ON off", {110}, nothing, 0},
-    {"OVERBURN-OFF", {111}, nothing, 1},
-    {"HEAT< signed", {112, 0}, [](Robot& r) { r.heat = -3; }, 2},
-    {"HEAT>", {113, 300}, [](Robot& r) { r.heat = 301; }, 2},
-    {"HIT undamaged", {122}, nothing, 0},
-    {"ATSPEED", {123}, [](Robot& r) { r.speed = r.target_speed = 40; }, 1},
-    {"ATSPEED accelerating", {123}, [](Robot& r) { r.target_speed = 40; }, 0},
-    {"ATHEAD", {124}, nothing, 1},
-    {"ATHEAD turning", {124}, [](Robot& r) { r.target_heading = 10; }, 0},
-    {"A= holds", {201, 5}, [](Robot& r) { r.variable(1) = 5; }, 2},
-    {"Z= with Z", {226, 10026}, [](Robot& r) { r.variable(26) = -9; }, 2},
-    {"B< is signed", {232, -1}, [](Robot& r) { r.variable(2) = -2; }, 2},
-    {"B< fails", {232, -2}, [](Robot& r) { r.variable(2) = -2; }, 0},
-    {"C>", {263, 7}, [](Robot& r) { r.variable(3) = 8; }, 2},
-    {"X= reads the refreshed position", {224, 500}, [](Robot& r) { r.variable(24) = 1; }, 2},
-    {"D< reads the heading", {234, 1}, [](Robot& r) { r.variable(4) = 5; }, 2},
+    {"ARMOR> holds", {op::armor_above, 50}, [](Robot& r) { r.armor = 60; }, 2},
+    {"ARMOR> is strict", {op::armor_above, 60}, [](Robot& r) { r.armor = 60; }, 0},
+    {"ARMOR< from a variable", {op::armor_below, A}, [](Robot& r) { r.variable(1) = 101; }, 2},
+    {"X< compares reals", {op::x_below, 500}, [](Robot& r) { r.x = 499.5; }, 2},
+    {"X< is strict", {op::x_below, 500}, nothing, 0},
+    {"Y<", {op::y_below, 501}, nothing, 2},
+    {"X>", {op::x_above, 499}, nothing, 2},
+    {"Y> compares reals", {op::y_above, 500}, [](Robot& r) { r.y = 500.25; }, 2},
+    {"SPEED<", {op::speed_below, 10}, [](Robot& r) { r.speed = 9; }, 2},
+    {"SPEED>", {op::speed_above, 10}, [](Robot& r) { r.speed = 10; }, 0},
+    {"OVERBURN-ON", {op::overburn_on}, [](Robot& r) { r.overburn = true; }, 1},
+    {"OVERBURN-ON off", {op::overburn_on}, nothing, 0},
+    {"OVERBURN-OFF", {op::overburn_off}, nothing, 1},
+    {"HEAT< signed", {op::heat_below, 0}, [](Robot& r) { r.heat = -3; }, 2},
+    {"HEAT>", {op::heat_above, 300}, [](Robot& r) { r.heat = 301; }, 2},
+    {"HIT undamaged", {op::hit}, nothing, 0},
+    {"ATSPEED", {op::atspeed}, [](Robot& r) { r.speed = r.target_speed = 40; }, 1},
+    {"ATSPEED accelerating", {op::atspeed}, [](Robot& r) { r.target_speed = 40; }, 0},
+    {"ATHEAD", {op::athead}, nothing, 1},
+    {"ATHEAD turning", {op::athead}, [](Robot& r) { r.target_heading = 10; }, 0},
+    {"A= holds", {equal_of('A'), 5}, [](Robot& r) { r.variable(1) = 5; }, 2},
+    {"Z= with Z", {equal_of('Z'), 10026}, [](Robot& r) { r.variable(26) = -9; }, 2},
+    {"B< is signed", {below_of('B'), -1}, [](Robot& r) { r.variable(2) = -2; }, 2},
+    {"B< fails", {below_of('B'), -2}, [](Robot& r) { r.variable(2) = -2; }, 0},
+    {"C>", {above_of('C'), 7}, [](Robot& r) { r.variable(3) = 8; }, 2},
+    {"X= reads the refreshed position",
+     {equal_of('X'), 500},
+     [](Robot& r) { r.variable(24) = 1; },
+     2},
+    {"D< reads the heading", {below_of('D'), 1}, [](Robot& r) { r.variable(4) = 5; }, 2},
     {"H> reads the heat",
-     {268, 10},
+     {above_of('H'), 10},
      [](Robot& r) {
          r.heat = 11;
          r.variable(8) = -5;
      },
      2},
-    {"200 names no variable", {200, 0}, nothing, 0},
-    {"230 names no variable", {230, 0}, nothing, 0},
-    {"260 names no variable", {260, 0}, nothing, 0},
-    {"unused opcode 125", {125, 0}, nothing, 0},
-    {"unused opcode 227", {227, 0}, nothing, 0},
-    {"unused opcode 289", {289, 0}, nothing, 0},
+    {"200 names no variable", {op::variable_equal, 0}, nothing, 0},
+    {"230 names no variable", {op::variable_below, 0}, nothing, 0},
+    {"260 names no variable", {op::variable_above, 0}, nothing, 0},
+    {"unused opcode 125", {op::last_named_condition + 1, 0}, nothing, 0},
+    {"unused opcode 227", {equal_of('Z') + 1, 0}, nothing, 0},
+    {"unused opcode 289", {op::last_condition, 0}, nothing, 0},
 };
 
 TEST_F(Conditions, OwnStateAndVariableComparisons) {
@@ -92,33 +107,33 @@ TEST_F(Conditions, OwnStateAndVariableComparisons) {
 
 TEST_F(Conditions, RandomDrawsOneBit) {
     w.random.script({1, 0});
-    EXPECT_EQ(evaluate({103}), 1);
-    EXPECT_EQ(evaluate({103}), 0);
+    EXPECT_EQ(evaluate({op::random}), 1);
+    EXPECT_EQ(evaluate({op::random}), 0);
     EXPECT_EQ(w.random.asked, (std::vector<int>{2, 2}));
 }
 
 TEST_F(Conditions, HitHoldsOnceAfterEveryChangeOfArmor) {
     robot.armor = 92;
-    EXPECT_EQ(evaluate({122}), 1);
+    EXPECT_EQ(evaluate({op::hit}), 1);
     EXPECT_EQ(robot.hit_armor, 92);
-    EXPECT_EQ(evaluate({122}), 0);
+    EXPECT_EQ(evaluate({op::hit}), 0);
 }
 
 TEST_F(Conditions, NumrobotsCountsTheLiveRobotsAndKeepsTheCount) {
     fake::put_robot(g, 2, 100, 100).armor = 0;
     fake::put_robot(g, 3, 900, 900);
     g.alive_count = 6;
-    EXPECT_EQ(evaluate({121, 2}), 2);
+    EXPECT_EQ(evaluate({op::numrobots_equal, 2}), 2);
     EXPECT_EQ(g.alive_count, 2);
-    EXPECT_EQ(evaluate({119, 1}), 2);
-    EXPECT_EQ(evaluate({120, 2}), 0);
+    EXPECT_EQ(evaluate({op::numrobots_above, 1}), 2);
+    EXPECT_EQ(evaluate({op::numrobots_below, 2}), 0);
     g.robot(3).armor = 0;
-    EXPECT_EQ(evaluate({121, 1}), 2);  // the last robot alive
+    EXPECT_EQ(evaluate({op::numrobots_equal, 1}), 2);  // the last robot alive
 }
 
 TEST_F(Conditions, AFailedConditionStopsTheChainBeforeTheNextOnesSideEffects) {
     // IF ENEMY AND SCAN<300 MOVE 50; robot 1 faces up.
-    const CodeLine line = fake::code_line({114, 117, 300, 1, 50});
+    const CodeLine line = fake::code_line({op::enemy, op::scan_below, 300, op::move, 50});
     robot.code[1] = line;
     robot.line_count = 1;
     fake::put_robot(g, 2, 500, 900);  // behind: not in the arc
@@ -196,12 +211,12 @@ struct Scans : Conditions {
 TEST_F(Scans, EnemyCountsLiveRobotsInTheArcWithinMissileRange) {
     fake::put_robot(g, 2, 500, 100);            // up: outside the arc
     fake::put_robot(g, 3, 620, 500).armor = 0;  // a wreck in the arc
-    EXPECT_EQ(evaluate({114}), 0);
+    EXPECT_EQ(evaluate({op::enemy}), 0);
     EXPECT_EQ(robot.scan_distance, 5000.0);
     EXPECT_EQ(robot.delay_ticks, 1);
 
     fake::put_robot(g, 4, 700, 510);
-    EXPECT_EQ(evaluate({114}), 1);
+    EXPECT_EQ(evaluate({op::enemy}), 1);
     EXPECT_NEAR(robot.scan_distance, std::sqrt(200.0 * 200 + 100), 1e-9);
 }
 
@@ -217,7 +232,7 @@ TEST_F(Scans, EnemyLooksAlongTheDirectionCorrectedBelowZero) {
     for (const Case& c : {Case{335, 0}, Case{320, 1}}) {
         const double a = c.bearing * pi / 180;
         fake::put_robot(g, 2, 500 + 200 * std::sin(a), 500 - 200 * std::cos(a));
-        EXPECT_EQ(evaluate({114}), c.taken) << c.bearing;
+        EXPECT_EQ(evaluate({op::enemy}), c.taken) << c.bearing;
     }
 }
 
@@ -228,17 +243,17 @@ TEST_F(Scans, EnemyBeyondMissileRangeIsFoundButDoesNotHold) {
     robot.scan_arc = 1;
     fake::put_robot(g, 2, 1000, 1000);  // about 1414 away, along the diagonal
     robot.missile_range = 1000;
-    EXPECT_EQ(evaluate({114}), 0);
+    EXPECT_EQ(evaluate({op::enemy}), 0);
     EXPECT_NEAR(robot.scan_distance, std::sqrt(2.0) * 1000, 1e-9);
     robot.x = robot.y = 300;
-    EXPECT_EQ(evaluate({114}), 1);
+    EXPECT_EQ(evaluate({op::enemy}), 1);
 }
 
 TEST_F(Scans, EnemyCountsARobotOnTheSameSpotAsBearingZero) {
     fake::put_robot(g, 2, 500, 500);
-    EXPECT_EQ(evaluate({114}), 0);  // facing right: bearing 0 is outside
+    EXPECT_EQ(evaluate({op::enemy}), 0);  // facing right: bearing 0 is outside
     robot.heading = 0;
-    EXPECT_EQ(evaluate({114}), 1);
+    EXPECT_EQ(evaluate({op::enemy}), 1);
     EXPECT_EQ(robot.scan_distance, 0.0);
 }
 
@@ -249,7 +264,10 @@ TEST_F(Scans, ArcScanComparesTheNearestLiveRobotInTheArc) {
         std::vector<int> words;
         int taken;
     };
-    const Case cases[] = {{{117, 500}, 2}, {{118, 500}, 0}, {{118, 299}, 2}, {{117, 300}, 0}};
+    const Case cases[] = {{{op::scan_below, 500}, 2},
+                          {{op::scan_above, 500}, 0},
+                          {{op::scan_above, 299}, 2},
+                          {{op::scan_below, 300}, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(evaluate(c.words), c.taken) << c.words[0] << " " << c.words[1];
         EXPECT_EQ(robot.scan_distance, 300.0);
@@ -259,18 +277,18 @@ TEST_F(Scans, ArcScanComparesTheNearestLiveRobotInTheArc) {
 
 TEST_F(Scans, NothingInTheArcFailsEveryComparison) {
     fake::put_robot(g, 2, 100, 500);  // behind
-    EXPECT_EQ(evaluate({117, 6000}), 0);
-    EXPECT_EQ(evaluate({118, 0}), 0);
+    EXPECT_EQ(evaluate({op::scan_below, 6000}), 0);
+    EXPECT_EQ(evaluate({op::scan_above, 0}), 0);
     EXPECT_EQ(robot.scan_distance, 5000.0);
 }
 
 TEST_F(Scans, RangeTestsLookEverywhereAndCountWrecks) {
     fake::put_robot(g, 2, 500, 450).armor = 0;  // a wreck 50 away, behind the arc
     fake::put_robot(g, 3, 500, 800);
-    EXPECT_EQ(evaluate({115, 100}), 2);
+    EXPECT_EQ(evaluate({op::range_below, 100}), 2);
     EXPECT_EQ(robot.scan_distance, 300.0);  // the nearest live robot
-    EXPECT_EQ(evaluate({116, 49}), 2);
-    EXPECT_EQ(evaluate({116, 50}), 0);
+    EXPECT_EQ(evaluate({op::range_above, 49}), 2);
+    EXPECT_EQ(evaluate({op::range_above, 50}), 0);
     EXPECT_EQ(robot.delay_ticks, 3);
 }
 
@@ -283,7 +301,7 @@ TEST_F(Scans, EnemyCountsARobotUpToMissileRangeInclusive) {
          {Case{300, 300, 1}, Case{300, 300.5, 0}, Case{200, 250, 0}, Case{1000, 250, 1}}) {
         robot.missile_range = c.range;
         fake::put_robot(g, 2, 500 + c.distance, 500);
-        EXPECT_EQ(evaluate({114}), c.taken) << c.range << " " << c.distance;
+        EXPECT_EQ(evaluate({op::enemy}), c.taken) << c.range << " " << c.distance;
         EXPECT_EQ(robot.scan_distance, c.distance);
     }
 }
@@ -292,9 +310,9 @@ TEST_F(Scans, ArcScansIgnoreWrecksAndMissileRange) {
     robot.missile_range = 100;
     fake::put_robot(g, 2, 550, 500).armor = 0;  // a wreck in the arc, 50 away
     fake::put_robot(g, 3, 800, 500);            // live, 300 away
-    EXPECT_EQ(evaluate({117, 200}), 0);
-    EXPECT_EQ(evaluate({117, 400}), 2);
-    EXPECT_EQ(evaluate({118, 100}), 2);
+    EXPECT_EQ(evaluate({op::scan_below, 200}), 0);
+    EXPECT_EQ(evaluate({op::scan_below, 400}), 2);
+    EXPECT_EQ(evaluate({op::scan_above, 100}), 2);
     EXPECT_EQ(robot.scan_distance, 300.0);
 }
 
@@ -302,7 +320,8 @@ TEST_F(Scans, EveryScanStartsFromNothingFoundAndWrapsTheDelay) {
     // Only a wreck, in the arc and near: no scan finds anything, so SFIRE then fires at 1000.
     fake::put_robot(g, 2, 550, 500).armor = 0;
     for (const std::vector<int>& scan :
-         {std::vector<int>{114}, std::vector<int>{115, 500}, std::vector<int>{117, 500}}) {
+         {std::vector<int>{op::enemy}, std::vector<int>{op::range_below, 500},
+          std::vector<int>{op::scan_below, 500}}) {
         robot.scan_distance = 40;
         robot.delay_ticks = 255;
         robot.missiles[1].active = 0.0;
@@ -310,7 +329,7 @@ TEST_F(Scans, EveryScanStartsFromNothingFoundAndWrapsTheDelay) {
         EXPECT_EQ(robot.scan_distance, 5000.0) << scan[0];
         EXPECT_EQ(robot.delay_ticks, 0) << scan[0];
         robot.reload_ticks = 0;
-        const CodeLine sfire = fake::code_line({14});
+        const CodeLine sfire = fake::code_line({op::sfire});
         perform_action(g, 1, sfire, 1);
         EXPECT_EQ(robot.missiles[1].range, 1000.0) << scan[0];
     }
@@ -319,8 +338,8 @@ TEST_F(Scans, EveryScanStartsFromNothingFoundAndWrapsTheDelay) {
 TEST_F(Scans, ARobotOnTheSameSpotBlindsTheRangeTests) {
     fake::put_robot(g, 2, 500, 500).armor = 0;
     fake::put_robot(g, 3, 500, 520);
-    EXPECT_EQ(evaluate({115, 1000}), 0);
-    EXPECT_EQ(evaluate({116, -1}), 0);
+    EXPECT_EQ(evaluate({op::range_below, 1000}), 0);
+    EXPECT_EQ(evaluate({op::range_above, -1}), 0);
     EXPECT_EQ(robot.scan_distance, 20.0);
 }
 

@@ -84,6 +84,34 @@ TEST(LeagueDesign, EveryRobotPlaysAsOftenInEverySeatAndPairsMeetEvenly) {
     }
 }
 
+// No pair meets twice while another has not met, nor more than twice as often as another:
+// leagues whose cyclic fields broke that (28 robots in fields of 3 over 5 rounds: 420 pairings
+// for 378 pairs left some pairs unmet while others met twice), a round whose fields must hold
+// every pair twice, and leagues with fewer pairings than pairs.
+TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
+    const Case cases[] = {{28, 3, 5, 0}, {11, 5, 1, 0}, {12, 3, 2, 0}, {10, 3, 3, 0},
+                          {13, 3, 4, 0}, {14, 3, 3, 0}, {40, 3, 2, 0}, {6, 3, 5, 0}};
+    for (const Case& t : cases) {
+        for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+            SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field << ", "
+                                              << t.melee_rounds << " rounds, seed " << seed);
+            const LeagueDesign design(t.pool, t.field, t.melee_rounds, 0, seed);
+            const Counts c = count(design);
+            std::uint64_t least =
+                c.pairs.size() < std::uint64_t(t.pool * (t.pool - 1) / 2) ? 0 : UINT64_MAX;
+            std::uint64_t most = 0;
+            for (const auto& [pair, meetings] : c.pairs) {
+                least = std::min(least, meetings);
+                most = std::max(most, meetings);
+            }
+            EXPECT_LE(most, least == 0 ? 1 : 2 * least) << least << " to " << most;
+            for (int a = 0; a < t.pool; ++a)
+                for (int s = 0; s < t.field; ++s)
+                    EXPECT_EQ(c.seats[a][s], t.melee_rounds) << "robot " << a << ", seat " << s;
+        }
+    }
+}
+
 TEST(LeagueDesign, TheSeedAloneDecidesTheFields) {
     const LeagueDesign a(9, 4, 5, 1, 7);
     const LeagueDesign again(9, 4, 5, 1, 7);

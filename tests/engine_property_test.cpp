@@ -10,6 +10,7 @@
 #include "exec/execute.h"
 #include "fakes/fakes.h"
 #include "lang/loader.h"
+#include "lang/opcodes.h"
 #include "lang/reset.h"
 #include "physics/missiles.h"
 #include "physics/motion.h"
@@ -124,16 +125,20 @@ class Programs {
         int w = 1;
         for (int n = below(4); n > 0; --n) {
             const int pick = below(24 + 78);
+            const int comparison = (pick - 24) / 26, letter = 1 + (pick - 24) % 26;
             const int opcode =
-                pick < 24 ? 101 + pick : 201 + (pick - 24) / 26 * 30 + (pick - 24) % 26;
+                pick < 24 ? op::first_named_condition + pick
+                          : op::variable_equal +
+                                comparison * (op::variable_below - op::variable_equal) + letter;
             line[w++] = static_cast<std::int16_t>(opcode);
             if (pick >= 24 || condition_keywords[static_cast<std::size_t>(pick)].operand) {
                 line[w++] = operand_word();
             }
         }
-        const int opcode = chance(20) ? -(1 + below(26)) : 1 + below(26);
+        const int opcode = chance(20) ? -(1 + below(26)) : 1 + below(op::last_action);
         line[w++] = static_cast<std::int16_t>(opcode);
-        if (opcode == 25 || opcode == 26) line[w++] = static_cast<std::int16_t>('A' + below(26));
+        if (opcode == op::add || opcode == op::subtract)
+            line[w++] = static_cast<std::int16_t>('A' + below(26));
         for (int k = 0; k < 2 && w <= words_per_line; ++k)
             line[w++] = operand_word();
         return line;

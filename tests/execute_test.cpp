@@ -4,12 +4,12 @@
 
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
+#include "lang/opcodes.h"
 
 namespace vx {
 namespace {
 
 constexpr int A = 10001, B = 10002, C = 10003;
-constexpr int move = 1, fire = 5, delay = 12, reset = 22, add = 25;
 
 struct Scheduler : ::testing::Test {
     fake::World w;
@@ -20,7 +20,7 @@ struct Scheduler : ::testing::Test {
 
 TEST_F(Scheduler, HeatLimitIsFourHundred) {
     for (int heat : {400, 401}) {
-        fake::load_program(g, 1, {{move, 50}});
+        fake::load_program(g, 1, {{op::move, 50}});
         robot.target_speed = 0;
         robot.heat = static_cast<std::int16_t>(heat);
         execution_phase(g, 1);
@@ -30,7 +30,7 @@ TEST_F(Scheduler, HeatLimitIsFourHundred) {
 }
 
 TEST_F(Scheduler, DelaySitsOutWholeTicksWhileReloadCountsOn) {
-    fake::load_program(g, 1, {{add, 'A', A, 1}});
+    fake::load_program(g, 1, {{op::add, 'A', A, 1}});
     g.settings.lines_per_tick = 1;
     robot.delay_ticks = 3;
     robot.reload_ticks = 5;
@@ -54,7 +54,7 @@ TEST_F(Scheduler, ReloadAndDelayCountDownWhileTooHot) {
 }
 
 TEST_F(Scheduler, RoundsWrapFromTheLastLineToTheFirst) {
-    fake::load_program(g, 1, {{add, 'A', A, 1}, {add, 'B', B, 1}, {add, 'C', C, 1}});
+    fake::load_program(g, 1, {{op::add, 'A', A, 1}, {op::add, 'B', B, 1}, {op::add, 'C', C, 1}});
     struct Expected {
         int a, b, c, counter;
     };
@@ -69,7 +69,7 @@ TEST_F(Scheduler, RoundsWrapFromTheLastLineToTheFirst) {
 }
 
 TEST_F(Scheduler, LabelLinesCostNoRound) {
-    fake::load_program(g, 1, {{move, 30}, {1005}, {fire}});
+    fake::load_program(g, 1, {{op::move, 30}, {1005}, {op::fire}});
     execution_phase(g, 1);
     EXPECT_EQ(robot.target_speed, 30);
     EXPECT_EQ(robot.missiles[1].active, 1.0);
@@ -95,14 +95,14 @@ TEST_F(Scheduler, EmptyProgramSelectsLineOneAndDoesNothing) {
 }
 
 TEST_F(Scheduler, RoundsGoOnAfterDelayOrHeatInTheSameTick) {
-    fake::load_program(g, 1, {{delay, 5}, {move, 40}});
+    fake::load_program(g, 1, {{op::delay, 5}, {op::move, 40}});
     execution_phase(g, 1);
     EXPECT_EQ(robot.delay_ticks, 5);
     EXPECT_EQ(robot.target_speed, 40);
 
     // FIRE takes the heat from 390 past 400; the second round runs all the same.
     fake::put_robot(g, 1, 500, 500);
-    fake::load_program(g, 1, {{fire}, {move, 40}});
+    fake::load_program(g, 1, {{op::fire}, {op::move, 40}});
     robot.heat = 390;
     execution_phase(g, 1);
     EXPECT_EQ(robot.heat, 410);
@@ -110,7 +110,7 @@ TEST_F(Scheduler, RoundsGoOnAfterDelayOrHeatInTheSameTick) {
 }
 
 TEST_F(Scheduler, ResetInTheFirstRoundRunsLineOneInTheSecond) {
-    fake::load_program(g, 1, {{add, 'A', A, 1}, {reset}});
+    fake::load_program(g, 1, {{op::add, 'A', A, 1}, {op::reset}});
     robot.program_counter = 1;
     robot.variable(1) = 9;
     execution_phase(g, 1);
@@ -120,7 +120,7 @@ TEST_F(Scheduler, ResetInTheFirstRoundRunsLineOneInTheSecond) {
 
 TEST_F(Scheduler, ConditionsRunTheActionOnlyWhenAllHold) {
     // IF ARMOR>50 AND ARMOR<A MOVE 70
-    const CodeLine line = fake::code_line({101, 50, 102, A, move, 70});
+    const CodeLine line = fake::code_line({op::armor_above, 50, op::armor_below, A, op::move, 70});
     robot.code[1] = line;
     robot.line_count = 1;
     for (int a : {100, 101}) {
@@ -138,14 +138,18 @@ TEST_F(Scheduler, StatementNeverReadsPastTheLine) {
         int target_speed;
     };
     // OVERBURN-OFF holds for this robot; ARMOR> 0 holds too.
+    constexpr int off = op::overburn_off;
     const Case cases[] = {
         {"conditions fill the line",
-         fake::code_line({101, 0, 101, 0, 101, 0, 101, 0, 101, 0, 101, 0}), 9},
+         fake::code_line({op::armor_above, 0, op::armor_above, 0, op::armor_above, 0,
+                          op::armor_above, 0, op::armor_above, 0, op::armor_above, 0}),
+         9},
         {"action's operand past the end reads 0",
-         fake::code_line({111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 111, move}), 0},
+         fake::code_line({off, off, off, off, off, off, off, off, off, off, off, op::move}), 0},
         {"operand of the last condition past the end",
-         fake::code_line({111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 111, 101}), 9},
-        {"condition chain ending in a zero word", fake::code_line({111, 111}), 9},
+         fake::code_line({off, off, off, off, off, off, off, off, off, off, off, op::armor_above}),
+         9},
+        {"condition chain ending in a zero word", fake::code_line({off, off}), 9},
     };
     for (const Case& c : cases) {
         robot.code[1] = c.line;
@@ -222,15 +226,14 @@ TEST(OperandValue, SystemVariablesReadTheRobotsStateOfThatMoment) {
 // after a statement stored into them or cleared them in the same turn, and in the next turn
 // after the robot moved.
 TEST_F(Scheduler, StoredSystemVariablesHoldTheStateOfTheLastRead) {
-    constexpr int subtract = 26;
     struct Case {
         const char* what;
         std::vector<int> line;
     };
     const Case cases[] = {
-        {"ADD into D", {add, 'D', 1, 2}},
-        {"SUBTRACT into X", {subtract, 'X', 1, 2}},
-        {"RESET", {reset}},
+        {"ADD into D", {op::add, 'D', 1, 2}},
+        {"SUBTRACT into X", {op::subtract, 'X', 1, 2}},
+        {"RESET", {op::reset}},
     };
     const auto stored = [this] {
         return std::vector<int>{
@@ -242,7 +245,7 @@ TEST_F(Scheduler, StoredSystemVariablesHoldTheStateOfTheLastRead) {
         robot.speed = 20;
         operand_value(g, 1, 0);
         robot.code[1] = fake::code_line(c.line);
-        robot.code[2] = fake::code_line({move, 5});
+        robot.code[2] = fake::code_line({op::move, 5});
         robot.line_count = 2;
         execute_statement(g, 1, 1, 1);
         execute_statement(g, 1, 2, 1);

@@ -8,6 +8,7 @@
 #include "fakes/robots.h"
 #include "fakes/temp_dir.h"
 #include "image/gif_recorder.h"
+#include "lang/opcodes.h"
 
 namespace vx {
 namespace {
@@ -63,9 +64,9 @@ Played play(bool graphics, bool record) {
     }
     if (game.draws()) start_graphics(game);
     fake::put_robot(game, 1, 500, 500);
-    fake::load_program(game, 1, {{9, 200}, {17}, {12, 200}});  // RANGE 200, LFIRE, DELAY 200
+    fake::load_program(game, 1, {{op::range, 200}, {op::lfire}, {op::delay, 200}});
     fake::put_robot(game, 2, 100, 900);
-    fake::load_program(game, 2, {{12, 200}});
+    fake::load_program(game, 2, {{op::delay, 200}});
     w.random.script({450, 450, 0, 50, 850, 0});  // the places of both at the match start
     w.keyboard.type(std::string(ticks - 1, 'x') + "Q");
     play_matches(game);

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,25 @@ TEST(LeagueRun, ThreeRobotsThatBeatEachOtherRoundAreACycleThatNoRatingDescribes)
         << cycle;
     EXPECT_TRUE(has(r, "Warning: this pool is not one-dimensional")) << r.output;
     EXPECT_TRUE(has(r, "duels: every pair in both seat orders, 30 times each (180 matches)"));
+}
+
+// As in a batch's report: how many matches nobody won, and how many of those the tick limit
+// cut off.
+TEST(LeagueRun, TheReportCountsTheMatchesCutOffAtTheTickLimit) {
+    const struct {
+        std::string limit;
+        std::string line;
+    } cases[] = {
+        {"--max-ticks 40", "Matches nobody won: 18, 18 of them at the tick limit."},
+        {"--max-ticks 400", "Matches nobody won: 13, 13 of them at the tick limit."},
+        {"", "Matches nobody won: 0, 0 of them at the tick limit."},
+    };
+    for (const auto& c : cases) {
+        const fake::CommandResult r =
+            in_cycle("--league --pool . --rounds 2 " + c.limit + " zero.cfg");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(has(r, c.line)) << c.limit << "\n" << r.output;
+    }
 }
 
 TEST(LeagueRun, EveryNumberOfJobsPrintsTheSame) {
@@ -112,6 +135,76 @@ TEST(LeagueRun, ResultsNameThePoolAndEachMatchsFieldAndPlaces) {
         EXPECT_TRUE(json[m].find("\"places\":[") != std::string::npos) << json[m];
     }
     EXPECT_EQ(json[4], "{\"matches\":3,\"type\":\"end\"}");
+}
+
+// The words of robot `name`'s row of the leaderboard: rank, name, melee win share, its
+// interval, duel score, its interval, mean place and so on.
+std::vector<std::string> leaderboard_row(const std::string& output, const std::string& name) {
+    const std::vector<std::string> lines = fake::lines_of(output);
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.starts_with("Leaderboard"); });
+    for (; line != lines.end() && !line->empty(); ++line) {
+        std::istringstream words(*line);
+        std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+        if (row.size() > 6 && row[1] == name) return row;
+    }
+    return {};
+}
+
+std::string decimals(double v, int places) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(places) << v;
+    return text.str();
+}
+
+// The melee win share and the mean place are of the melees alone, whatever duels the league
+// plays besides: the leaderboard gives what the results' melee lines add up to.
+TEST(LeagueRun, MeleeFiguresOfALeagueOfBothFormatsCountItsMeleesOnly) {
+    fake::TempDir dir;
+    const std::string results = dir.path() + "/league.jsonl";
+    // Each robot plays 6 melees of the whole pool and 8 duels.
+    const fake::CommandResult r = in_cycle(
+        "--league --pool . --melee-rounds 2 --duel-rounds 2 --results " + results + " zero.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    struct Melees {
+        int played = 0, wins = 0, places = 0;
+    };
+    std::vector<std::string> names;
+    std::vector<Melees> melees;
+    int duels = 0;
+    for (const std::string& text : fake::lines_of(fake::file_text(results))) {
+        const nlohmann::json line = nlohmann::json::parse(text);
+        if (line["type"] == "league") {
+            for (const nlohmann::json& robot : line["robots"])
+                names.push_back(robot["name"]);
+            melees.resize(names.size());
+        }
+        if (line["type"] != "match") continue;
+        const nlohmann::json& field = line["field"];
+        if (field.size() < names.size()) {
+            ++duels;
+            continue;
+        }
+        for (std::size_t seat = 0; seat < field.size(); ++seat) {
+            Melees& m = melees[field[seat].get<std::size_t>()];
+            ++m.played;
+            m.places += line["places"][seat].get<int>();
+            if (line["winner"] == seat + 1) ++m.wins;
+        }
+    }
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(duels, 12);
+    int wins = 0;
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        const Melees& m = melees[a];
+        ASSERT_EQ(m.played, 6) << names[a];
+        wins += m.wins;
+        const std::vector<std::string> row = leaderboard_row(r.output, names[a]);
+        ASSERT_FALSE(row.empty()) << names[a] << "\n" << r.output;
+        EXPECT_EQ(row[2], decimals(100.0 * m.wins / m.played, 1) + "%") << names[a];
+        EXPECT_EQ(row[6], decimals(static_cast<double>(m.places) / m.played, 2)) << names[a];
+    }
+    EXPECT_GT(wins, 0);  // else a share of all matches would be the same 0
 }
 
 TEST(LeagueRun, MatchKIsPlayedAloneAsTheLeaguePlayedIt) {

@@ -21,6 +21,7 @@
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
 #include "fakes/scoped_env.h"
+#include "lang/opcodes.h"
 #include "window/sdl_presenter.h"
 
 namespace vx {
@@ -91,9 +92,9 @@ struct Watched {
     Game g{Services{console, keyboard, clock, random, speaker, graphics}};
 };
 
-const std::initializer_list<std::initializer_list<int>> speeds_up = {{1, 100}};  // MOVE 100
-const std::initializer_list<std::initializer_list<int>> waits = {{12, 200}};     // DELAY 200
-const std::initializer_list<std::initializer_list<int>> fires = {{5}};           // FIRE
+const std::initializer_list<std::initializer_list<int>> speeds_up = {{op::move, 100}};
+const std::initializer_list<std::initializer_list<int>> waits = {{op::delay, 200}};
+const std::initializer_list<std::initializer_list<int>> fires = {{op::fire}};
 
 // Each note below the status rows, trimmed, with robot 1's speed in the rows written before it.
 std::vector<std::pair<std::string, std::string>> notes(const std::string& text) {
@@ -174,7 +175,8 @@ TEST_P(WatchEnds, QAndNActWhilePausedAndAnEndedInputResumes) {
     Watched w(at_once(std::string(" ") + c.keys));
     w.g.settings.match_count = static_cast<std::uint16_t>(c.matches);
     w.add(speeds_up);
-    w.add({{25, 'A', 10001, 1}, {261, 40, 4}});  // ADD A A 1; IF A>40 DESTRUCT
+    w.add({{op::add, 'A', 10001, 1},
+           {op::variable_above + 1, 40, op::destruct}});  // ADD A A 1; IF A>40 DESTRUCT
     play_matches(w.g);
     EXPECT_EQ(w.g.match_number, c.last_match);
     EXPECT_EQ(w.g.robot(2).variable(1), c.counted);
@@ -339,7 +341,8 @@ TEST(PauseEvents, ReadAsRobotColonEvent) {
 // to the moment, then pauses there until a key; here Q comes 5 ms into the pause.
 TEST(PausePoints, PlayAtFullSpeedToTheMomentAndPauseThere) {
     const std::initializer_list<std::initializer_list<int>> destructs = {
-        {25, 'A', 10001, 1}, {261, 40, 4}};  // ADD A A 1; IF A>40 DESTRUCT
+        {op::add, 'A', 10001, 1},
+        {op::variable_above + 1, 40, op::destruct}};  // ADD A A 1; IF A>40 DESTRUCT
     using K = PauseEvent::Kind;
     struct Case {
         const char* what;
@@ -438,7 +441,8 @@ TEST(WatchGraphics, GoingBackDrawsTheWholePictureOfThatMoment) {
 // from near or from past a kept moment, shows the very picture that forward play showed there.
 TEST(WatchGraphics, GoingBackShowsThePictureOfForwardPlayPixelForPixel) {
     const std::initializer_list<std::initializer_list<int>> destructs = {
-        {25, 'A', 10001, 1}, {261, 40, 4}};  // ADD A A 1; IF A>40 DESTRUCT
+        {op::add, 'A', 10001, 1},
+        {op::variable_above + 1, 40, op::destruct}};  // ADD A A 1; IF A>40 DESTRUCT
     struct Case {
         int back_to;
         int paused_at;

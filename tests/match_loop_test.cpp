@@ -6,6 +6,7 @@
 #include "driver/results.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
+#include "lang/opcodes.h"
 #include "lang/reset.h"
 
 namespace vx {
@@ -13,12 +14,13 @@ namespace {
 
 // Compiled programs, one row of words per line.
 using Program = std::initializer_list<std::initializer_list<int>>;
-const Program waits = {{12, 200}};  // DELAY 200
-const Program destructs = {{4}};    // DESTRUCT
-const Program moves = {{1, 50}};    // MOVE 50
-const Program destructs_then_moves = {{4}, {1, 50}};
-const Program counts_to_6_then_destructs = {{25, 'A', 10001, 1},
-                                            {261, 5, 4}};  // ADD A A 1; IF A>5 DESTRUCT
+const Program waits = {{op::delay, 200}};
+const Program destructs = {{op::destruct}};
+const Program moves = {{op::move, 50}};
+const Program destructs_then_moves = {{op::destruct}, {op::move, 50}};
+const Program counts_to_6_then_destructs = {
+    {op::add, 'A', 10001, 1},
+    {op::variable_above + 1, 5, op::destruct}};  // ADD A A 1; IF A>5 DESTRUCT
 
 struct Place {
     int x, y;

@@ -108,6 +108,12 @@ TEST(Merge, CompressedShardsMergeLikePlainOnes) {
     EXPECT_EQ(merge_results(shards.sources).tally, whole);
 }
 
+// The file with another fingerprint under the same build's name.
+std::string same_build_other_engine(std::string file) {
+    const std::string fingerprint = "\"fingerprint\":\"00000000000000f1\"";
+    return file.replace(file.find(fingerprint), fingerprint.size(), "\"fingerprint\":\"ffff\"");
+}
+
 TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
     struct Case {
         const char* what;
@@ -133,7 +139,15 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
         {"another_engine",
          {{"here", shard_file({1, 2})}, {"there", shard_file({2, 2}, nullptr, 5, "ffff")}},
          "there:1: played by an engine that computes otherwise than the one of here (fingerprint "
-         "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1)"},
+         "ffff, build of ffff; against 00000000000000f1, build of 00000000000000f1): play every "
+         "shard with the same build on alike machines"},
+        // As a shard played before a change of the engine.
+        {"another_engine_of_the_same_build",
+         {{"here", shard_file({1, 2})}, {"older", same_build_other_engine(shard_file({2, 2}))}},
+         "older:1: played by an engine that computes otherwise than the one of here (fingerprint "
+         "ffff, build of 00000000000000f1; against 00000000000000f1, build of 00000000000000f1): "
+         "the builds have the same name, so one of the programs is older or was compiled "
+         "otherwise: play every shard with the same program"},
         {"gzip_without_its_trailer",
          {{"s1", shard_file({1, 2})},
           {"s2.gz", gzipped(shard_file({2, 2})).substr(0, gzipped(shard_file({2, 2})).size() - 8)}},
@@ -150,11 +164,43 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
         try {
             merge_results(shards.sources);
             ADD_FAILURE() << c.what << ": accepted";
-        } catch (const ResultsError& e) {
+        } catch (const MergeFailed& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << c.what << ": " << e.what();
         }
     }
+}
+
+// One merge names every shard to play again: the missing ones as soon as every header is read,
+// before any shard is read in full, then each broken one, and the list of both for a script.
+TEST(Merge, NamesEveryMissingAndBrokenShardAtOnce) {
+    const std::string three = shard_file({3, 4});
+    const std::string cut = three.substr(0, three.find('\n') + 40);  // the header and a piece
+    Shards shards({{"s1", shard_file({1, 4})},
+                   {"s3", cut},
+                   {"s4", shard_file({4, 4})},
+                   {"s5", shard_file({1, 4}, nullptr, 6)}});
+    std::vector<std::string> faults;
+    std::uint64_t matches_read_when_missing_said = 0;
+    std::uint64_t matches = 0;
+    try {
+        merge_shards(
+            shards.sources, [](const RunHeader&, const std::string&) {},
+            [&](const MatchRecord&, const std::string&) { ++matches; },
+            [&](const std::string& fault) {
+                if (fault.find("missing") != std::string::npos)
+                    matches_read_when_missing_said = matches + 1;
+                faults.push_back(fault);
+            });
+        ADD_FAILURE() << "accepted";
+    } catch (const MergeFailed& failed) {
+        EXPECT_EQ(failed.again_text(), "--merge: shards to play again: 2,3 of 4");
+    }
+    ASSERT_EQ(faults.size(), 3u) << testing::PrintToString(faults);
+    EXPECT_EQ(faults[0], "s5:1: a shard of another run than s1 (the seed differs)");
+    EXPECT_EQ(faults[1], "--merge: shard 2 of 4 is missing");
+    EXPECT_EQ(faults[2].rfind("s3:", 0), 0u) << faults[2];
+    EXPECT_EQ(matches_read_when_missing_said, 1u) << "said before any match was read";
 }
 
 int run_merge(const std::vector<std::string>& files, std::istream& in, Console& console,
@@ -178,12 +224,20 @@ TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {
         dir.write("cut.jsonl", s2_text.substr(0, s2_text.rfind('\n', s2_text.size() - 2) + 1));
     fake::World w2;
     EXPECT_EQ(run_merge({s1, cut}, std::cin, w2.console, errors), 1);
-    EXPECT_EQ(errors.str(),
-              "varkonix: " + cut + ":6: cut short: the end line is missing after 5 of 5 matches\n");
+    EXPECT_EQ(errors.str(), "varkonix: " + cut +
+                                ":6: cut short: the end line is missing after 5 of 5 matches\n"
+                                "varkonix: --merge: shards to play again: 2 of 2\n");
     EXPECT_EQ(w2.console.text(), "");
     std::ostringstream missing;
     EXPECT_EQ(run_merge({dir.path() + "/none.jsonl"}, std::cin, w2.console, missing), 1);
     EXPECT_NE(missing.str().find("cannot read"), std::string::npos);
+    // A file that cannot be read is said at once, and the merge names its shard with the others.
+    std::ostringstream unreadable;
+    EXPECT_EQ(run_merge({s1, dir.path() + "/s2.gone"}, std::cin, w2.console, unreadable), 1);
+    EXPECT_EQ(unreadable.str(), "varkonix: cannot read " + dir.path() +
+                                    "/s2.gone: No such file or directory\n"
+                                    "varkonix: --merge: shard 2 of 2 is missing\n"
+                                    "varkonix: --merge: shards to play again: 2 of 2\n");
 }
 
 std::string file_text(const std::string& path) {

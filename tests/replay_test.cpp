@@ -202,6 +202,29 @@ TEST(Replay, ACutMatchEndsWhereItStoppedAndTicksAreWrittenOnce) {
     EXPECT_EQ(recorder.lines().back(), '\n');
 }
 
+// A match that the tick limit ends is over, not cut short, even after the run's finish: its
+// end line names the last tick and every robot still alive.
+TEST(Replay, AMatchEndedByTheTickLimitIsOver) {
+    fake::World w;
+    Game& g = w.game;
+    {
+        fake::InDirectory here(VARKONIX_EXAMPLES);
+        load_batch_battle(g, "melee.cfg");
+    }
+    g.max_ticks = 60;
+    g.seed = 3;
+    ReplayRecorder recorder("Varkonix test");
+    g.observer = &recorder;
+    play_match(g, 1);
+    recorder.finish();  // as every run does after its matches
+    ASSERT_EQ(g.tick, 60u);
+    ASSERT_GT(g.live_robots(), 1);
+    const nlohmann::json end = nlohmann::json::parse(fake::read_replay(recorder.lines()).end);
+    EXPECT_EQ(end["end"], "over");
+    EXPECT_EQ(end["ticks"], 60);
+    EXPECT_EQ(end["survivors"].size(), static_cast<std::size_t>(g.live_robots()));
+}
+
 TEST(Gzip, RoundTripAndDamagedData) {
     const std::string text(100000, 'v');
     const std::string packed = gzip(text);

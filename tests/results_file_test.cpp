@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -160,6 +161,84 @@ TEST(ResultsFile, LinesGatherAndGoOutAfterTheHeaderEverySecondAndAtTheEnd) {
     writer.end(3);
     ASSERT_EQ(text.flushes.size(), 3u);
     EXPECT_EQ(text.flushes[2], three_matches());
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The lines of a results file read on many threads say what one reader says, fault for fault,
+// wherever in the file the fault lies.
+TEST(ResultsReader, ManyThreadsReadWhatOneReads) {
+    const fake::CommandResult played =
+        fake::run_command(std::string("cd ") + VARKONIX_EXAMPLES + " && " + VARKONIX_BINARY +
+                          " --batch --seed 3 --matches 700 --results - duel.cfg 2>/dev/null");
+    ASSERT_EQ(played.status, 0);
+    const std::string whole =
+        played.output.substr(0, played.output.rfind("{\"matches\"") +
+                                    std::string("{\"matches\":700,\"type\":\"end\"}\n").size());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = whole.find('\n', at);
+        lines.push_back(whole.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 702u);
+    const auto join = [](const std::vector<std::string>& ls) {
+        std::string text;
+        for (const std::string& l : ls)
+            text += l + "\n";
+        return text;
+    };
+    std::vector<std::pair<const char*, std::string>> files;
+    files.emplace_back("whole", whole);
+    {
+        auto ls = lines;
+        ls[400] = "{broken";
+        files.emplace_back("broken at 401", join(ls));
+    }
+    {
+        auto ls = lines;
+        ls[300] = std::string(70000, 'x');
+        files.emplace_back("too long at 301", join(ls));
+    }
+    {
+        auto ls = lines;
+        ls.pop_back();
+        files.emplace_back("no end line", join(ls));
+    }
+    {
+        auto ls = lines;
+        ls.push_back("{\"more\":1}");
+        files.emplace_back("a line after the end", join(ls));
+    }
+    {
+        auto ls = lines;
+        ls.insert(ls.begin() + 600, ls[599]);
+        files.emplace_back("a match twice", join(ls));
+    }
+    files.emplace_back("cut in a line", whole.substr(0, whole.size() / 2));
+    for (const auto& [what, text] : files) {
+        std::string said[2];
+        std::size_t taken[2] = {0, 0};
+        for (const unsigned threads : {1u, 8u}) {
+            const int k = threads == 1 ? 0 : 1;
+            std::istringstream in(text);
+            ResultsReader reader(in, "r.jsonl");
+            try {
+                reader.read_header();
+                reader.read_matches([&](const MatchRecord&) { ++taken[k]; }, threads);
+                said[k] = "read";
+            } catch (const ResultsError& e) {
+                said[k] = e.what();
+            }
+        }
+        EXPECT_EQ(said[0], said[1]) << what;
+        EXPECT_EQ(taken[0], taken[1]) << what;
+        EXPECT_EQ(said[0] == "read", std::string(what) == "whole") << what << ": " << said[0];
+    }
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ const Kind kinds[] = {
      "--batch --matches 3000 tournament.cfg", 40},
     {"league", cycle, "--league --pool . --rounds 4 zero.cfg",
      "--league --pool . --rounds 300 zero.cfg", 36},
-    // Decided in 22 rounds of 12 matches; a shard of two plays all its matches.
+    // Decided in 16 rounds of 12 matches; a shard of two plays all its matches.
     {"comparison", cycle, "--compare Sniper.VX ../Pacifist.VX --max-matches 1200 rivals.cfg",
-     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 264},
+     "--compare Sniper.VX ../Pacifist.VX --max-matches 50000 --shard 1/2 rivals.cfg", 192},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -97,6 +97,22 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }
 
+// The README's recipe for one host: GNU parallel plays the shards, the merge reads them all.
+TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
+    if (fake::run_command("command -v parallel >/dev/null").status != 0) {
+        GTEST_SKIP() << "GNU parallel is not installed";
+    }
+    const fake::CommandResult played = fake::run_command(
+        "cd " + GetParam().folder + " && parallel --will-cite -j 4 " + binary +
+        " --seed 5 --jobs 2 --shard {}/4 --results " + dir_.path() + "/shard{}.jsonl.gz " +
+        GetParam().series + " '>/dev/null' '2>&1' ::: 1 2 3 4");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const fake::CommandResult merged =
+        fake::run_command(binary + " --merge " + dir_.path() + "/shard*.jsonl.gz 2>&1");
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    EXPECT_EQ(report_of(merged), report_of(whole_));
+}
+
 TEST_P(SeriesContract, AResumedRunEndsAsOneNeverStopped) {
     const std::string results = dir_.path() + "/r.jsonl";
     const std::size_t all = GetParam().matches + 2;  // the header and the end line
@@ -116,6 +132,30 @@ TEST_P(SeriesContract, AResumedRunEndsAsOneNeverStopped) {
             ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
             EXPECT_EQ(report_of(resumed), report_of(whole_)) << where;
             EXPECT_TRUE(fake::file_text(results) == whole_text_) << where;
+        }
+    }
+}
+
+// A compressed file goes on too: what it keeps is compressed anew beside it, and the new lines
+// follow; a file whose writer was killed before its trailer keeps what it holds.
+TEST_P(SeriesContract, ACompressedResultsFileGoesOnAsAPlainOneDoes) {
+    const std::string results = dir_.path() + "/r.jsonl.gz";
+    const std::size_t all = GetParam().matches + 2;
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{9}, all - 1}) {
+        for (const bool trailer : {true, false}) {
+            dir_.write("cut.jsonl", first_lines(whole_text_, lines, 50));
+            // gzip's own file, or the same cut before its trailer (a killed writer's).
+            const std::string made = trailer ? "gzip -c cut.jsonl >r.jsonl.gz"
+                                             : "gzip -c cut.jsonl | head -c -8 >r.jsonl.gz";
+            ASSERT_EQ(fake::run_command("cd " + dir_.path() + " && " + made).status, 0);
+            const fake::CommandResult resumed = play(
+                GetParam(), "--resume --jobs 8 --results " + results + " " + GetParam().series);
+            const std::string where = std::to_string(lines) + (trailer ? "" : " without trailer");
+            ASSERT_EQ(resumed.status, 0) << where << "\n" << resumed.output;
+            EXPECT_EQ(report_of(resumed), report_of(whole_)) << where;
+            EXPECT_TRUE(fake::run_command("zcat " + results).output == whole_text_) << where;
+            EXPECT_EQ(fake::run_command("ls " + dir_.path() + " | grep -c part").output, "0\n")
+                << "nothing left beside it";
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "fakes/current_dir.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
+#include "lang/opcodes.h"
 #include "series/play.h"
 #include "series/roster.h"
 #include "series/runner.h"
@@ -23,8 +24,8 @@ TEST(TournamentPlay, AGunnerAgainstASitterScoresAsComputedByHand) {
     fake::World w;
     Game& g = w.game;
     g.settings.graphics_on = false;
-    fake::load_program(g, 1, {{5}});        // FIRE
-    fake::load_program(g, 2, {{12, 200}});  // DELAY 200
+    fake::load_program(g, 1, {{op::fire}});
+    fake::load_program(g, 2, {{op::delay, 200}});
     g.robot_count = 2;
     // Placement draws: x - 50, y - 50, heading.
     w.random.script({450, 450, 90, 550, 450, 0});
@@ -54,8 +55,8 @@ TEST(TournamentPlay, TheTickLimitEndsAMatchWithNobodyWinning) {
     fake::World w;
     Game& g = w.game;
     g.settings.graphics_on = false;
-    fake::load_program(g, 1, {{12, 200}});
-    fake::load_program(g, 2, {{12, 200}});
+    fake::load_program(g, 1, {{op::delay, 200}});
+    fake::load_program(g, 2, {{op::delay, 200}});
     g.robot_count = 2;
     g.max_ticks = 50;
     const MatchRecord record = play_match(g, 3);

@@ -100,7 +100,8 @@ MergedRun merge_results(const std::vector<ResultsSource>& sources) {
     MergedRun run;
     run.header = merge_shards(
         sources, [](const RunHeader&, const std::string&) {},
-        [&run](const MatchRecord& record, const std::string&) { run.tally.add(record); });
+        [&run](const MatchRecord& record, const std::string&) { run.tally.add(record); },
+        [](const std::string&) {});
     return run;
 }
 

@@ -42,7 +42,8 @@ struct MergedRun {
     Tally tally;
 };
 
-// The shards of a batch read as a merge reads them (see merge_shards).
+// The shards of a batch read as a merge reads them (see merge_shards); throws MergeFailed with
+// the first fault.
 MergedRun merge_results(const std::vector<ResultsSource>& sources);
 
 }  // namespace vx

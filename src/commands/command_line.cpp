@@ -53,6 +53,8 @@ struct Given {
     std::optional<std::uint64_t> melee_rounds;
     std::optional<std::uint64_t> duel_rounds;
     std::optional<double> margin;  // points
+    std::optional<double> melee_margin;
+    std::optional<double> duel_margin;
     std::optional<std::uint64_t> max_matches;
     // Play only this match of the run (1-based), as the whole run plays it.
     std::optional<int> match;
@@ -84,6 +86,8 @@ struct Given {
     std::optional<std::uint32_t> trace_last;
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
+    // The command the options pick, once they are all read.
+    unsigned command = 0;
 
     // The arguments as given, and the program as started, for the command that goes on with an
     // interrupted batch.
@@ -181,15 +185,15 @@ void parse_shard(const std::string& text, Given& o) {
     o.shard_count = count;
 }
 
-// A number of points such as 1 or 0.5, above 0 and below 100.
-void parse_margin(const std::string& text, Given& o) {
+// A number of points such as 1 or 0.5, above 0 and below 100, for the option `name`.
+void parse_margin(const std::string& name, const std::string& text, std::optional<double>& into) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || stop != end || error != std::errc{} || !(value > 0 && value < 100))
         throw CLI::ValidationError(
-            "--margin", "'" + text + "' is not a number of points above 0 and below 100");
-    o.margin = value;
+            name, "'" + text + "' is not a number of points above 0 and below 100");
+    into = value;
 }
 
 void add_league_options(CLI::App& app, Given& o) {
@@ -217,9 +221,16 @@ void add_league_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--duel-rounds", o.duel_rounds, 0, most_rounds,
                               "rounds of duels only (0: none)");
     app.add_option_function<std::string>(
-           "--margin", [&o](const std::string& text) { parse_margin(text, o); },
-           "a difference --compare counts as none, in points (default: 1)")
+           "--margin", [&o](const std::string& text) { parse_margin("--margin", text, o.margin); },
+           "a difference --compare counts as none, in points (default: 2)")
         ->type_name("P");
+    for (auto [name, into] : {std::pair{"--melee-margin", &o.melee_margin},
+                              std::pair{"--duel-margin", &o.duel_margin}}) {
+        app.add_option_function<std::string>(
+               name, [name, into](const std::string& text) { parse_margin(name, text, *into); },
+               "--margin for one format of --compare alone")
+            ->type_name("P");
+    }
     add_number<std::uint64_t>(
         app, "--max-matches", o.max_matches, 1, std::numeric_limits<std::int64_t>::max(),
         "the most matches --compare plays before it stops undecided (default: 100000)");
@@ -309,6 +320,8 @@ constexpr OptionUse option_uses[] = {
     {"--melee-rounds", ranking},
     {"--duel-rounds", ranking},
     {"--margin", compare},
+    {"--melee-margin", compare},
+    {"--duel-margin", compare},
     {"--max-matches", compare},
 };
 
@@ -322,7 +335,9 @@ std::string command_names(unsigned commands) {
     return names;
 }
 
-void check_commands(const CLI::App& app) {
+// The one command the options pick; a usage error for two commands, or for an option that the
+// command does not take.
+CommandBit check_commands(const CLI::App& app) {
     const CommandOption* given = nullptr;
     for (const CommandOption& c : command_options) {
         if (app.count(c.option) == 0) continue;
@@ -340,6 +355,7 @@ void check_commands(const CLI::App& app) {
         }
         throw CLI::ValidationError(use.option, std::string("does not go with ") + given->option);
     }
+    return command;
 }
 
 // --compare takes two robot files and then the configuration: with one file, or a
@@ -413,7 +429,7 @@ void add_options(CLI::App& app, Given& o) {
         });
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
-        check_commands(app);
+        o.command = check_commands(app);
         check_compare_files(o);
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
@@ -517,6 +533,8 @@ CompareOptions compare_options(const Given& o, std::uint64_t seed) {
     c.new_file = o.compare_files.at(1);
     c.pool = pool_options(o);
     if (o.margin) c.margin = *o.margin / 100;
+    if (o.melee_margin) c.melee_margin = *o.melee_margin / 100;
+    if (o.duel_margin) c.duel_margin = *o.duel_margin / 100;
     if (o.max_matches) c.max_matches = *o.max_matches;
     return c;
 }
@@ -539,26 +557,40 @@ void note_ignored(const Given& o, const std::vector<std::string>& ignored, std::
            << arguments << " (options come before it: varkonix [OPTIONS] CONFIG)\n";
 }
 
-// The one command that the options given pick, with its options.
+// The command that the options picked, with its options.
 Command command_of(const Given& o, const std::vector<std::string>& ignored) {
-    if (o.lsp) return LspCommand{};
-    if (o.check) {
-        CheckCommand check{{*o.config_file}};
-        check.files.insert(check.files.end(), ignored.begin(), ignored.end());
-        return check;
+    switch (o.command) {
+        case lsp:
+            return LspCommand{};
+        case check: {
+            CheckCommand command{{*o.config_file}};
+            command.files.insert(command.files.end(), ignored.begin(), ignored.end());
+            return command;
+        }
+        case merge:
+            return MergeCommand{o.merge_files, o.report_html};
+        default:
+            break;
     }
-    if (!o.merge_files.empty()) return MergeCommand{o.merge_files, o.report_html};
     const std::uint64_t seed = o.seed.value_or(SeededRandom::clock_seed());
+    // A league's --match K is played as an ordinary run's match.
+    const bool league_match = o.command == league && o.match;
     if (o.watch) {
-        const bool report = o.batch || (o.league && !o.match) || !o.compare_files.empty();
+        const bool report = o.command != play && !league_match;
         return WatchCommand{o.arguments, o.config_file.value_or(""), seed, report};
     }
-    if (o.batch) return batch_options(o, seed);
-    if (!o.compare_files.empty()) return compare_options(o, seed);
-    if (o.league && !o.match) return LeagueOptions{series_options(o, seed), pool_options(o)};
-    PlayCommand play{play_options(o, seed), std::nullopt};
-    if (o.league) play.league = LeagueOptions{series_options(o, seed), pool_options(o)};
-    return play;
+    switch (o.command) {
+        case batch:
+            return batch_options(o, seed);
+        case compare:
+            return compare_options(o, seed);
+        case league:
+            if (!league_match) return LeagueOptions{series_options(o, seed), pool_options(o)};
+            return PlayCommand{play_options(o, seed),
+                               LeagueOptions{series_options(o, seed), pool_options(o)}};
+        default:
+            return PlayCommand{play_options(o, seed), std::nullopt};
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "exec/execute.h"
 #include "exec/statement.h"
 #include "game/game.h"
+#include "lang/opcodes.h"
 #include "lang/reset.h"
 #include "physics/damage.h"
 #include "physics/geometry.h"
@@ -305,44 +306,62 @@ void subtract(const Action& a) {
     store_letter_code(a, m - n);
 }
 
-// Opcodes 1..26 in order; 0 stands for nothing.
 using ActionFunction = void (*)(const Action&);
-constexpr std::array<ActionFunction, 27> actions{{
-    nullptr,            //
-    move,               // MOVE
-    turn,               // TURN
-    head,               // HEAD
-    destruct,           // DESTRUCT
-    fire,               // FIRE
-    burn_on,            // BURN-ON
-    burn_off,           // BURN-OFF
-    shift,              // SHIFT
-    range,              // RANGE
-    angle,              // ANGLE
-    go_to,              // GOTO
-    delay,              // DELAY
-    shoot,              // SHOOT
-    scan_fire,          // SFIRE
-    set_shift,          // SETSHIFT
-    random_spin,        // RANDSPIN
-    laser,              // LFIRE
-    go_sub,             // GOSUB
-    return_from_sub,    // RETURN
-    keep_shift_on,      // KEEPSHIFT-ON
-    keep_shift_off,     // KEEPSHIFT-OFF
-    reset,              // RESET
-    stop_turn,          // STOPTURN
-    stop_acceleration,  // STOPACC
-    add,                // ADD
-    subtract,           // SUBTRACT
-}};
+
+struct ActionEntry {
+    op::Action opcode;
+    ActionFunction perform;
+};
+
+constexpr ActionEntry action_entries[] = {
+    {op::move, move},
+    {op::turn, turn},
+    {op::head, head},
+    {op::destruct, destruct},
+    {op::fire, fire},
+    {op::burn_on, burn_on},
+    {op::burn_off, burn_off},
+    {op::shift, shift},
+    {op::range, range},
+    {op::angle, angle},
+    {op::goto_, go_to},
+    {op::delay, delay},
+    {op::shoot, shoot},
+    {op::sfire, scan_fire},
+    {op::setshift, set_shift},
+    {op::randspin, random_spin},
+    {op::lfire, laser},
+    {op::gosub, go_sub},
+    {op::return_, return_from_sub},
+    {op::keepshift_on, keep_shift_on},
+    {op::keepshift_off, keep_shift_off},
+    {op::reset, reset},
+    {op::stopturn, stop_turn},
+    {op::stopacc, stop_acceleration},
+    {op::add, add},
+    {op::subtract, subtract},
+};
+
+// The entries laid out by opcode for a direct look-up; 0 stands for nothing.
+constexpr std::array<ActionFunction, op::last_action + 1> actions = [] {
+    std::array<ActionFunction, op::last_action + 1> by_opcode{};
+    std::array<bool, op::last_action + 1> given{};
+    for (const ActionEntry& e : action_entries) {
+        by_opcode[static_cast<std::size_t>(e.opcode)] = e.perform;
+        given[static_cast<std::size_t>(e.opcode)] = true;
+    }
+    for (std::size_t opcode = 1; opcode < given.size(); ++opcode) {
+        if (!given[opcode]) throw "an action has no function";
+    }
+    return by_opcode;
+}();
 
 }  // namespace
 
 void perform_action(Game& game, int r, const CodeLine& line, int w) {
     const int opcode = line_word(line, w);
     const Action a{game, r, game.robot(r), line, w};
-    if (opcode >= -variable_count && opcode <= -1) {
+    if (opcode >= op::first_assignment && opcode <= op::last_assignment) {
         assign(a, -opcode);
     } else if (opcode >= 1 && opcode < static_cast<int>(actions.size())) {
         actions[static_cast<std::size_t>(opcode)](a);

@@ -7,6 +7,7 @@
 #include "exec/scan.h"
 #include "exec/statement.h"
 #include "game/game.h"
+#include "lang/opcodes.h"
 
 namespace vx {
 
@@ -84,46 +85,67 @@ using Less = std::less<>;
 using Greater = std::greater<>;
 using Equal = std::equal_to<>;
 
-// Opcodes 101..124 in order.
-constexpr std::array<NamedCondition, 24> named_conditions{{
-    {2, own_state<&Robot::armor, Greater>},  // ARMOR>
-    {2, own_state<&Robot::armor, Less>},     // ARMOR<
-    {1, random_bit},                         // RANDOM
-    {2, own_state<&Robot::x, Less>},         // X<
-    {2, own_state<&Robot::y, Less>},         // Y<
-    {2, own_state<&Robot::x, Greater>},      // X>
-    {2, own_state<&Robot::y, Greater>},      // Y>
-    {2, own_state<&Robot::speed, Less>},     // SPEED<
-    {2, own_state<&Robot::speed, Greater>},  // SPEED>
-    {1, overburn_on},                        // OVERBURN-ON
-    {1, overburn_off},                       // OVERBURN-OFF
-    {2, own_state<&Robot::heat, Less>},      // HEAT<
-    {2, own_state<&Robot::heat, Greater>},   // HEAT>
-    {1, enemy},                              // ENEMY
-    {2, finding<range_scan, Less>},          // RANGE<
-    {2, finding<range_scan, Greater>},       // RANGE>
-    {2, finding<arc_scan, Less>},            // SCAN<
-    {2, finding<arc_scan, Greater>},         // SCAN>
-    {2, robots_alive<Greater>},              // NUMROBOTS>
-    {2, robots_alive<Less>},                 // NUMROBOTS<
-    {2, robots_alive<Equal>},                // NUMROBOTS=
-    {1, hit},                                // HIT
-    {1, at_speed},                           // ATSPEED
-    {1, at_head},                            // ATHEAD
-}};
-constexpr int first_named = 101;
+struct ConditionEntry {
+    op::Condition opcode;
+    NamedCondition condition;
+};
+
+constexpr ConditionEntry condition_entries[] = {
+    {op::armor_above, {2, own_state<&Robot::armor, Greater>}},
+    {op::armor_below, {2, own_state<&Robot::armor, Less>}},
+    {op::random, {1, random_bit}},
+    {op::x_below, {2, own_state<&Robot::x, Less>}},
+    {op::y_below, {2, own_state<&Robot::y, Less>}},
+    {op::x_above, {2, own_state<&Robot::x, Greater>}},
+    {op::y_above, {2, own_state<&Robot::y, Greater>}},
+    {op::speed_below, {2, own_state<&Robot::speed, Less>}},
+    {op::speed_above, {2, own_state<&Robot::speed, Greater>}},
+    {op::overburn_on, {1, overburn_on}},
+    {op::overburn_off, {1, overburn_off}},
+    {op::heat_below, {2, own_state<&Robot::heat, Less>}},
+    {op::heat_above, {2, own_state<&Robot::heat, Greater>}},
+    {op::enemy, {1, enemy}},
+    {op::range_below, {2, finding<range_scan, Less>}},
+    {op::range_above, {2, finding<range_scan, Greater>}},
+    {op::scan_below, {2, finding<arc_scan, Less>}},
+    {op::scan_above, {2, finding<arc_scan, Greater>}},
+    {op::numrobots_above, {2, robots_alive<Greater>}},
+    {op::numrobots_below, {2, robots_alive<Less>}},
+    {op::numrobots_equal, {2, robots_alive<Equal>}},
+    {op::hit, {1, hit}},
+    {op::atspeed, {1, at_speed}},
+    {op::athead, {1, at_head}},
+};
+
+constexpr int first_named = op::first_named_condition;
+constexpr int named_count = op::last_named_condition - op::first_named_condition + 1;
+
+// The entries laid out by opcode for a direct look-up; every named condition has one.
+constexpr std::array<NamedCondition, named_count> named_conditions = [] {
+    std::array<NamedCondition, named_count> by_opcode{};
+    std::array<bool, named_count> given{};
+    for (const ConditionEntry& e : condition_entries) {
+        const auto at = static_cast<std::size_t>(e.opcode - first_named);
+        by_opcode[at] = e.condition;
+        given[at] = true;
+    }
+    for (const bool g : given) {
+        if (!g) throw "a named condition has no test";
+    }
+    return by_opcode;
+}();
 
 // Variable comparisons: the opcode is a base plus the letter position 1..26. A base itself
-// (200, 230, 260) would name the character before A and never holds.
+// would name the character before A and never holds.
 struct VariableComparison {
     int base;
     bool (*compare)(std::int16_t variable, std::int16_t v);
 };
 
 constexpr std::array<VariableComparison, 3> variable_comparisons{{
-    {200, [](std::int16_t a, std::int16_t v) { return a == v; }},
-    {230, [](std::int16_t a, std::int16_t v) { return a < v; }},
-    {260, [](std::int16_t a, std::int16_t v) { return a > v; }},
+    {op::variable_equal, [](std::int16_t a, std::int16_t v) { return a == v; }},
+    {op::variable_below, [](std::int16_t a, std::int16_t v) { return a < v; }},
+    {op::variable_above, [](std::int16_t a, std::int16_t v) { return a > v; }},
 }};
 
 bool variable_test(Game& game, int r, const VariableComparison& kind, int letter,

@@ -6,6 +6,7 @@
 #include "exec/conditions.h"
 #include "exec/statement.h"
 #include "game/game.h"
+#include "lang/opcodes.h"
 
 namespace vx {
 
@@ -53,7 +54,7 @@ void run_statement(Game& game, int r, int line, int w) {
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     if constexpr (watched) observer->statement_begins(game, r, line);
     bool holds = true;
-    while (holds && w <= words_per_line && is_condition(code[w])) {
+    while (holds && w <= words_per_line && op::is_condition(code[w])) {
         const int taken = evaluate_condition(game, r, code, w);
         if constexpr (watched) observer->condition_tested(game, r, line, w, taken != 0);
         holds = taken != 0;

@@ -14,14 +14,6 @@ inline std::int16_t line_word(const CodeLine& line, int w) {
     return w >= 1 && w <= words_per_line ? line[w] : std::int16_t{0};
 }
 
-// Condition opcodes lie between these, both included; everything else in a chain is the action.
-constexpr std::int16_t first_condition_opcode = 101;
-constexpr std::int16_t last_condition_opcode = 289;
-
-inline bool is_condition(std::int16_t word) {
-    return word >= first_condition_opcode && word <= last_condition_opcode;
-}
-
 // Delay counts whole ticks the robot sits out; it wraps at 256.
 inline void add_delay(Robot& robot, int ticks) {
     robot.delay_ticks = static_cast<std::uint8_t>(robot.delay_ticks + ticks);

@@ -9,6 +9,7 @@
 #include "exec/scan.h"
 #include "exec/statement.h"
 #include "lang/keywords.h"
+#include "lang/opcodes.h"
 #include "physics/geometry.h"
 
 namespace vx {
@@ -166,49 +167,49 @@ void put_named_details(std::string& out, const Game& game, int r, int opcode, st
         out += ')';
     };
     switch (opcode) {
-        case 101:
-        case 102:
+        case op::armor_above:
+        case op::armor_below:
             return value("armor", after.armor);
-        case 104:
-        case 106:
+        case op::x_below:
+        case op::x_above:
             return value("x", Decimal{after.x});
-        case 105:
-        case 107:
+        case op::y_below:
+        case op::y_above:
             return value("y", Decimal{after.y});
-        case 108:
-        case 109:
+        case op::speed_below:
+        case op::speed_above:
             return value("speed", after.speed);
-        case 112:
-        case 113:
+        case op::heat_below:
+        case op::heat_above:
             return value("heat", after.heat);
-        case 114:
+        case op::enemy:
             out += " (scan ";
             put_finding(out, after.scan_distance);
             out += ')';
             return;
-        case 115:
-        case 116:
+        case op::range_below:
+        case op::range_above:
             out += " (nearest ";
             put_finding(out, nearest_any(game, r));
             put_operand_note(out, before, operand);
             out += ')';
             return;
-        case 117:
-        case 118:
+        case op::scan_below:
+        case op::scan_above:
             out += " (nearest ";
             put_finding(out, after.scan_distance);
             put_operand_note(out, before, operand);
             out += ')';
             return;
-        case 119:
-        case 120:
-        case 121:
+        case op::numrobots_above:
+        case op::numrobots_below:
+        case op::numrobots_equal:
             return value("robots", game.alive_count);
-        case 122:
+        case op::hit:
             return append(out, " (armor ", after.armor, ", was ", before.hit_armor, ")");
-        case 123:
+        case op::atspeed:
             return append(out, " (speed ", after.speed, ", target ", after.target_speed, ")");
-        case 124:
+        case op::athead:
             return append(out, " (heading ", after.heading, ", target ", after.target_heading, ")");
         default:
             return;
@@ -244,7 +245,7 @@ void put_launch(std::string& out, const Game& game, int r, int opcode, const Rob
     if (j == 0) return put(out, "no free slot");
     append(out, "missile in slot ", j);
     // FIRE flies its robot's range; SHOOT and SFIRE say theirs.
-    if (opcode != 5) {
+    if (opcode != op::fire) {
         append(out, ", range ", Decimal{game.robot(r).missiles[static_cast<std::size_t>(j)].range});
     }
 }
@@ -252,7 +253,7 @@ void put_launch(std::string& out, const Game& game, int r, int opcode, const Rob
 void put_jump(std::string& out, const Game& game, int r, int opcode, std::int16_t label,
               const RobotState& before, const RobotState& after) {
     const Robot& robot = game.robot(r);
-    if (opcode == 18 && before.return_depth >= return_stack_size) {
+    if (opcode == op::gosub && before.return_depth >= return_stack_size) {
         return put(out, "stack full, nothing");
     }
     if (after.program_counter == before.program_counter) {
@@ -272,51 +273,51 @@ void put_effect(std::string& out, const Game& game, int r, const CodeLine& line,
     const int opcode = line_word(line, w);
     const std::int16_t operand = line_word(line, w + 1);
     // What assignments store shows among the variables changed.
-    if (opcode >= -variable_count && opcode <= -1) return put(out, "stored");
+    if (opcode >= op::first_assignment && opcode <= op::last_assignment) return put(out, "stored");
     switch (opcode) {
-        case 1:
-        case 24:
+        case op::move:
+        case op::stopacc:
             return append(out, "target speed ", after.target_speed);
-        case 2:
-        case 3:
-        case 16:
-        case 23:
+        case op::turn:
+        case op::head:
+        case op::randspin:
+        case op::stopturn:
             return append(out, "target heading ", after.target_heading);
-        case 4:
+        case op::destruct:
             return put(out, "self-destruct");
-        case 5:
-        case 13:
-        case 14:
+        case op::fire:
+        case op::shoot:
+        case op::sfire:
             return put_launch(out, game, r, opcode, before, after);
-        case 6:
-        case 7:
+        case op::burn_on:
+        case op::burn_off:
             return put(out, after.overburn ? "overburn on" : "overburn off");
-        case 8:
-        case 15:
+        case op::shift:
+        case op::setshift:
             return append(out, "turret shift ", Decimal{after.shift});
-        case 9:
+        case op::range:
             return append(out, "range ", Decimal{after.missile_range});
-        case 10:
+        case op::angle:
             return append(out, "scan arc ", Decimal{after.scan_arc});
-        case 11:
-        case 18:
+        case op::goto_:
+        case op::gosub:
             return put_jump(out, game, r, opcode, operand_in(before, operand), before, after);
-        case 12: {
+        case op::delay: {
             const int ticks = static_cast<std::uint8_t>(after.delay_ticks - before.delay_ticks);
             if (ticks == 0) return put(out, "nothing");
             return append(out, "sits out ", ticks, " ticks");
         }
-        case 17:
+        case op::lfire:
             return append(out, "laser, heat ", before.heat, " -> ", after.heat);
-        case 19:
+        case op::return_:
             return put_come_back(out, game, r, before, after);
-        case 20:
-        case 21:
+        case op::keepshift_on:
+        case op::keepshift_off:
             return put(out, after.keep_shift ? "keep shift on" : "keep shift off");
-        case 22:
+        case op::reset:
             return put(out, "program restarts at its first line");
-        case 25:
-        case 26:
+        case op::add:
+        case op::subtract:
             return put(out, operand >= 'A' && operand <= 'Z' ? "stored" : "no variable, nothing");
         default:
             return put(out, "nothing");
@@ -409,7 +410,7 @@ std::string condition_text(const CodeLine& line, int w) {
 std::string action_text(const CodeLine& line, int w) {
     const int opcode = line_word(line, w);
     std::string text;
-    if (opcode >= -variable_count && opcode <= -1) {
+    if (opcode >= op::first_assignment && opcode <= op::last_assignment) {
         append(text, letter_of(-opcode), '=', operand_text(line_word(line, w + 1)));
         return text;
     }

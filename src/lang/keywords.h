@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/opcodes.h"
+
 namespace vx {
 
 // The words of the robot language and the opcodes they compile to. The compiler, the compile
@@ -32,7 +34,8 @@ struct Comparison {
     char sign;
     std::int16_t base;
 };
-inline constexpr Comparison comparisons[] = {{'=', 200}, {'<', 230}, {'>', 260}};
+inline constexpr Comparison comparisons[] = {
+    {'=', op::variable_equal}, {'<', op::variable_below}, {'>', op::variable_above}};
 
 // The first keyword, in the language's order, that begins the token; nullptr when none does.
 const ConditionKeyword* find_condition(std::string_view token);

@@ -5,17 +5,13 @@
 
 #include "game/game.h"
 #include "lang/keywords.h"
+#include "lang/opcodes.h"
 #include "support/concat.h"
 #include "support/text.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int goto_opcode = 11;
-constexpr int gosub_opcode = 18;
-constexpr int return_opcode = 19;
-constexpr int reset_opcode = 22;
 
 // The numbers a statement can make use of; beyond them it clamps, wraps or never holds.
 struct Useful {
@@ -28,33 +24,33 @@ struct Useful {
 constexpr int arena_diagonal = 1414;  // no two points of the arena lie farther apart
 
 constexpr Useful useful_numbers[] = {
-    {101, 0, 100, "armor"},
-    {102, 0, 100, "armor"},
-    {104, 0, 1000, "a position"},
-    {105, 0, 1000, "a position"},
-    {106, 0, 1000, "a position"},
-    {107, 0, 1000, "a position"},
-    {108, 0, 100, "a speed"},
-    {109, 0, 100, "a speed"},
-    {112, 0, 550, "heat"},
-    {113, 0, 550, "heat"},
+    {op::armor_above, 0, 100, "armor"},
+    {op::armor_below, 0, 100, "armor"},
+    {op::x_below, 0, 1000, "a position"},
+    {op::y_below, 0, 1000, "a position"},
+    {op::x_above, 0, 1000, "a position"},
+    {op::y_above, 0, 1000, "a position"},
+    {op::speed_below, 0, 100, "a speed"},
+    {op::speed_above, 0, 100, "a speed"},
+    {op::heat_below, 0, 550, "heat"},
+    {op::heat_above, 0, 550, "heat"},
     // Nearer than anything at all is a way of asking whether something was found.
-    {115, 1, 32767, "a distance"},
-    {116, 0, arena_diagonal, "a distance"},
-    {117, 1, 32767, "a distance"},
-    {118, 0, arena_diagonal, "a distance"},
-    {119, 0, max_robots, "the number of robots"},
-    {120, 0, max_robots, "the number of robots"},
-    {121, 0, max_robots, "the number of robots"},
-    {1, 0, 100, "a speed"},
-    {2, -359, 359, "a turn"},
-    {3, 0, 359, "a heading"},
-    {8, -359, 359, "a turn of the turret"},
-    {9, 0, 1000, "a range"},
-    {10, 0, 359, "a scan arc"},
-    {12, 1, 255, "a delay"},
-    {13, 13, arena_diagonal + 1, "a missile's range"},
-    {15, 0, 359, "a turret angle"},
+    {op::range_below, 1, 32767, "a distance"},
+    {op::range_above, 0, arena_diagonal, "a distance"},
+    {op::scan_below, 1, 32767, "a distance"},
+    {op::scan_above, 0, arena_diagonal, "a distance"},
+    {op::numrobots_above, 0, max_robots, "the number of robots"},
+    {op::numrobots_below, 0, max_robots, "the number of robots"},
+    {op::numrobots_equal, 0, max_robots, "the number of robots"},
+    {op::move, 0, 100, "a speed"},
+    {op::turn, -359, 359, "a turn"},
+    {op::head, 0, 359, "a heading"},
+    {op::shift, -359, 359, "a turn of the turret"},
+    {op::range, 0, 1000, "a range"},
+    {op::angle, 0, 359, "a scan arc"},
+    {op::delay, 1, 255, "a delay"},
+    {op::shoot, 13, arena_diagonal + 1, "a missile's range"},
+    {op::setshift, 0, 359, "a turret angle"},
 };
 
 bool is_variable(std::int16_t word) {
@@ -86,7 +82,7 @@ struct Statement {
 Statement parse(const CodeLine& line) {
     Statement s;
     int w = 1;
-    while (w <= words_per_line && line[w] >= 101 && line[w] <= 289) {
+    while (w <= words_per_line && op::is_condition(line[w])) {
         const int opcode = line[w];
         const ConditionKeyword* named = condition_of(opcode);
         int words = 2;
@@ -163,7 +159,7 @@ void check_number(const Statement::Part& part, int at, std::vector<Diagnostic>& 
         if (u.opcode != part.opcode) continue;
         if (part.operand >= u.lowest && part.operand <= u.highest) return;
         // A condition's number is attached to it, an action's follows a space.
-        const std::string_view space = part.opcode >= 101 ? "" : " ";
+        const std::string_view space = op::is_condition(part.opcode) ? "" : " ";
         found.push_back(
             {at,
              concat({std::string(keyword(part.opcode)), space, std::to_string(part.operand), ": ",
@@ -184,7 +180,7 @@ void check_statements(const Robot& robot, std::vector<Diagnostic>& found) {
         if (!s.has_action) continue;
         check_number(s.action, at, found);
         const int opcode = s.action.opcode;
-        const bool jumps = opcode == goto_opcode || opcode == gosub_opcode;
+        const bool jumps = opcode == op::goto_ || opcode == op::gosub;
         if (jumps && !is_variable(s.action.operand) && labels.find(s.action.operand) == 0) {
             const std::string label = std::to_string(s.action.operand);
             found.push_back({at,
@@ -205,7 +201,7 @@ std::vector<int> successors(const Robot& robot, const Labels& labels, int line) 
     const bool conditional = !s.conditions.empty();
     std::vector<int> to;
     const int opcode = s.action.opcode;
-    if (opcode == goto_opcode || opcode == gosub_opcode) {
+    if (opcode == op::goto_ || opcode == op::gosub) {
         if (is_variable(s.action.operand)) {
             for (int l = 1; l <= robot.line_count; ++l) {
                 if (is_label_line(code(robot, l))) to.push_back(l);
@@ -217,10 +213,10 @@ std::vector<int> successors(const Robot& robot, const Labels& labels, int line) 
         if (target == 0) return {next};
         to.push_back(target);
         // A call comes back to the line after it; a jump that may not happen falls through.
-        if (opcode == gosub_opcode || conditional) to.push_back(next);
+        if (opcode == op::gosub || conditional) to.push_back(next);
         return to;
     }
-    if (opcode == reset_opcode) {
+    if (opcode == op::reset) {
         if (conditional) return {1, next};
         return {1};
     }
@@ -239,7 +235,7 @@ std::vector<bool> reachable(const Robot& robot, const Labels& labels, std::vecto
         pending.pop_back();
         if (stop_at_return && !is_label_line(code(robot, line))) {
             const Statement s = parse(code(robot, line));
-            if (s.has_action && s.action.opcode == return_opcode && s.conditions.empty()) {
+            if (s.has_action && s.action.opcode == op::return_ && s.conditions.empty()) {
                 continue;
             }
         }
@@ -286,8 +282,8 @@ Jumps jumps_of(const Robot& robot, const Labels& labels) {
         if (is_label_line(code(robot, line))) continue;
         const Statement s = parse(code(robot, line));
         const int opcode = s.action.opcode;
-        if (!s.has_action || (opcode != goto_opcode && opcode != gosub_opcode)) continue;
-        const bool call = opcode == gosub_opcode;
+        if (!s.has_action || (opcode != op::goto_ && opcode != op::gosub)) continue;
+        const bool call = opcode == op::gosub;
         if (is_variable(s.action.operand)) {
             jumps.by_variable = true;
             jumps.calls_by_variable = jumps.calls_by_variable || call;
@@ -336,7 +332,7 @@ void check_returns(const Robot& robot, const Labels& labels, const Jumps& jumps,
         const auto at = static_cast<std::size_t>(line);
         if (!reached[at] || called[at] || is_label_line(code(robot, line))) continue;
         const Statement s = parse(code(robot, line));
-        if (!s.has_action || s.action.opcode != return_opcode) continue;
+        if (!s.has_action || s.action.opcode != op::return_) continue;
         found.push_back({robot.source.source_line(line),
                          "RETURN: no GOSUB leads here, so it does nothing and the program goes "
                          "on with the next line",

@@ -12,6 +12,7 @@
 #include "lang/compiler.h"
 #include "lang/keywords.h"
 #include "lang/loader.h"
+#include "lang/opcodes.h"
 #include "platform/text_file.h"
 #include "support/concat.h"
 #include "support/fatal.h"
@@ -20,11 +21,6 @@
 namespace vx {
 
 namespace {
-
-constexpr int goto_opcode = 11;
-constexpr int gosub_opcode = 18;
-constexpr int add_opcode = 25;
-constexpr int subtract_opcode = 26;
 
 // Where the words of a statement line start, as the loader splits them: word k (1..15) of the
 // trimmed text begins `starts[k]` characters into it; a word the line does not have begins just
@@ -98,7 +94,7 @@ Reading game_reading(const StatementReading& reading, const Tokens& tokens,
     const std::string value = operand_text(operand.word);
     if (opcode < 0)
         return {concat({std::string(1, static_cast<char>('A' - opcode - 1)), "=", value})};
-    if (opcode == add_opcode || opcode == subtract_opcode) {
+    if (opcode == op::add || opcode == op::subtract) {
         std::string text(action_of(opcode)->text);
         const ReadOperand& first =
             *std::find_if(reading.operands.begin(), reading.operands.end(),
@@ -122,7 +118,7 @@ Reading game_reading(const StatementReading& reading, const Tokens& tokens,
 std::string missing_what(const ReadOperand& operand, const StatementReading& reading,
                          const Tokens& tokens) {
     const int opcode = operand.opcode;
-    if (opcode == add_opcode || opcode == subtract_opcode) {
+    if (opcode == op::add || opcode == op::subtract) {
         const auto first =
             std::find_if(reading.operands.begin(), reading.operands.end(),
                          [opcode](const ReadOperand& o) { return o.opcode == opcode; });
@@ -262,7 +258,7 @@ std::optional<GuessedJump> jump_of_refused(const Tokens& tokens) {
         const ActionKeyword* action = find_action(t);
         const std::string& target = tokens[static_cast<std::size_t>(k + 1)];
         if (action == nullptr || action->text != t || target.empty()) continue;
-        if (action->opcode != goto_opcode && action->opcode != gosub_opcode) continue;
+        if (action->opcode != op::goto_ && action->opcode != op::gosub) continue;
         // A jump that may or may not happen, as a condition in error may hold or not.
         Tokens guess;
         guess[1] = "IF";
@@ -493,7 +489,7 @@ class Checker {
                 warn(at, place, std::move(problem), "operand");
                 doubtful_operand = true;
             }
-            const bool jump = operand.opcode == goto_opcode || operand.opcode == gosub_opcode;
+            const bool jump = operand.opcode == op::goto_ || operand.opcode == op::gosub;
             if (jump)
                 note_jump(operand.word, at, place.column, static_cast<int>(operand.text.size()));
             operands_.push_back({at, place, checked_text(operand)});

@@ -16,6 +16,10 @@ constexpr std::uint64_t bootstrap_stream(int robot) {
     return 0x8000000000001000ULL + static_cast<std::uint64_t>(robot);
 }
 
+// The random stream of the leagues drawn to test the melee ratings' misfit, and how many.
+constexpr std::uint64_t melee_misfit_stream = 0x8000000000000fffULL;
+constexpr int melee_misfit_resamples = 200;
+
 // A 95% percentile bootstrap interval of the mean, over groups, of each group's rate (wins and
 // half the draws over matches played; groups that played nothing are left out). Each resample
 // draws every group's matches again from its own results with half a win and half a loss
@@ -24,5 +28,14 @@ constexpr std::uint64_t bootstrap_stream(int robot) {
 // 0..1 when no group played. Draws come from `seed`'s stream `stream` alone.
 Interval bootstrap_interval(const std::vector<Score>& groups, std::uint64_t seed,
                             std::uint64_t stream);
+
+// A 95% score interval of the mean, over groups, of each group's rate (groups that played
+// nothing are left out): the means m whose distance from the observed mean is within 1.96
+// standard errors of the mean as it would vary if m were true (each group's variance that of
+// its sample, Bessel-corrected, moved with its mean). Under m every group's rate is
+// moved by m less the observed mean, its share of draws kept, so that the interval is as wide
+// as the spread at its ends calls for: a robot that won every match gets one from a little
+// below 1 up to 1, and the observed mean always lies inside. Returns 0..1 when no group played.
+Interval mean_rate_interval(const std::vector<Score>& groups);
 
 }  // namespace vx

@@ -17,11 +17,13 @@ namespace vx {
 namespace {
 
 CompareHeading heading_of(const RunHeader& header) {
-    CompareHeading h{*header.compare,
-                     header.robots.at(old_entrant).name,
-                     header.robots.at(new_entrant).name,
-                     {},
-                     header.seed};
+    CompareHeading h{
+        *header.compare,
+        header.robots.at(old_entrant).name,
+        header.robots.at(new_entrant).name,
+        {},
+        header.seed,
+        header.robots.at(old_entrant).program_hash == header.robots.at(new_entrant).program_hash};
     for (std::size_t r = first_opponent; r < header.robots.size(); ++r)
         h.opponents.push_back(header.robots[r].name);
     return h;
@@ -103,7 +105,10 @@ class CompareSeries : public SeriesKind {
     bool take(const MatchRecord& record) override {
         return reading_ == Reading::shard || comparison_.take(record);
     }
-    bool finished() const override { return reading_ == Reading::one_run && comparison_.decided(); }
+    // The same program is answered before a match, in a shard too.
+    bool finished() const override {
+        return (reading_ == Reading::one_run || comparison_.identical()) && comparison_.decided();
+    }
     int end(const SeriesEnd& end) override {
         Console& console = end.output.console;
         if (reading_ == Reading::shard) {
@@ -122,6 +127,7 @@ class CompareSeries : public SeriesKind {
   private:
     // The shards' matches in match order, up to the verdict, as one run takes them.
     void read_merged() {
+        if (comparison_.decided()) return;
         std::sort(merged_.begin(), merged_.end(),
                   [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
         std::uint64_t expected = 1;
@@ -175,8 +181,14 @@ int play_comparison(const CompareOptions& options, const SeriesOutput& output, c
     const std::uint64_t rounds = options.pool.rounds.value_or(1);
     const bool melees = options.pool.melee_rounds.value_or(rounds) > 0;
     const bool duels = options.pool.duel_rounds.value_or(rounds) > 0;
-    const ComparePlan compare_plan{field,          melees,           duels,
-                                   options.margin, options.old_file, options.new_file};
+    const ComparePlan compare_plan{field,
+                                   melees,
+                                   duels,
+                                   options.margin,
+                                   options.old_file,
+                                   options.new_file,
+                                   options.melee_margin,
+                                   options.duel_margin};
     const std::uint64_t per_round =
         CompareDesign(m, field, melees, duels, series.seed).matches_per_round();
     // The sequence looks at whole rounds: a part of one could not count.

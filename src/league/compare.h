@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "league/league.h"
@@ -18,7 +19,9 @@ struct CompareOptions {
     // given 0 rounds is left out (other round counts do not matter: the comparison plays until
     // it decides).
     PoolOptions pool;
-    double margin = 0.01;  // a difference this small counts as none
+    double margin = 0.02;                // a difference this small counts as none
+    std::optional<double> melee_margin;  // a format's own, when given
+    std::optional<double> duel_margin;
     std::uint64_t max_matches = 100000;
 };
 

@@ -20,6 +20,9 @@ struct CompareHeading {
     std::string new_name;
     std::vector<std::string> opponents;
     std::uint64_t seed = 0;
+    // OLD and NEW are the same program: every pair of matches would be alike, so nothing is
+    // played.
+    bool identical = false;
 };
 
 // A comparison's pool in its results: OLD, NEW, then the opponents.
@@ -28,7 +31,10 @@ constexpr int new_entrant = 1;
 constexpr int first_opponent = 2;
 
 // The differences of a comparison, match after match: after each round, the round's mean
-// difference in each format is an observation of the confidence sequences that decide.
+// difference in each format is an observation of the confidence sequences that decide. The
+// sequences share the 5% chance of ever missing their differences, so that all hold at once 19
+// times in 20; the comparison stops when every format is decided or when one tells that NEW is
+// better or worse.
 class Comparison {
   public:
     explicit Comparison(const CompareHeading& heading);
@@ -37,13 +43,15 @@ class Comparison {
     // Takes the comparison's matches in order, match 1 first; true while no verdict is reached.
     bool take(const MatchRecord& record);
     bool decided() const;
+    bool identical() const { return heading_.identical; }
     std::uint64_t matches() const { return matches_; }
     // The report: both versions' scores, the differences with their intervals, the verdict.
     void write(Console& console) const;
 
   private:
     struct Measure {
-        explicit Measure(double margin);
+        Measure(double margin, double alpha);
+        double margin;  // a difference this small counts as none
         ConfidenceSequence sequence;
         double old_total = 0;
         double new_total = 0;
@@ -53,7 +61,9 @@ class Comparison {
     };
     enum class Verdict { undecided, better, worse, same };
     Verdict verdict(const Measure& m) const;
-    std::string verdict_text(Verdict v) const;
+    static std::string verdict_text(Verdict v, double margin);
+    std::string overall_verdict() const;
+    static std::string interval_text(const Interval& i, double margin);
     static void end_round(Measure& m);
 
     CompareHeading heading_;

@@ -1,12 +1,19 @@
 #include "league/design.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/random.h"
 
 namespace vx {
 
 namespace {
+
+// The rule the melees keep: no pair meets twice while another has not met, and none meets more
+// than twice as often as another.
+bool even_enough(std::uint64_t least, std::uint64_t most) {
+    return least == 0 ? most <= 1 : most <= 2 * least;
+}
 
 // Meetings of the robots at places a and a + d of the order, by d folded to 1..n/2: a field's
 // offsets that differ by d seat both in one field of every round. Where d is half the pool,
@@ -40,6 +47,13 @@ class PairBalance {
             const std::size_t k = kind(d, c);
             met_[k] += step(k);
         }
+    }
+
+    // Whether the pairs meet as evenly as the rule asks.
+    bool keeps_rule() const {
+        if (met_.size() <= 1) return true;
+        const auto [least, most] = std::minmax_element(met_.begin() + 1, met_.end());
+        return even_enough(*least, *most);
     }
 
     // The spread of the meetings (most less least), then the sum of their squares.
@@ -104,6 +118,110 @@ std::vector<int> round_offsets(PairBalance& balance, int n, int f, SeededRandom&
     return chosen;
 }
 
+// Fields seated one by one, for the rare leagues whose cyclic fields cannot keep the rule: a
+// search that swaps two robots of one seat between two fields of a round (so that each robot
+// still plays field_size fields a round, once in each seat), keeping each swap that does not
+// raise the sum over pairs of squared meetings and, ever more rarely, one that does, until the
+// rule holds or the search gives up.
+class SeatingSearch {
+  public:
+    SeatingSearch(int n, int f, std::vector<int> seats)
+        : n_(n), f_(f), seats_(std::move(seats)), met_(static_cast<std::size_t>(n * n), 0) {
+        for (std::size_t field = 0; field * static_cast<std::size_t>(f) < seats_.size(); ++field)
+            for (int s = 0; s < f; ++s)
+                for (int t = s + 1; t < f; ++t)
+                    meet(at(field, s), at(field, t), 1);
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b)
+                ++histogram(met_[pair(a, b)]);
+    }
+
+    bool even() const {
+        std::size_t least = 0;
+        while (histogram_[least] == 0)
+            ++least;
+        return even_enough(least, histogram_.size() - 1);
+    }
+
+    void search(SeededRandom& random, std::uint64_t most_swaps) {
+        const auto fields = static_cast<int>(seats_.size() / static_cast<std::size_t>(f_));
+        for (std::uint64_t k = 0; k < most_swaps && !even(); ++k) {
+            const int round = random.next(fields / n_);
+            const int seat = random.next(f_);
+            const auto one = static_cast<std::size_t>(round * n_ + random.next(n_));
+            const auto other = static_cast<std::size_t>(round * n_ + random.next(n_));
+            if (one == other || in_field(one, at(other, seat)) || in_field(other, at(one, seat)))
+                continue;
+            const long before = cost_;
+            swap(one, other, seat);
+            // Annealed: a swap that raises the cost is kept now and then, less as the search
+            // goes on, so that it does not stop in the first hollow.
+            const double heat =
+                2.0 * (1.0 - static_cast<double>(k) / static_cast<double>(most_swaps));
+            const long rise = cost_ - before;
+            if (rise > 0 &&
+                static_cast<double>(random.next(1 << 20)) >=
+                    std::exp(-static_cast<double>(rise) / std::max(heat, 0.05)) * (1 << 20))
+                swap(one, other, seat);
+        }
+    }
+
+    const std::vector<int>& seats() const { return seats_; }
+
+  private:
+    std::size_t pair(int a, int b) const {
+        return static_cast<std::size_t>(std::min(a, b) * n_ + std::max(a, b));
+    }
+    int at(std::size_t field, int seat) const {
+        return seats_[field * static_cast<std::size_t>(f_) + static_cast<std::size_t>(seat)];
+    }
+    bool in_field(std::size_t field, int robot) const {
+        for (int s = 0; s < f_; ++s)
+            if (at(field, s) == robot) return true;
+        return false;
+    }
+    std::uint64_t& histogram(std::uint64_t count) {
+        if (histogram_.size() <= count) histogram_.resize(count + 1, 0);
+        return histogram_[count];
+    }
+    void meet(int a, int b, int change) {
+        std::uint64_t& m = met_[pair(a, b)];
+        if (!histogram_.empty()) {
+            --histogram(m);
+            ++histogram(m + static_cast<std::uint64_t>(change));
+            while (histogram_.back() == 0)
+                histogram_.pop_back();
+        }
+        cost_ += change * (2 * static_cast<long>(m) + change);
+        m += static_cast<std::uint64_t>(change);
+    }
+    // The robots of `seat` in fields one and other trade places.
+    void swap(std::size_t one, std::size_t other, int seat) {
+        const int x = at(one, seat);
+        const int y = at(other, seat);
+        for (int s = 0; s < f_; ++s) {
+            if (s == seat) continue;
+            meet(x, at(one, s), -1);
+            meet(y, at(other, s), -1);
+            meet(x, at(other, s), 1);
+            meet(y, at(one, s), 1);
+        }
+        std::swap(seats_[one * static_cast<std::size_t>(f_) + static_cast<std::size_t>(seat)],
+                  seats_[other * static_cast<std::size_t>(f_) + static_cast<std::size_t>(seat)]);
+    }
+
+    int n_;
+    int f_;
+    std::vector<int> seats_;  // field after field, seat 1 first
+    std::vector<std::uint64_t> met_;
+    std::vector<std::uint64_t> histogram_;  // pairs by meetings
+    long cost_ = 0;
+};
+
+// Swaps the search may try before it gives up: for each seat of the league, and at most.
+constexpr std::uint64_t swaps_per_seat = 20000;
+constexpr std::uint64_t most_swaps = 4000000;
+
 }  // namespace
 
 LeagueDesign::LeagueDesign(int pool_size, int field_size, std::uint64_t melee_rounds,
@@ -126,6 +244,17 @@ LeagueDesign::LeagueDesign(int pool_size, int field_size, std::uint64_t melee_ro
         const std::vector<int> round = round_offsets(balance, pool_size, field_size, random);
         offsets_.insert(offsets_.end(), round.begin(), round.end());
     }
+    if (melee_rounds == 0 || balance.keeps_rule()) return;
+    std::vector<int> seats;
+    for (std::uint64_t m = 1; m <= melee_matches(); ++m) {
+        const Field f = field(m);
+        seats.insert(seats.end(), f.seats.begin(), f.seats.begin() + field_size);
+    }
+    SeatingSearch search(pool_size, field_size, std::move(seats));
+    search.search(
+        random,
+        std::min(most_swaps, swaps_per_seat * static_cast<std::uint64_t>(search.seats().size())));
+    seats_ = search.seats();
 }
 
 std::uint64_t LeagueDesign::melee_matches() const {
@@ -146,7 +275,11 @@ Field LeagueDesign::field(std::uint64_t match) const {
         field.count = field_size_;
         const std::uint64_t round = index / n;
         const std::uint64_t j = index % n;
-        for (int s = 0; s < field_size_; ++s) {
+        for (int s = 0; s < field_size_ && !seats_.empty(); ++s)
+            field.seats[static_cast<std::size_t>(s)] =
+                seats_[index * static_cast<std::uint64_t>(field_size_) +
+                       static_cast<std::uint64_t>(s)];
+        for (int s = 0; s < field_size_ && seats_.empty(); ++s) {
             const auto offset = static_cast<std::uint64_t>(
                 offsets_[round * static_cast<std::uint64_t>(field_size_) +
                          static_cast<std::uint64_t>(s)]);

@@ -25,9 +25,10 @@ constexpr std::uint64_t design_stream = 0x8000000000000001ULL;
 // after round of `pool_size` fields of `field_size` robots, where field j of a round seats in
 // seat s the robot at place j + offset[s] (mod the pool's size) of an order of the pool drawn
 // once. So every robot plays in field_size fields of each round, once in each seat; the offsets
-// of each round are chosen so that pairs of robots meet as evenly as they can (no pair twice
-// more often than another; the fields of a round cannot always do better). Then the duels:
-// round after round of every pair in both seat orders.
+// of each round are chosen so that pairs of robots meet as evenly as they can. Where those
+// cyclic fields leave a pair unmet while another meets twice, or one meeting more than twice as
+// often as another, a search over the seating of each round's fields looks for fields that do
+// not. Then the duels: round after round of every pair in both seat orders.
 class LeagueDesign {
   public:
     LeagueDesign(int pool_size, int field_size, std::uint64_t melee_rounds,
@@ -51,6 +52,8 @@ class LeagueDesign {
     std::uint64_t duel_rounds_;
     std::vector<int> order_;    // the pool's order
     std::vector<int> offsets_;  // field_size per melee round, in seat order
+    // Where the cyclic fields cannot keep the rule: every melee's robots, seat 1 first.
+    std::vector<int> seats_;
 };
 
 }  // namespace vx

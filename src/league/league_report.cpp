@@ -53,6 +53,9 @@ class Report {
         write_problems();
         console_.line_end();
         write_ratings();
+        console_.line_end();
+        line("Matches nobody won: " + count_text(standings_.nobody_won()) + ", " +
+             count_text(standings_.tick_limit()) + " of them at the tick limit.");
     }
 
   private:
@@ -220,33 +223,65 @@ class Report {
                 n_, [&](int a, int b) -> const Score& { return standings_.duel(a, b); });
         }
         if (melees) {
-            melee_fit = fit_ratings(
-                n_, [&](int a, int b) -> const Score& { return standings_.order(a, b); });
+            melee_fit = fit_melee_ratings(n_, standings_.melee_orders(), heading_.seed,
+                                          melee_misfit_stream, melee_misfit_resamples);
         }
         line("Ratings, a summary only (400 points more: odds of 10 to 1 of coming out ahead):");
         std::vector<std::string> heading{"robot"};
         if (duels) heading.emplace_back("duel rating");
         if (melees) heading.emplace_back("melee rating");
         Table table(heading);
+        bool unbounded = false;
         for (const int a : ranked_) {
             std::vector<std::string> cells{name(a)};
-            if (duels) cells.push_back(fixed(duel_fit.rating[static_cast<std::size_t>(a)], 0));
-            if (melees) cells.push_back(fixed(melee_fit.rating[static_cast<std::size_t>(a)], 0));
+            for (const RatingFit* fit :
+                 {duels ? &duel_fit : nullptr, melees ? &melee_fit : nullptr}) {
+                if (fit == nullptr) continue;
+                cells.push_back(rating_text(*fit, a));
+                unbounded = unbounded || !fit->finite(a);
+            }
             table.add(plain_color, cells);
         }
         table.write(console_);
+        if (unbounded) {
+            line(
+                "+inf, -inf: no rating is high or low enough: the robot came out ahead of (behind) "
+                "the rated robots whenever it met them; -: no chain of results sets it against "
+                "them.");
+        }
         if (duels) write_misfit("duel", "duel rates", duel_fit);
         if (melees)
             write_misfit("melee", "rates of finishing before each other in melees", melee_fit);
     }
 
+    static std::string rating_text(const RatingFit& fit, int a) {
+        switch (fit.kind[static_cast<std::size_t>(a)]) {
+            case RatingKind::finite:
+                return fixed(fit.rating[static_cast<std::size_t>(a)], 0);
+            case RatingKind::above:
+                return "+inf";
+            case RatingKind::below:
+                return "-inf";
+            case RatingKind::apart:
+                break;
+        }
+        return "-";
+    }
+
     void write_misfit(const std::string& kind, const std::string& what, const RatingFit& fit) {
         if (fit.degrees == 0) return;
-        const std::string p = fit.p_value < 0.001 ? "p < 0.001" : "p = " + fixed(fit.p_value, 3);
+        std::string test;
+        if (fit.resamples > 0) {
+            test = "p = " + fixed(fit.p_value, 3) + " by " + std::to_string(fit.resamples) +
+                   " leagues of the same melees drawn from the ratings and fitted again";
+        } else {
+            test = "on " + std::to_string(fit.degrees) +
+                   (fit.degrees == 1 ? " degree" : " degrees") + " of freedom, " +
+                   (fit.p_value < 0.001 ? "p < 0.001" : "p = " + fixed(fit.p_value, 3));
+        }
         line("The " + kind + " ratings miss the " + what + " by " + fixed(fit.misfit_points, 1) +
              " points (root mean square over pairs; chi-square " + fixed(fit.chi_square, 1) +
-             " on " + std::to_string(fit.degrees) + (fit.degrees == 1 ? " degree" : " degrees") +
-             " of freedom, " + p + ").");
+             (fit.resamples > 0 ? ", " : " ") + test + ").");
         if (!fit.one_dimensional()) {
             line(
                 "Warning: this pool is not one-dimensional: no single number per robot "
@@ -283,10 +318,10 @@ std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t 
             total += duels.back().rate();
         }
         if (!duels.empty()) s.duel_score = total / static_cast<double>(duels.size());
-        // Streams of their own for each robot and score: one robot's interval does not
-        // depend on the others'.
+        // A stream of its own for each robot: one robot's interval does not depend on the
+        // others'.
         s.melee_interval = bootstrap_interval({melees}, seed, bootstrap_stream(2 * a));
-        s.duel_interval = bootstrap_interval(duels, seed, bootstrap_stream(2 * a + 1));
+        s.duel_interval = mean_rate_interval(duels);
     }
     return all;
 }

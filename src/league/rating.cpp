@@ -1,18 +1,407 @@
 #include "league/rating.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <span>
+
+#include "game/random.h"
 
 namespace vx {
 
 namespace {
 
-// Half a win each way keeps a robot that won or lost everything at a finite strength.
-constexpr double prior_score = 0.5;
-constexpr int most_iterations = 10000;
+constexpr int most_iterations = 100;
 constexpr double converged = 1e-10;
 
-double observed(const Score& s) {
-    return static_cast<double>(s.wins) + 0.5 * static_cast<double>(s.draws);
+// The choices of the model, each the first `chosen` robots of its `from` picked together out of
+// all of `from`, `weight` times; the robots of all choices kept in one array.
+class Choices {
+  public:
+    void add(std::span<const int> from, int chosen, double weight) {
+        list_.push_back({robots_.size(), from.size(), chosen, weight});
+        robots_.insert(robots_.end(), from.begin(), from.end());
+    }
+
+    struct Choice {
+        std::size_t begin;
+        std::size_t size;
+        int chosen;
+        double weight;
+    };
+    const std::vector<Choice>& list() const { return list_; }
+    std::span<const int> from(const Choice& c) const { return {robots_.data() + c.begin, c.size}; }
+
+  private:
+    std::vector<Choice> list_;
+    std::vector<int> robots_;
+};
+
+// Newton's method on the log-likelihood of the log-strengths `theta` of the robots `rated`
+// (the first held at 0), from where `theta` stands.
+class LikelihoodFit {
+  public:
+    LikelihoodFit(const std::vector<int>& rated, const Choices& choices)
+        : rated_(rated), choices_(choices), place_(index_of(rated)) {}
+
+    // Until no log-strength moves by `converged` or more.
+    void fit(std::vector<double>& theta) const {
+        const std::size_t k = rated_.size();
+        if (k < 2) return;
+        for (int it = 0; it < most_iterations; ++it) {
+            std::vector<double> gradient(k, 0.0);
+            std::vector<double> curvature(k * k, 0.0);
+            const double before = log_likelihood(theta, &gradient, &curvature);
+            const std::vector<double> step = newton_step(gradient, curvature);
+            if (step.empty()) return;
+            double t = 1.0;
+            std::vector<double> next(theta.size());
+            for (; t > 1e-6; t /= 2) {
+                for (std::size_t r = 0; r < theta.size(); ++r)
+                    next[r] = theta[r] + t * step[r];
+                if (log_likelihood(next, nullptr, nullptr) >= before - 1e-12 * std::fabs(before))
+                    break;
+            }
+            double largest = 0.0;
+            for (std::size_t r = 0; r < theta.size(); ++r)
+                largest = std::max(largest, std::fabs(next[r] - theta[r]));
+            theta = next;
+            if (largest < converged) return;
+        }
+    }
+
+    // The negated second derivatives of the log-likelihood at theta.
+    std::vector<double> curvature_at(const std::vector<double>& theta) const {
+        std::vector<double> curvature(rated_.size() * rated_.size(), 0.0);
+        log_likelihood(theta, nullptr, &curvature);
+        return curvature;
+    }
+
+    // One step of Fisher's scoring from theta with the curvature given: where a fit that starts
+    // there ends, closely enough for a test.
+    std::vector<double> scoring_step(const std::vector<double>& theta,
+                                     const std::vector<double>& curvature) const {
+        std::vector<double> gradient(rated_.size(), 0.0);
+        log_likelihood(theta, &gradient, nullptr);
+        std::vector<double> next = theta;
+        const std::vector<double> step = newton_step(gradient, curvature);
+        for (std::size_t r = 0; r < step.size(); ++r)
+            next[r] += step[r];
+        return next;
+    }
+
+  private:
+    static std::vector<std::size_t> index_of(const std::vector<int>& rated) {
+        std::vector<std::size_t> place(
+            static_cast<std::size_t>(*std::max_element(rated.begin(), rated.end())) + 1, 0);
+        for (std::size_t i = 0; i < rated.size(); ++i)
+            place[static_cast<std::size_t>(rated[i])] = i;
+        return place;
+    }
+
+    // theta is by place in `rated`; the gradient and the negated second derivatives with it.
+    double log_likelihood(const std::vector<double>& theta, std::vector<double>* gradient,
+                          std::vector<double>* curvature) const {
+        const std::size_t k = rated_.size();
+        double total = 0.0;
+        // Strengths scaled by the strongest, once for every choice.
+        const double top = *std::max_element(theta.begin(), theta.end());
+        std::vector<double> strength(k);
+        for (std::size_t i = 0; i < k; ++i)
+            strength[i] = std::exp(theta[i] - top);
+        std::vector<std::size_t> at;
+        std::vector<double> share;
+        for (const Choices::Choice& c : choices_.list()) {
+            at.clear();
+            share.clear();
+            double sum = 0.0;
+            for (const int r : choices_.from(c)) {
+                at.push_back(place_[static_cast<std::size_t>(r)]);
+                share.push_back(strength[at.back()]);
+                sum += share.back();
+            }
+            const double chosen = c.chosen;
+            for (int j = 0; j < c.chosen; ++j)
+                total += c.weight * theta[at[static_cast<std::size_t>(j)]];
+            total -= c.weight * chosen * (top + std::log(sum));
+            for (double& sh : share)
+                sh /= sum;
+            if (gradient != nullptr) {
+                for (std::size_t x = 0; x < at.size(); ++x) {
+                    (*gradient)[at[x]] += c.weight * ((static_cast<int>(x) < c.chosen ? 1.0 : 0.0) -
+                                                      chosen * share[x]);
+                }
+            }
+            if (curvature == nullptr) continue;
+            for (std::size_t x = 0; x < at.size(); ++x) {
+                for (std::size_t y = 0; y < at.size(); ++y) {
+                    const double h = (x == y ? share[x] : 0.0) - share[x] * share[y];
+                    (*curvature)[at[x] * k + at[y]] += c.weight * chosen * h;
+                }
+            }
+        }
+        return total;
+    }
+
+    // Solves curvature * step = gradient with the first robot held still; empty when singular.
+    std::vector<double> newton_step(const std::vector<double>& gradient,
+                                    const std::vector<double>& curvature) const {
+        const std::size_t k = rated_.size();
+        const std::size_t m = k - 1;
+        std::vector<double> a(m * (m + 1));
+        for (std::size_t i = 0; i < m; ++i) {
+            for (std::size_t j = 0; j < m; ++j)
+                a[i * (m + 1) + j] = curvature[(i + 1) * k + (j + 1)];
+            a[i * (m + 1) + m] = gradient[i + 1];
+        }
+        for (std::size_t col = 0; col < m; ++col) {
+            std::size_t pivot = col;
+            for (std::size_t r = col + 1; r < m; ++r)
+                if (std::fabs(a[r * (m + 1) + col]) > std::fabs(a[pivot * (m + 1) + col]))
+                    pivot = r;
+            if (std::fabs(a[pivot * (m + 1) + col]) < 1e-300) return {};
+            for (std::size_t j = 0; j <= m; ++j)
+                std::swap(a[col * (m + 1) + j], a[pivot * (m + 1) + j]);
+            for (std::size_t r = 0; r < m; ++r) {
+                if (r == col) continue;
+                const double f = a[r * (m + 1) + col] / a[col * (m + 1) + col];
+                for (std::size_t j = col; j <= m; ++j)
+                    a[r * (m + 1) + j] -= f * a[col * (m + 1) + j];
+            }
+        }
+        std::vector<double> step(k, 0.0);
+        for (std::size_t i = 0; i < m; ++i)
+            step[i + 1] = a[i * (m + 1) + m] / a[i * (m + 1) + i];
+        return step;
+    }
+
+    const std::vector<int>& rated_;
+    const Choices& choices_;
+    std::vector<std::size_t> place_;  // by robot, its place in rated_
+};
+
+// Who beat whom at least once: an edge from every robot chosen to every other robot it was
+// chosen from.
+std::vector<std::vector<bool>> beaten(int n, const Choices& choices) {
+    std::vector<std::vector<bool>> edge(static_cast<std::size_t>(n),
+                                        std::vector<bool>(static_cast<std::size_t>(n), false));
+    for (const Choices::Choice& c : choices.list()) {
+        if (c.weight <= 0) continue;
+        const std::span<const int> from = choices.from(c);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(c.chosen); ++j)
+            for (const int r : from)
+                if (r != from[j])
+                    edge[static_cast<std::size_t>(from[j])][static_cast<std::size_t>(r)] = true;
+    }
+    return edge;
+}
+
+// The robots reachable from `start` along the edges.
+std::vector<bool> reachable(const std::vector<std::vector<bool>>& edge, int start) {
+    std::vector<bool> seen(edge.size(), false);
+    std::vector<int> todo{start};
+    seen[static_cast<std::size_t>(start)] = true;
+    while (!todo.empty()) {
+        const int a = todo.back();
+        todo.pop_back();
+        for (std::size_t b = 0; b < edge.size(); ++b) {
+            if (edge[static_cast<std::size_t>(a)][b] && !seen[b]) {
+                seen[b] = true;
+                todo.push_back(static_cast<int>(b));
+            }
+        }
+    }
+    return seen;
+}
+
+// The largest group of `among` in which every robot reaches every other (the first met of
+// the largest on a tie).
+std::vector<int> largest_linked_group(const std::vector<std::vector<bool>>& edge,
+                                      const std::vector<int>& among) {
+    std::vector<int> best;
+    std::vector<bool> grouped(edge.size(), false);
+    for (const int a : among) {
+        if (grouped[static_cast<std::size_t>(a)]) continue;
+        const std::vector<bool> from_a = reachable(edge, a);
+        std::vector<int> group;
+        for (const int b : among) {
+            if (from_a[static_cast<std::size_t>(b)] &&
+                reachable(edge, b)[static_cast<std::size_t>(a)]) {
+                group.push_back(b);
+                grouped[static_cast<std::size_t>(b)] = true;
+            }
+        }
+        if (group.size() > best.size()) best = group;
+    }
+    return best;
+}
+
+// A data set the model is fitted to: its choices among a set of robots, and how often each
+// pair's first robot came out ahead of its second.
+struct Evidence {
+    explicit Evidence(int robots)
+        : n(robots), pairs(static_cast<std::size_t>(robots) * static_cast<std::size_t>(robots)) {}
+    Score& pair(int a, int b) {
+        return pairs[static_cast<std::size_t>(std::min(a, b) * n + std::max(a, b))];
+    }
+    const Score& pair(int a, int b) const {
+        return pairs[static_cast<std::size_t>(std::min(a, b) * n + std::max(a, b))];
+    }
+
+    int n;
+    Choices choices;
+    std::vector<Score> pairs;  // by pair a < b
+};
+
+// Fits the model to the evidence that `make(rated)` gives among ever fewer robots, until the
+// robots rated all reach each other; the rest are placed by the whole evidence's edges.
+RatingFit fit_linked(int n, const std::function<Evidence(const std::vector<bool>&)>& make,
+                     Evidence& kept, std::vector<int>& rated, std::vector<double>& theta) {
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<bool> in(un, true);
+    const Evidence whole = make(in);
+    const std::vector<std::vector<bool>> whole_edge = beaten(n, whole.choices);
+    kept = whole;
+    std::vector<int> among(un);
+    std::iota(among.begin(), among.end(), 0);
+    for (;;) {
+        rated = largest_linked_group(beaten(n, kept.choices), among);
+        if (rated.size() == among.size()) break;
+        among = rated;
+        std::fill(in.begin(), in.end(), false);
+        for (const int r : rated)
+            in[static_cast<std::size_t>(r)] = true;
+        kept = make(in);
+    }
+    theta.assign(rated.size(), 0.0);
+    LikelihoodFit(rated, kept.choices).fit(theta);
+    const double mean =
+        std::accumulate(theta.begin(), theta.end(), 0.0) / static_cast<double>(theta.size());
+    RatingFit fit;
+    fit.rating.assign(un, 0.0);
+    fit.kind.assign(un, RatingKind::apart);
+    for (std::size_t i = 0; i < rated.size(); ++i) {
+        fit.rating[static_cast<std::size_t>(rated[i])] = 400 * (theta[i] - mean) / std::log(10.0);
+        fit.kind[static_cast<std::size_t>(rated[i])] = RatingKind::finite;
+    }
+    if (rated.size() < 2) {  // nobody ever came out ahead of anybody: nothing to rate
+        std::fill(fit.kind.begin(), fit.kind.end(), RatingKind::apart);
+        return fit;
+    }
+    const std::vector<bool> below = reachable(whole_edge, rated.front());
+    for (int a = 0; a < n; ++a) {
+        if (fit.finite(a)) continue;
+        const bool above = reachable(whole_edge, a)[static_cast<std::size_t>(rated.front())];
+        const bool under = below[static_cast<std::size_t>(a)];
+        if (above != under)
+            fit.kind[static_cast<std::size_t>(a)] = above ? RatingKind::above : RatingKind::below;
+    }
+    return fit;
+}
+
+// The misfit of the strengths exp(theta) of `rated` to the pairs: root mean square in points
+// into `points`, Pearson's chi-square returned.
+double pair_misfit(const Evidence& e, const std::vector<int>& rated,
+                   const std::vector<double>& theta, double* points) {
+    double squares = 0.0;
+    double chi = 0.0;
+    int counted = 0;
+    for (std::size_t i = 0; i < rated.size(); ++i) {
+        for (std::size_t j = i + 1; j < rated.size(); ++j) {
+            const int a = std::min(rated[i], rated[j]);
+            const int b = std::max(rated[i], rated[j]);
+            const Score& sc = e.pair(a, b);
+            if (sc.played == 0) continue;
+            const double lead = a == rated[i] ? theta[i] - theta[j] : theta[j] - theta[i];
+            const double p = 1 / (1 + std::exp(-lead));
+            const double o = sc.rate();
+            squares += (o - p) * (o - p);
+            chi += static_cast<double>(sc.played) * (o - p) * (o - p) / (p * (1 - p));
+            ++counted;
+        }
+    }
+    if (points != nullptr) *points = counted == 0 ? 0.0 : 100 * std::sqrt(squares / counted);
+    return chi;
+}
+
+int degrees_of(const Evidence& e, const std::vector<int>& rated) {
+    int counted = 0;
+    for (std::size_t i = 0; i < rated.size(); ++i)
+        for (std::size_t j = i + 1; j < rated.size(); ++j)
+            if (e.pair(rated[i], rated[j]).played > 0) ++counted;
+    return std::max(0, counted - (static_cast<int>(rated.size()) - 1));
+}
+
+// A melee's order restricted to `in`: its robots in groups of equal place, best first.
+std::vector<std::vector<int>> groups_of(const MeleeOrder& order, const std::vector<bool>& in) {
+    std::vector<std::vector<int>> groups;
+    int last = -1;
+    for (const auto& [place, robot] : order) {
+        if (!in[static_cast<std::size_t>(robot)]) continue;
+        if (groups.empty() || place != last) groups.emplace_back();
+        groups.back().push_back(robot);
+        last = place;
+    }
+    return groups;
+}
+
+// The choices of one finishing order, `times` times: each group of a place chosen out of the
+// robots not yet placed, but the last, which is what is left.
+void add_order(const std::vector<std::vector<int>>& groups, double times, Evidence& e) {
+    std::vector<int> left;
+    for (const auto& g : groups)
+        left.insert(left.end(), g.begin(), g.end());
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+        e.choices.add(std::span<const int>(left).subspan(placed),
+                      static_cast<int>(groups[k].size()), times);
+        placed += groups[k].size();
+    }
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        for (const int a : groups[k]) {
+            for (std::size_t j = k; j < groups.size(); ++j) {
+                for (const int b : groups[j]) {
+                    if (a >= b && j == k) continue;
+                    const auto lo = std::min(a, b);
+                    const auto hi = std::max(a, b);
+                    Score& sc = e.pair(lo, hi);
+                    sc.played += static_cast<std::uint64_t>(times);
+                    if (j == k)
+                        sc.draws += static_cast<std::uint64_t>(times);
+                    else if (a == lo)
+                        sc.wins += static_cast<std::uint64_t>(times);
+                }
+            }
+        }
+    }
+}
+
+// A finishing order drawn from the strengths: robots chosen one by one, each with a chance
+// in proportion to its strength among those left, into groups of the sizes given.
+std::vector<std::vector<int>> draw_order(const std::vector<std::vector<int>>& shape,
+                                         const std::vector<double>& strength,
+                                         SeededRandom& random) {
+    std::vector<int> left;
+    for (const auto& g : shape)
+        left.insert(left.end(), g.begin(), g.end());
+    std::vector<std::vector<int>> drawn;
+    for (const auto& g : shape) {
+        drawn.emplace_back();
+        for (std::size_t k = 0; k < g.size(); ++k) {
+            double sum = 0.0;
+            for (const int r : left)
+                sum += strength[static_cast<std::size_t>(r)];
+            double u = static_cast<double>(random.next64() >> 11) * 0x1p-53 * sum;
+            std::size_t pick = 0;
+            while (pick + 1 < left.size() && u >= strength[static_cast<std::size_t>(left[pick])]) {
+                u -= strength[static_cast<std::size_t>(left[pick])];
+                ++pick;
+            }
+            drawn.back().push_back(left[pick]);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+    }
+    return drawn;
 }
 
 }  // namespace
@@ -53,66 +442,78 @@ double chi_square_tail(double x, int degrees) {
 }
 
 RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score) {
-    const auto un = static_cast<std::size_t>(n);
-    std::vector<double> games(un * un, 0.0);
-    std::vector<double> won(un, 0.0);
-    RatingFit fit;
-    for (int a = 0; a < n; ++a) {
-        for (int b = 0; b < n; ++b) {
-            if (a == b || score(a, b).played == 0) continue;
-            games[static_cast<std::size_t>(a * n + b)] =
-                static_cast<double>(score(a, b).played) + 2 * prior_score;
-            won[static_cast<std::size_t>(a)] += observed(score(a, b)) + prior_score;
-            fit.fitted = true;
-        }
-    }
-    std::vector<double> s(un, 1.0);
-    for (int it = 0; it < most_iterations && fit.fitted; ++it) {
-        double change = 0.0;
-        std::vector<double> next(un, 1.0);
+    const auto make = [&](const std::vector<bool>& in) {
+        Evidence e(n);
         for (int a = 0; a < n; ++a) {
-            double denominator = 0.0;
             for (int b = 0; b < n; ++b) {
-                const double g = games[static_cast<std::size_t>(a * n + b)];
-                if (g > 0)
-                    denominator +=
-                        g / (s[static_cast<std::size_t>(a)] + s[static_cast<std::size_t>(b)]);
+                if (a == b || !in[static_cast<std::size_t>(a)] || !in[static_cast<std::size_t>(b)])
+                    continue;
+                const Score& sc = score(a, b);
+                if (sc.played == 0) continue;
+                const double points =
+                    static_cast<double>(sc.wins) + 0.5 * static_cast<double>(sc.draws);
+                const int both[] = {a, b};
+                e.choices.add(both, 1, points);
+                if (a < b) e.pair(a, b) = sc;
             }
-            if (denominator > 0)
-                next[static_cast<std::size_t>(a)] = won[static_cast<std::size_t>(a)] / denominator;
         }
-        double log_mean = 0.0;
-        for (const double v : next)
-            log_mean += std::log(v);
-        const double scale = std::exp(log_mean / n);
-        for (int a = 0; a < n; ++a) {
-            const double v = next[static_cast<std::size_t>(a)] / scale;
-            change = std::max(change, std::fabs(std::log(v / s[static_cast<std::size_t>(a)])));
-            s[static_cast<std::size_t>(a)] = v;
-        }
-        if (change < converged) break;
-    }
-    fit.rating.resize(un);
-    for (int a = 0; a < n; ++a)
-        fit.rating[static_cast<std::size_t>(a)] = 400 * std::log10(s[static_cast<std::size_t>(a)]);
-    double squares = 0.0;
-    int pairs = 0;
-    for (int a = 0; a < n; ++a) {
-        for (int b = a + 1; b < n; ++b) {
-            const Score& sc = score(a, b);
-            if (sc.played == 0) continue;
-            const double p = s[static_cast<std::size_t>(a)] /
-                             (s[static_cast<std::size_t>(a)] + s[static_cast<std::size_t>(b)]);
-            const double o = sc.rate();
-            squares += (o - p) * (o - p);
-            fit.chi_square += static_cast<double>(sc.played) * (o - p) * (o - p) / (p * (1 - p));
-            ++pairs;
-        }
-    }
-    if (pairs > 0) fit.misfit_points = 100 * std::sqrt(squares / pairs);
-    fit.degrees = pairs - (n - 1);
-    if (fit.degrees < 0) fit.degrees = 0;
+        return e;
+    };
+    Evidence kept(n);
+    std::vector<int> rated;
+    std::vector<double> theta;
+    RatingFit fit = fit_linked(n, make, kept, rated, theta);
+    fit.chi_square = pair_misfit(kept, rated, theta, &fit.misfit_points);
+    fit.degrees = degrees_of(kept, rated);
     fit.p_value = chi_square_tail(fit.chi_square, fit.degrees);
+    return fit;
+}
+
+RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& orders,
+                            std::uint64_t seed, std::uint64_t stream, int resamples) {
+    std::vector<bool> rated_in;
+    const auto make = [&](const std::vector<bool>& in) {
+        Evidence e(n);
+        for (const auto& [order, times] : orders)
+            add_order(groups_of(order, in), static_cast<double>(times), e);
+        rated_in = in;
+        return e;
+    };
+    Evidence kept(n);
+    std::vector<int> rated;
+    std::vector<double> theta;
+    RatingFit fit = fit_linked(n, make, kept, rated, theta);
+    fit.chi_square = pair_misfit(kept, rated, theta, &fit.misfit_points);
+    fit.degrees = degrees_of(kept, rated);
+    if (fit.degrees == 0 || resamples <= 0) {
+        fit.p_value = chi_square_tail(fit.chi_square, fit.degrees);
+        return fit;
+    }
+    // Leagues of the same melees, each order drawn again from the fitted strengths with the
+    // same shape of shared places, fitted again (by one scoring step from the fit they were
+    // drawn from, with its curvature): how often they miss their own fit by as much.
+    std::vector<double> strength(static_cast<std::size_t>(n), 0.0);
+    for (std::size_t i = 0; i < rated.size(); ++i)
+        strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - theta.front());
+    std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>> shapes;
+    for (const auto& [order, times] : orders)
+        shapes.emplace_back(groups_of(order, rated_in), times);
+    const std::vector<double> curvature = LikelihoodFit(rated, kept.choices).curvature_at(theta);
+    SeededRandom random(seed);
+    random.begin_stream(stream);
+    int as_large = 0;
+    for (int k = 0; k < resamples; ++k) {
+        Evidence drawn(n);
+        for (const auto& [shape, times] : shapes) {
+            for (std::uint64_t t = 0; t < times; ++t)
+                add_order(draw_order(shape, strength, random), 1.0, drawn);
+        }
+        const std::vector<double> again =
+            LikelihoodFit(rated, drawn.choices).scoring_step(theta, curvature);
+        if (pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square) ++as_large;
+    }
+    fit.resamples = resamples;
+    fit.p_value = static_cast<double>(as_large + 1) / static_cast<double>(resamples + 1);
     return fit;
 }
 

@@ -7,7 +7,6 @@ namespace vx {
 
 namespace {
 
-constexpr double alpha = 0.05;
 // At most this share of the capital (scaled by the distance to the scale's end) on one bet.
 constexpr double most_bet = 0.75;
 constexpr int steps = 2000;  // candidates: every 1/steps of the 0..1 scale
@@ -18,7 +17,8 @@ double scaled(double x) {
 
 }  // namespace
 
-ConfidenceSequence::ConfidenceSequence(const std::vector<double>& extra) {
+ConfidenceSequence::ConfidenceSequence(const std::vector<double>& extra, double alpha)
+    : alpha_(alpha) {
     std::vector<double> means;
     for (int k = 0; k <= steps; ++k)
         means.push_back(static_cast<double>(k) / steps);
@@ -33,7 +33,7 @@ void ConfidenceSequence::add(double observation) {
     const double y = scaled(std::clamp(observation, -1.0, 1.0));
     const double t = static_cast<double>(count_ + 1);
     const double variance = squares_ / t;
-    const double bet = std::sqrt(2 * std::log(2 / alpha) / (variance * t * std::log(1 + t)));
+    const double bet = std::sqrt(2 * std::log(2 / alpha_) / (variance * t * std::log(1 + t)));
     for (Candidate& c : candidates_) {
         const double up = c.mean > 0 ? std::min(bet, most_bet / c.mean) : bet;
         const double down = c.mean < 1 ? std::min(bet, most_bet / (1 - c.mean)) : bet;
@@ -49,7 +49,7 @@ void ConfidenceSequence::add(double observation) {
 
 bool ConfidenceSequence::ruled_out(const Candidate& c) const {
     // Half the capital on each side: ruled out when the larger half reaches 1/alpha.
-    return std::max(c.log_up, c.log_down) + std::log(0.5) >= std::log(1 / alpha);
+    return std::max(c.log_up, c.log_down) + std::log(0.5) >= std::log(1 / alpha_);
 }
 
 Interval ConfidenceSequence::interval() const {

@@ -8,7 +8,7 @@
 namespace vx {
 
 // A confidence sequence for the mean of independent, alike observations in -1..1: an interval
-// that holds the true mean at every look at once with 95% probability, however often it is
+// that holds the true mean at every look at once with probability 1 - alpha, however often it is
 // looked at and whenever the looking stops. Built by betting: for every candidate mean m, a
 // gambler's capital grows with bets that the observations fall above or below m; a candidate
 // whose capital reaches 1/alpha is ruled out (Ville's inequality bounds the chance that the
@@ -17,7 +17,7 @@ namespace vx {
 class ConfidenceSequence {
   public:
     // Candidates every 0.1 point, and `extra` (such as 0 and the margin of a verdict) exactly.
-    explicit ConfidenceSequence(const std::vector<double>& extra = {});
+    explicit ConfidenceSequence(const std::vector<double>& extra = {}, double alpha = 0.05);
 
     void add(double observation);
 
@@ -37,6 +37,7 @@ class ConfidenceSequence {
     };
     bool ruled_out(const Candidate& c) const;
 
+    double alpha_;
     std::vector<Candidate> candidates_;
     std::uint64_t count_ = 0;
     double sum_ = 0.0;         // of the observations

@@ -1,5 +1,7 @@
 #include "league/standings.h"
 
+#include <algorithm>
+
 namespace vx {
 
 Standings::Standings(int pool_size)
@@ -12,6 +14,16 @@ Standings::Standings(int pool_size)
 void Standings::add(const Field& field, const MatchRecord& record) {
     const auto places = finishing_places(record);
     ++lengths_[record.ticks];
+    if (record.winner == 0) ++nobody_won_;
+    if (record.winner == 0 && record.tick_limit) ++tick_limit_;
+    if (field.melee) {
+        MeleeOrder order;
+        for (int s = 1; s <= field.count; ++s)
+            order.emplace_back(places[static_cast<std::size_t>(s)],
+                               field.seats[static_cast<std::size_t>(s - 1)]);
+        std::sort(order.begin(), order.end());
+        ++melee_orders_[order];
+    }
     for (int s = 1; s <= field.count; ++s) {
         const int a = field.seats[static_cast<std::size_t>(s - 1)];
         const MatchStats& stats = record.robots[static_cast<std::size_t>(s)].stats;

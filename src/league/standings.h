@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "batch/statistics.h"
@@ -26,6 +27,9 @@ struct Score {
     }
     bool operator==(const Score&) const = default;
 };
+
+// A melee's finishing order: (place, pool index), best first.
+using MeleeOrder = std::vector<std::pair<int, int>>;
 
 // One robot's figures over all its matches of a league.
 struct LeagueTotals {
@@ -64,6 +68,11 @@ class Standings {
     const Score& order(int a, int b) const { return order_[at(a, b)]; }
     // Melees of a with b in the field that a won.
     std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+    // How often each finishing order of a field came about in the melees.
+    const std::map<MeleeOrder, std::uint64_t>& melee_orders() const { return melee_orders_; }
+    // Matches that nobody won, and those of them that the tick limit ended.
+    std::uint64_t nobody_won() const { return nobody_won_; }
+    std::uint64_t tick_limit() const { return tick_limit_; }
     // How many matches lasted each number of ticks.
     const std::map<std::uint32_t, std::uint64_t>& lengths() const { return lengths_; }
 
@@ -78,6 +87,9 @@ class Standings {
     std::vector<Score> duels_;
     std::vector<Score> order_;
     std::vector<std::uint64_t> wins_with_;
+    std::map<MeleeOrder, std::uint64_t> melee_orders_;
+    std::uint64_t nobody_won_ = 0;
+    std::uint64_t tick_limit_ = 0;
     std::map<std::uint32_t, std::uint64_t> lengths_;
 };
 

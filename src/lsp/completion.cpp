@@ -4,6 +4,7 @@
 
 #include "lang/keyword_help.h"
 #include "lang/keywords.h"
+#include "lang/opcodes.h"
 #include "support/concat.h"
 #include "support/text.h"
 
@@ -11,10 +12,6 @@ namespace vx::lsp {
 
 namespace {
 
-constexpr int first_action = 1;
-constexpr int last_action = 26;
-constexpr int first_condition = 101;
-constexpr int last_condition = 124;
 constexpr std::string_view system_variables[] = {"D", "S", "H", "X", "Y"};
 
 Completion keyword_item(std::string_view keyword, CompletionKind kind, int start) {
@@ -41,12 +38,12 @@ std::vector<std::string> words_before(std::string_view line, std::size_t start) 
 void add_actions(std::vector<Completion>& items, int start, bool after_condition) {
     items.push_back(keyword_item("IF", CompletionKind::keyword, start));
     if (after_condition) items.push_back(keyword_item("AND", CompletionKind::keyword, start));
-    for (int opcode = first_action; opcode <= last_action; ++opcode)
+    for (int opcode = op::first_action; opcode <= op::last_action; ++opcode)
         items.push_back(keyword_item(action_of(opcode)->text, CompletionKind::keyword, start));
 }
 
 void add_conditions(std::vector<Completion>& items, int start) {
-    for (int opcode = first_condition; opcode <= last_condition; ++opcode)
+    for (int opcode = op::first_named_condition; opcode <= op::last_named_condition; ++opcode)
         items.push_back(keyword_item(condition_of(opcode)->text, CompletionKind::condition, start));
 }
 

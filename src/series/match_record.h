@@ -82,7 +82,13 @@ struct ComparePlan {
     double margin = 0.01;
     std::string old_file;
     std::string new_file;
+    // A format's own margin, where it differs from `margin`.
+    std::optional<double> melee_margin;
+    std::optional<double> duel_margin;
 
+    double margin_of(bool melee) const {
+        return (melee ? melee_margin : duel_margin).value_or(margin);
+    }
     bool operator==(const ComparePlan&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,21 +25,40 @@ using FirstHeader = std::function<void(const RunHeader& header, const std::strin
 // A match of a shard, with the file that holds it.
 using ShardMatch = std::function<void(const MatchRecord& record, const std::string& file)>;
 
-// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed,
-// handing the first header to `on_first` and every match to `on_match` in the order of the
-// files. Throws ResultsError naming the file and line for a broken or cut-short file and for a
-// shard of another run (before its matches are read), and for a shard that is missing. Returns
-// the header of the whole run (as shard 1 of 1).
-RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
-                       const ShardMatch& on_match);
+// A merge that failed, once every fault was reported: its first fault, and the shards to play
+// again (missing or broken), so that a script can play exactly those.
+class MergeFailed : public std::runtime_error {
+  public:
+    MergeFailed(const std::string& first_fault, std::vector<std::uint64_t> again,
+                std::uint64_t count);
+    // "--merge: shards to play again: 3,6,9 of 16"; empty when none is to be played again.
+    std::string again_text() const;
 
-// Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: its
-// sources in order, or the first that cannot be read to its end (a directory or a device that
-// never ends is refused as the configuration is; a regular file and a pipe can be read).
-std::optional<FileError> open_results(const std::vector<std::string>& files,
-                                      std::istream& standard_input,
-                                      std::vector<std::ifstream>& streams,
-                                      std::vector<ResultsSource>& sources);
+  private:
+    std::vector<std::uint64_t> again_;
+    std::uint64_t count_;
+};
+
+// A fault of a shard, "FILE:LINE: what", reported as soon as it is found.
+using ShardFault = std::function<void(const std::string& fault)>;
+
+// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed:
+// every header first (the first handed to `on_first`, which may refuse it by throwing
+// ResultsError), then every match to `on_match` in the order of the files. Every fault goes to
+// `on_fault`: a shard of another run, twice or missing as soon as every header is read, before
+// any shard is read in full; a broken or cut-short file when it is found; then MergeFailed is
+// thrown. Returns the header of the whole run (as shard 1 of 1).
+RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
+                       const ShardMatch& on_match, const ShardFault& on_fault);
+
+// Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: the
+// sources of those that can be read to their end, in order; returns those that cannot (a
+// directory or a device that never ends is refused as the configuration is; a regular file and
+// a pipe can be read).
+std::vector<FileError> open_results(const std::vector<std::string>& files,
+                                    std::istream& standard_input,
+                                    std::vector<std::ifstream>& streams,
+                                    std::vector<ResultsSource>& sources);
 
 // The usage error of a --report-html page that would overwrite one of the results `files`.
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,

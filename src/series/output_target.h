@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/continued_gzip.h"
 #include "platform/gzip_stream.h"
 #include "platform/line_file.h"
 
@@ -15,8 +16,8 @@ namespace vx {
 // A stream a run of unseen matches writes besides its report: the file named, opened before any
 // match is played so that a bad name costs nothing, gzip-compressed when its name ends in .gz
 // and the target takes that; `for_dash` for the name "-" where there is one; `without_name` when
-// none is given. An uncompressed file whose first `keep` bytes a run goes on after is cut there
-// and written on at its end.
+// none is given. A file whose first `keep` bytes a run goes on after is cut there and written on
+// at its end: an uncompressed one in place, a compressed one beside it (see ContinuedGzip).
 class OutputTarget {
   public:
     enum class Compression { never, by_name };
@@ -28,6 +29,13 @@ class OutputTarget {
         if (!name) return;
         if (for_dash != nullptr && *name == "-") {
             out_ = for_dash;
+            return;
+        }
+        if (compression == Compression::by_name && gzip_name(*name) && keep > 0) {
+            continued_ = std::make_unique<ContinuedGzip>(*name, keep);
+            if (!continued_->is_open())
+                throw std::system_error(continued_->finish(), std::generic_category(), *name);
+            out_ = &continued_->stream();
             return;
         }
         if (compression == Compression::by_name && gzip_name(*name)) {
@@ -47,6 +55,7 @@ class OutputTarget {
     // The first failed write of the named file, after the writer has let go of it (a
     // compressed file is ended with its trailer first).
     int error() const {
+        if (continued_) return continued_->finish();
         if (gzip_) {
             gzip_->finish();
             return gzip_->error();
@@ -59,6 +68,7 @@ class OutputTarget {
   private:
     std::unique_ptr<LineFile> file_;
     std::unique_ptr<GzipFile> gzip_;
+    std::unique_ptr<ContinuedGzip> continued_;
     std::ostream* out_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cerrno>
+#include <deque>
+#include <future>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -102,15 +105,22 @@ RunHeader header_of(const LineReader& reader, const json& line) {
                 reader.fail(std::string("\"") + name + "\" is not true or false");
             return value.get<bool>();
         };
-        const json& margin = reader.field(plan, "margin");
-        if (!margin.is_number() || !(margin.get<double>() > 0) || !(margin.get<double>() < 1))
-            reader.fail("\"margin\" is not a share between 0 and 1");
+        // A format's own margin is there only when it was given.
+        const auto margin = [&](const char* name) -> std::optional<double> {
+            if (std::string(name) != "margin" && !plan.contains(name)) return std::nullopt;
+            const json& value = reader.field(plan, name);
+            if (!value.is_number() || !(value.get<double>() > 0) || !(value.get<double>() < 1))
+                reader.fail(std::string("\"") + name + "\" is not a share between 0 and 1");
+            return value.get<double>();
+        };
         header.compare = ComparePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
                                      flag("melees"),
                                      flag("duels"),
-                                     margin.get<double>(),
+                                     *margin("margin"),
                                      reader.text(plan, "old"),
-                                     reader.text(plan, "new")};
+                                     reader.text(plan, "new"),
+                                     margin("melee_margin"),
+                                     margin("duel_margin")};
         if (header.compare->field < 2) reader.fail("a comparison's field is 2 to 6 robots");
     } else {
         reader.expect_type(line, "run");
@@ -264,6 +274,10 @@ std::string header_line(const RunHeader& header) {
         line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},
                            {"duels", header.compare->duels},  {"margin", header.compare->margin},
                            {"old", header.compare->old_file}, {"new", header.compare->new_file}};
+        if (header.compare->melee_margin)
+            line["compare"]["melee_margin"] = *header.compare->melee_margin;
+        if (header.compare->duel_margin)
+            line["compare"]["duel_margin"] = *header.compare->duel_margin;
     }
     // Names are kept as written; bytes that are not UTF-8 are replaced rather than refused.
     return line.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -322,62 +336,164 @@ std::string run_difference(const RunHeader& a, const RunHeader& b) {
     return "the settings differ";
 }
 
+ResultsReader::ResultsReader(std::istream& in, std::string name)
+    : in_(in), name_(std::move(name)), buffer_(longest_results_line + 1) {}
+
+bool ResultsReader::next_line() {
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got == 0 && in_.eof()) return false;
+    ++line_number_;
+    if (in_.fail() && !in_.eof()) {
+        throw ResultsError(name_, line_number_,
+                           "longer than " + std::to_string(longest_results_line) +
+                               " bytes, more than any results line");
+    }
+    text_.assign(buffer_.data(), in_.eof() ? got : got - 1);  // the line end is counted, not stored
+    return true;
+}
+
+const RunHeader& ResultsReader::read_header() {
+    if (!next_line()) throw ResultsError(name_, 1, "empty: no header line");
+    header_ = header_of(LineReader(name_, line_number_),
+                        parse_line(LineReader(name_, line_number_), text_));
+    return header_;
+}
+
+namespace {
+
+// One line after the header as a worker reads it; what it means for the file is decided in
+// order, on the reading thread, exactly as a reader of one line after another decides it.
+struct ReadLine {
+    enum class Kind { match, end, beyond, fault } kind = Kind::fault;
+    std::uint64_t line = 0;
+    json end;  // the end line
+    MatchRecord record;
+    std::optional<ResultsError> fault;
+};
+
+// Lines waiting to be read by a worker, from line `first` on.
+struct LineBatch {
+    std::uint64_t first = 0;
+    std::vector<std::string> texts;
+    std::optional<ResultsError> fault;  // of the line after the last, which could not be read
+};
+
+std::vector<ReadLine> read_batch(const LineBatch& batch, const std::string& name,
+                                 const RunHeader& header) {
+    const std::uint64_t expected = header.shard.size(header.matches);
+    std::vector<ReadLine> read(batch.texts.size());
+    for (std::size_t i = 0; i < batch.texts.size(); ++i) {
+        ReadLine& r = read[i];
+        r.line = batch.first + i;
+        try {
+            const LineReader reader(name, r.line);
+            json line = parse_line(reader, batch.texts[i]);
+            const std::uint64_t index = r.line - 2;  // the header is line 1
+            if (reader.text(line, "type") == "end") {
+                r.kind = ReadLine::Kind::end;
+                r.end = std::move(line);
+            } else if (index >= expected) {
+                r.kind = ReadLine::Kind::beyond;
+            } else {
+                r.record = match_of(reader, line, header,
+                                    header.shard.first() + index * header.shard.count);
+                r.kind = ReadLine::Kind::match;
+            }
+        } catch (const ResultsError& e) {
+            r.kind = ReadLine::Kind::fault;
+            r.fault = e;
+        }
+    }
+    if (batch.fault) {
+        ReadLine r;
+        r.line = batch.first + batch.texts.size();
+        r.fault = batch.fault;
+        read.push_back(std::move(r));
+    }
+    return read;
+}
+
+// Lines in a batch: enough that handing one to a worker costs little beside reading it.
+constexpr std::size_t batch_lines = 256;
+
+}  // namespace
+
+void ResultsReader::read_matches(const std::function<void(const MatchRecord&)>& on_match,
+                                 unsigned threads) {
+    const std::uint64_t expected = header_.shard.size(header_.matches);
+    std::uint64_t matches = 0;
+    bool ended = false;
+    bool more = true;
+    // Takes what a batch's lines say, in order; false once the file is over.
+    const auto take = [&](const std::vector<ReadLine>& read) {
+        for (const ReadLine& r : read) {
+            const LineReader reader(name_, r.line);
+            if (ended) reader.fail("a line after the end line");
+            if (r.kind == ReadLine::Kind::fault) throw *r.fault;
+            if (r.kind == ReadLine::Kind::end) {
+                // A comparison ends at its verdict, which may come before its last match.
+                const bool complete = matches == expected || header_.compare;
+                if (reader.number(r.end, "matches") != matches || !complete) {
+                    reader.fail("the end line after " + std::to_string(matches) + " of " +
+                                std::to_string(expected) + " matches");
+                }
+                ended = true;
+                continue;
+            }
+            if (r.kind == ReadLine::Kind::beyond) reader.fail("more matches than the shard has");
+            try {
+                on_match(r.record);
+            } catch (const MatchRefused& refused) {
+                throw ResultsError(name_, r.line, refused.what());
+            }
+            ++matches;
+        }
+    };
+    const auto next_batch = [&] {
+        LineBatch batch;
+        batch.first = line_number_ + 1;
+        try {
+            while (batch.texts.size() < batch_lines && (more = next_line()))
+                batch.texts.push_back(text_);
+        } catch (const ResultsError& e) {
+            batch.fault = e;
+            more = false;
+        }
+        return batch;
+    };
+    // A few batches read ahead on worker threads, taken in the order of the file.
+    std::deque<std::future<std::vector<ReadLine>>> ahead;
+    const std::size_t most_ahead = threads > 1 ? 2 * static_cast<std::size_t>(threads) : 0;
+    while (more || !ahead.empty()) {
+        while (more && ahead.size() < most_ahead) {
+            ahead.push_back(std::async(std::launch::async, [this, batch = next_batch()] {
+                return read_batch(batch, name_, header_);
+            }));
+        }
+        if (ahead.empty()) {
+            take(read_batch(next_batch(), name_, header_));
+        } else {
+            const std::vector<ReadLine> read = ahead.front().get();
+            ahead.pop_front();
+            take(read);
+        }
+        if (ended && !more && ahead.empty()) return;
+    }
+    if (!ended) {
+        throw ResultsError(name_, line_number_,
+                           "cut short: the end line is missing after " + std::to_string(matches) +
+                               " of " + std::to_string(expected) + " matches");
+    }
+}
+
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match,
                        const std::function<void(const RunHeader&)>& on_header) {
-    std::string text;
-    std::uint64_t line_number = 0;
-    // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
-    std::vector<char> buffer(longest_results_line + 1);
-    const auto next_line = [&]() -> bool {
-        in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 && in.eof()) return false;
-        ++line_number;
-        if (in.fail() && !in.eof()) {
-            throw ResultsError(name, line_number,
-                               "longer than " + std::to_string(longest_results_line) +
-                                   " bytes, more than any results line");
-        }
-        text.assign(buffer.data(),
-                    in.eof() ? got : got - 1);  // the line end is counted, not stored
-        return true;
-    };
-    if (!next_line()) throw ResultsError(name, 1, "empty: no header line");
-    const RunHeader header =
-        header_of(LineReader(name, line_number), parse_line(LineReader(name, line_number), text));
+    ResultsReader reader(in, name);
+    const RunHeader header = reader.read_header();
     if (on_header) on_header(header);
-    const std::uint64_t expected = header.shard.size(header.matches);
-    std::uint64_t matches = 0;
-    for (;;) {
-        if (!next_line()) {
-            throw ResultsError(name, line_number,
-                               "cut short: the end line is missing after " +
-                                   std::to_string(matches) + " of " + std::to_string(expected) +
-                                   " matches");
-        }
-        const LineReader reader(name, line_number);
-        const json line = parse_line(reader, text);
-        if (reader.text(line, "type") == "end") {
-            // A comparison ends at its verdict, which may come before its last match.
-            const bool complete = matches == expected || header.compare;
-            if (reader.number(line, "matches") != matches || !complete) {
-                reader.fail("the end line after " + std::to_string(matches) + " of " +
-                            std::to_string(expected) + " matches");
-            }
-            break;
-        }
-        if (matches == expected) reader.fail("more matches than the shard has");
-        const MatchRecord record =
-            match_of(reader, line, header, header.shard.first() + matches * header.shard.count);
-        try {
-            on_match(record);
-        } catch (const MatchRefused& refused) {
-            throw ResultsError(name, line_number, refused.what());
-        }
-        ++matches;
-    }
-    if (next_line()) throw ResultsError(name, line_number, "a line after the end line");
+    reader.read_matches(on_match);
     return header;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "series/match_line.h"
 #include "series/match_record.h"
@@ -83,10 +84,36 @@ std::string run_difference(const RunHeader& a, const RunHeader& b);
 // Far longer than any line a results file holds (six robots' figures take about 2,000 bytes).
 constexpr std::size_t longest_results_line = 1 << 16;
 
+// A results file named `name` read in two steps, its header and then its matches, so that a
+// merge can look at every shard's header before it reads any shard in full. Throws ResultsError
+// naming the file and the line for a line that is not what a results file holds there (or
+// longer than longest_results_line), and for a file that lacks matches of its shard or its end
+// line.
+class ResultsReader {
+  public:
+    ResultsReader(std::istream& in, std::string name);
+    const std::string& name() const { return name_; }
+    const RunHeader& read_header();
+    // Every match, after the header, handed to `on_match` in the order of the file; a
+    // MatchRefused it throws is reported at the match's line. With `threads` above 1 the lines
+    // are read on that many threads besides this one, with the same results and faults.
+    void read_matches(const std::function<void(const MatchRecord&)>& on_match,
+                      unsigned threads = 1);
+
+  private:
+    bool next_line();
+
+    std::istream& in_;
+    std::string name_;
+    // Bounded, so that an endless input (a device, a stream of zeros) cannot fill memory.
+    std::vector<char> buffer_;
+    std::string text_;
+    std::uint64_t line_number_ = 0;
+    RunHeader header_;
+};
+
 // Reads a whole results file named `name`: returns its header and hands every match to
-// `on_match`, after handing the header to `on_header` (which may refuse it by throwing). Throws
-// ResultsError for a line that is not what a results file holds there (or longer than
-// longest_results_line), and for a file that lacks matches of its shard or its end line.
+// `on_match`, after handing the header to `on_header` (which may refuse it by throwing).
 RunHeader read_results(std::istream& in, const std::string& name,
                        const std::function<void(const MatchRecord&)>& on_match,
                        const std::function<void(const RunHeader&)>& on_header = {});

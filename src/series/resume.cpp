@@ -115,11 +115,6 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
 std::optional<KeptResults> kept_results(const std::string& file, const RunHeader& header,
                                         const std::function<void(const MatchRecord&)>& on_match,
                                         std::ostream& errors) {
-    if (gzip_name(file)) {
-        errors << "varkonix: cannot go on with " << file
-               << ": a compressed file is not continued\n";
-        return std::nullopt;
-    }
     struct stat status;
     if (stat(file.c_str(), &status) != 0) {
         // Nothing was written yet: the run starts afresh.
@@ -138,7 +133,10 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
         return std::nullopt;
     }
     try {
-        return read_kept_results(in, file, header, on_match);
+        // A compressed file is read as its text; a killed writer leaves it without its trailer,
+        // which ends what it keeps as a torn line does.
+        MaybeGzipReader text(in);
+        return read_kept_results(text.stream(), file, header, on_match);
     } catch (const ResultsError& e) {
         errors << "varkonix: " << e.what() << "; --resume leaves the file as it is\n";
         return std::nullopt;

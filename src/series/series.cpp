@@ -133,22 +133,33 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
     }
     std::vector<std::ifstream> streams;
     std::vector<ResultsSource> sources;
-    if (const auto failure = open_results(files, standard_input, streams, sources)) {
-        report_unreadable(output.errors, *failure);
-        return failure_status;
-    }
+    // A file that cannot be read is said at once; the others are still read, so that one merge
+    // names every shard to play again.
+    const std::vector<FileError> unreadable = open_results(files, standard_input, streams, sources);
+    for (const FileError& failure : unreadable)
+        report_unreadable(output.errors, failure);
+    if (sources.empty()) return failure_status;
     try {
         std::unique_ptr<SeriesKind> kind;
         const RunHeader whole = merge_shards(
             sources,
             [&](const RunHeader& header, const std::string& file) { kind = kind_of(header, file); },
-            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); });
+            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); },
+            [&](const std::string& fault) {
+                output.errors << "varkonix: " << fault << '\n';
+                output.errors.flush();
+            });
+        if (!unreadable.empty()) return failure_status;
         ReportPageFile page(report_html, output.console);
         if (!page.open(output.errors)) return failure_status;
         print_banner(output.console);
         const int status = kind->end({page, output, whole.matches, Shard{}, ""});
         output.console.flush();
         return status;
+    } catch (const MergeFailed& failed) {
+        if (const std::string again = failed.again_text(); !again.empty())
+            output.errors << "varkonix: " << again << '\n';
+        return failure_status;
     } catch (const ResultsError& e) {
         output.errors << "varkonix: " << e.what() << '\n';
         return failure_status;

@@ -160,14 +160,13 @@ readme_block '^#SBATCH' >"$script"
 head -n 1 "$script" | grep -q '^#!' || fail "no job-array script in the README"
 environment=$(readme_block '^VARKONIX=')
 submit=$(readme_block '--array=1-')
-rerun=$(readme_block '--array=5 ')
+rerun=$(readme_block 'array="[$]AGAIN"')
 [ -n "$environment" ] && [ -n "$submit" ] && [ -n "$rerun" ] ||
   fail "the README lacks run.env, the submit commands or the commands to play a shard again"
 
-# Shard 5 fails: the README's commands for playing a shard again name shard 5.
 seed=7 matches=240 shards=6 failing=5
 declare -A value=([VARKONIX]=$program [ROBOTS]=$examples [CONFIG]=tournament.cfg [SEED]=$seed
-  [MATCHES]=$matches [SHARDS]=$shards)
+  [SERIES]="--batch --matches $matches" [SHARDS]=$shards)
 # The README's run.env with this test's values: every name it has must be known here.
 run_env() {
   local name
@@ -200,34 +199,60 @@ wait_for_jobs() {
   fail "jobs still queued or running after five minutes"
 }
 
+# The README's recipe for the series of run.env's SERIES: a whole run first, whose merged report
+# must be the single run's $1; then one whose shards fail in three ways at once (a task whose
+# file cannot be written, a file cut as a killed task leaves it, a file deleted): one merge names
+# them all, the README's commands play exactly those again, the cut one going on with what it
+# kept, and the report comes out whole.
+play_recipe() {
+  local expected=$1 name=$2
+  local run=$work/runs/$name-whole
+  mkdir -p "$run"
+  run_env >"$run/run.env"
+  as_in_readme "$run" "$submit"
+  wait_for_jobs
+  [ -f "$run/report.txt" ] || { cat "$run"/*.out; fail "$name: the merge wrote no report"; }
+  cmp "$expected" "$run/report.txt" || fail "$name: the merged report differs from the single run"
+  [ "$(ls "$run"/shard*.jsonl.gz | wc -l)" -eq "$shards" ] || fail "$name: not one file per shard"
+
+  run=$work/runs/$name-failing
+  mkdir -p "$run"
+  run_env >"$run/run.env"
+  # The results file of task $failing leads into a folder that does not exist.
+  ln -s "$work/nowhere/shard$failing.jsonl.gz" "$run/shard$failing.jsonl.gz"
+  as_in_readme "$run" "$submit"
+  wait_for_jobs
+  local job
+  job=$(cat "$run/.jobid")
+  scontrol -o show job "${job}_$failing" | grep -q 'JobState=FAILED' ||
+    fail "$name: task $failing did not fail: $(scontrol -o show job "${job}_$failing")"
+  [ ! -e "$run/report.txt" ] || fail "$name: a report was written although a shard failed"
+  # Task 2 killed while it wrote (its file without the end of its compressed data), shard 3's
+  # file deleted; the link of task 5 mended.
+  local size
+  size=$(stat -c %s "$run/shard2.jsonl.gz")
+  head -c $((size * 2 / 3)) "$run/shard2.jsonl.gz" >"$run/cut" && mv "$run/cut" "$run/shard2.jsonl.gz"
+  rm "$run/shard3.jsonl.gz" "$run/shard$failing.jsonl.gz"
+  (cd "$run" && "$program" --merge shard*.jsonl.gz >/dev/null 2>merge.out) &&
+    fail "$name: a merge of broken shards succeeded"
+  grep -q "shard2.jsonl.gz: cut short" "$run/merge.out" || fail "$name: $(cat "$run/merge.out")"
+  grep -qx "varkonix: --merge: shards to play again: 2,3,$failing of $shards" "$run/merge.out" ||
+    fail "$name: the merge does not list the shards to play again: $(cat "$run/merge.out")"
+  as_in_readme "$run" "$rerun"
+  wait_for_jobs
+  [ -f "$run/report.txt" ] || { cat "$run/merge.out"; fail "$name: the merge after the re-run wrote no report"; }
+  cmp "$expected" "$run/report.txt" || fail "$name: the report after the re-run differs from the single run"
+}
+
 expected=$work/expected.txt
 (cd "$examples" && "$program" --batch --seed "$seed" --matches "$matches" tournament.cfg >"$expected")
+play_recipe "$expected" batch
 
-# A whole run.
-run=$work/runs/whole
-mkdir -p "$run"
-run_env >"$run/run.env"
-as_in_readme "$run" "$submit"
-wait_for_jobs
-[ -f "$run/report.txt" ] || { cat "$run"/*.out; fail "the merge wrote no report"; }
-cmp "$expected" "$run/report.txt" || fail "the merged report differs from the single batch"
-[ "$(ls "$run"/shard*.jsonl.gz | wc -l)" -eq "$shards" ] || fail "not one file per shard"
+# The same recipe plays a league: run.env names it, and the merge reads its shards.
+value[SERIES]="--league --pool . --rounds 2"
+expected=$work/expected-league.txt
+(cd "$examples" && "$program" --league --pool . --rounds 2 --seed "$seed" tournament.cfg \
+  >"$expected" 2>/dev/null)
+play_recipe "$expected" league
 
-# A run whose shard fails: its results file leads into a folder that does not exist.
-run=$work/runs/failing
-mkdir -p "$run"
-run_env >"$run/run.env"
-ln -s "$work/nowhere/shard$failing.jsonl.gz" "$run/shard$failing.jsonl.gz"
-as_in_readme "$run" "$submit"
-wait_for_jobs
-job=$(cat "$run/.jobid")
-scontrol -o show job "${job}_$failing" | grep -q 'JobState=FAILED' ||
-  fail "task $failing did not fail: $(scontrol -o show job "${job}_$failing")"
-[ ! -e "$run/report.txt" ] || fail "a report was written although a shard failed"
-grep -q "shard$failing.jsonl.gz" "$run/merge.out" ||
-  fail "the merge does not name shard $failing: $(cat "$run/merge.out")"
-as_in_readme "$run" "$rerun"
-wait_for_jobs
-[ -f "$run/report.txt" ] || { cat "$run/merge.out"; fail "the merge after the re-run wrote no report"; }
-cmp "$expected" "$run/report.txt" || fail "the report after the re-run differs from the single batch"
-echo "slurm: the README's job array merged into the single batch's report; a failed shard played again"
+echo "slurm: the README's job array merged into the single run's report, for a batch and a league; shards failed three ways at once, named by one merge and played again"
