@@ -18,6 +18,11 @@
     const raw = atob(base64.trim());
     const bytes = new Uint8Array(raw.length);
     for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return await unpack_bytes(bytes);
+  }
+
+  // A replay file's bytes (gzip).
+  async function unpack_bytes(bytes) {
     const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
     return await new Response(stream).text();
   }
@@ -38,12 +43,12 @@
   function empty_state(count) {
     const robots = [];
     for (let r = 0; r < count; ++r)
-      robots.push({ x: 0, y: 0, h: 0, tu: 0, sp: 0, a: 0, ht: 0, l: 0, sa: 0, sd: 0 });
+      robots.push({ x: 0, y: 0, h: 0, tu: 0, sp: 0, a: 0, ht: 0, l: 0, sa: 0, sd: 0, v: {} });
     return { tick: -1, robots, missiles: new Map() };
   }
 
   function copy_state(s) {
-    return { tick: s.tick, robots: s.robots.map((r) => ({ ...r })), missiles: new Map(s.missiles) };
+    return { tick: s.tick, robots: s.robots.map((r) => ({ ...r, v: { ...r.v } })), missiles: new Map(s.missiles) };
   }
 
   // One line on top of the state of the tick before it.
@@ -57,6 +62,8 @@
       if (c.dy !== undefined) robot.y += c.dy;
       for (const key of ["h", "tu", "sp", "a", "ht", "l", "sa", "sd"])
         if (c[key] !== undefined) robot[key] = c[key];
+      // Variables by letter, from version 2 on.
+      if (c.v !== undefined) Object.assign(robot.v, c.v);
     }
     for (const e of line.e || []) {
       if (e.k === "burst") state.missiles.delete(e.r + "," + e.slot);
@@ -326,6 +333,27 @@
 
   // --- The page ------------------------------------------------------------------------------
 
+  // An event of the tick in words, robots by number and name.
+  function event_text(e, robots) {
+    const who = (r) => "#" + r + " " + robots[r - 1].name;
+    switch (e.k) {
+      case "hit": {
+        const by = e.by ? " by " + who(e.by) : "";
+        return who(e.r) + " hit" + by + " (" + e.cause + "): " + e.lost + " armor lost, " + e.armor + " left";
+      }
+      case "destroyed":
+        return who(e.r) + " destroyed";
+      case "launch":
+        return who(e.r) + " launches missile " + e.slot;
+      case "burst":
+        return "missile " + e.slot + " of " + who(e.r) + " bursts";
+      case "laser":
+        return who(e.r) + " fires the laser";
+      default:
+        return e.k;
+    }
+  }
+
   function element(tag, attributes = {}, text = "") {
     const e = document.createElement(tag);
     for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
@@ -334,7 +362,9 @@
   }
 
   class Player {
-    constructor(replay) {
+    // `signal` ends the page's listeners when another replay takes its place.
+    constructor(replay, signal) {
+      this.signal = signal;
       this.replay = replay;
       this.header = replay.header;
       this.timeline = new Timeline(replay);
@@ -354,11 +384,20 @@
       this.build_controls();
       this.build_panels();
       this.show(0);
+      this.show_linked_tick();
+      this.linked = true;
+    }
+
+    // #t=N in the address: tick N.
+    show_linked_tick() {
+      const match = /^#t=(\d+)$/.exec(window.location.hash);
+      if (match && Number(match[1]) !== this.tick) this.show(Number(match[1]));
     }
 
     // The arena at `width` CSS pixels wide, 4:3 as the game's screen; null fits the window.
     set_display_size(width) {
-      const fit = Math.max(320, Math.min(960, window.innerWidth - 40));
+      const margin = window.innerWidth <= 600 ? 16 : 40;
+      const fit = Math.max(160, Math.min(960, window.innerWidth - margin));
       const w = width || fit;
       const h = Math.round((w * 3) / 4);
       for (const c of [this.canvas, this.overlay]) {
@@ -373,15 +412,16 @@
     build_controls() {
       const seek = document.getElementById("seek");
       seek.max = this.timeline.last;
-      seek.addEventListener("input", () => this.show(Number(seek.value)));
-      document.getElementById("play").addEventListener("click", () => this.toggle_play());
-      document.getElementById("back").addEventListener("click", () => this.step(-1));
-      document.getElementById("forward").addEventListener("click", () => this.step(1));
-      document.getElementById("faster").addEventListener("click", () => this.change_speed(1));
-      document.getElementById("slower").addEventListener("click", () => this.change_speed(-1));
+      seek.addEventListener("input", () => this.show(Number(seek.value)), { signal: this.signal });
+      document.getElementById("play").addEventListener("click", () => this.toggle_play(), { signal: this.signal });
+      document.getElementById("back").addEventListener("click", () => this.step(-1), { signal: this.signal });
+      document.getElementById("forward").addEventListener("click", () => this.step(1), { signal: this.signal });
+      document.getElementById("faster").addEventListener("click", () => this.change_speed(1), { signal: this.signal });
+      document.getElementById("slower").addEventListener("click", () => this.change_speed(-1), { signal: this.signal });
       const box = document.getElementById("show-labels");
-      box.addEventListener("change", () => this.set_labels(box.checked));
+      box.addEventListener("change", () => this.set_labels(box.checked), { signal: this.signal });
       const markers = document.getElementById("markers");
+      markers.replaceChildren();
       const last = Math.max(1, this.timeline.last);
       this.timeline.ticks.forEach((line) => {
         for (const e of line.e || []) {
@@ -395,8 +435,9 @@
           markers.appendChild(mark);
         }
       });
-      document.addEventListener("keydown", (event) => this.key(event));
-      window.addEventListener("resize", () => this.set_display_size(null));
+      document.addEventListener("keydown", (event) => this.key(event), { signal: this.signal });
+      window.addEventListener("resize", () => this.set_display_size(null), { signal: this.signal });
+      window.addEventListener("hashchange", () => this.show_linked_tick(), { signal: this.signal });
       const end = this.replay.end;
       const result = document.getElementById("result");
       if (end) {
@@ -410,16 +451,18 @@
 
     build_panels() {
       const box = document.getElementById("robots");
+      box.replaceChildren();
       this.panels = this.header.robots.map((robot) => {
         const panel = element("div", { class: "robot", "data-robot": robot.number });
         panel.style.borderLeftColor = robot.rgb;
         const title = element("h2", {}, "#" + robot.number + " " + robot.name);
         title.style.color = robot.rgb;
         const figures = element("div", { class: "figures" });
+        const variables = element("div", { class: "variables" });
         const source = element("div", { class: "source" });
-        panel.append(title, figures, source);
+        panel.append(title, figures, variables, source);
         box.appendChild(panel);
-        return { panel, figures, source };
+        return { panel, figures, variables, source };
       });
     }
 
@@ -482,7 +525,17 @@
       document.getElementById("seek").value = this.tick;
       document.getElementById("tick").textContent = "tick " + this.tick + " / " + this.timeline.last;
       this.update_panels();
+      this.update_events();
       this.draw_labels();
+      // The address names the tick shown, to be sent or kept (#t=236).
+      if (this.linked) history.replaceState(null, "", "#t=" + this.tick);
+    }
+
+    update_events() {
+      const list = document.getElementById("events");
+      list.replaceChildren();
+      for (const e of this.timeline.events_at(this.tick))
+        list.appendChild(element("li", { "data-kind": e.k }, event_text(e, this.header.robots)));
     }
 
     update_panels() {
@@ -495,6 +548,11 @@
           : "destroyed";
         p.figures.dataset.armor = robot.a;
         p.figures.dataset.heat = robot.ht;
+        // A version 1 replay has no variables; those at 0 are left out.
+        const set = Object.entries(robot.v).filter(([, value]) => value !== 0);
+        p.variables.textContent = this.header.version < 2
+          ? "variables: not in this replay"
+          : set.length ? set.map(([letter, value]) => letter + "=" + value).join(" ") : "variables all 0";
         const lines = this.sources[i];
         const now = robot.l;
         const from = Math.max(1, Math.min(now - 3, lines.length - 7));
@@ -571,19 +629,63 @@
           armor: r.a,
           heat: r.ht,
           line: r.l,
+          variables: { ...r.v },
         })),
+        feed: [...document.querySelectorAll("#events li")].map((li) => li.textContent),
         events: this.timeline.events_at(this.tick).map((e) => e.k),
         missiles: [...this.state.missiles.entries()].map(([k, v]) => k.split(",").map(Number).concat(v)),
       };
     }
   }
 
+  let player = null;
+  let listeners = null;
+
+  function play_replay(replay) {
+    if (listeners) listeners.abort();
+    if (player) player.pause();
+    listeners = new AbortController();
+    player = new Player(replay, listeners.signal);
+    document.title = replay.header.robots.map((r) => r.name).join(" vs ") + ", match " + replay.header.match + ", seed " + replay.header.seed;
+    document.querySelector("header h1").textContent = document.title;
+    return player;
+  }
+
+  // A .vxr file dropped on the page, or chosen, takes the place of the replay shown.
+  async function open_file(file) {
+    const result = document.getElementById("result");
+    try {
+      play_replay(parse(await unpack_bytes(await file.arrayBuffer())));
+    } catch (error) {
+      result.textContent = file.name + " cannot be shown: " + error.message;
+    }
+  }
+
+  function accept_files() {
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      const file = event.dataTransfer && event.dataTransfer.files[0];
+      if (file) open_file(file);
+    });
+    const chooser = document.getElementById("open");
+    chooser.addEventListener("change", () => {
+      if (chooser.files[0]) open_file(chooser.files[0]);
+    });
+  }
+
   async function start() {
-    const replay = parse(await unpack(document.getElementById("replay-data").textContent));
-    const player = new Player(replay);
+    accept_files();
+    const data = document.getElementById("replay-data").textContent.trim();
+    const replay = parse(await unpack(data));
+    play_replay(replay);
     return {
-      ticks: player.timeline.last,
-      header: replay.header,
+      get ticks() {
+        return player.timeline.last;
+      },
+      get header() {
+        return player.header;
+      },
       seek: (t) => player.show(t),
       shown: () => player.shown(),
       set_display_size: (w) => player.set_display_size(w),
@@ -593,7 +695,7 @@
 
   window.varkonix = { ready: start() };
   window.varkonix.ready.then(
-    (api) => Object.assign(window.varkonix, api),
+    (api) => Object.defineProperties(window.varkonix, Object.getOwnPropertyDescriptors(api)),
     (error) => {
       document.getElementById("result").textContent = "This replay cannot be shown: " + error.message;
     },
