@@ -336,3 +336,11 @@ test("on a phone the page fits the screen's width", async () => {
   assert.ok(widths.panel <= 375, JSON.stringify(widths));
   await page.close();
 });
+
+// The word "speed" is no button: clicking it changes nothing.
+test("clicking the word speed leaves the speed", async () => {
+  const page = await open_page(vga.page);
+  await page.click(".speed", { position: { x: 5, y: 5 } });
+  assert.equal((await page.evaluate(() => window.varkonix.shown())).speed, 1);
+  await page.close();
+});
