@@ -107,10 +107,38 @@ std::vector<MatchRecord> read_file(const std::string& path) {
     return records;
 }
 
+// "2 87" for a match that robot 2 won with 87% armor left, "nobody" for one nobody won.
+std::string outcome(const MatchRecord& r) {
+    return r.winner == 0
+               ? "nobody"
+               : std::to_string(r.winner) + " " + std::to_string(r.robots[r.winner].armor);
+}
+
+// The outcome of every match an ordinary run reports, in order, as outcome() gives it: "The
+// winner is NAME #r (armor%)." or "Nobody wins!" after each match.
+std::vector<std::string> reported_outcomes(const std::string& output) {
+    std::vector<std::string> seen;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t hash = line.rfind(" #");
+        if (line == "Nobody wins!") {
+            seen.push_back("nobody");
+        } else if (line.starts_with("The winner is ") && line.ends_with("%).") &&
+                   hash != std::string::npos) {
+            const std::size_t open = line.find(" (", hash);
+            seen.push_back(line.substr(hash + 2, open - hash - 2) + " " +
+                           line.substr(open + 2, line.size() - open - 5));
+        }
+    }
+    return seen;
+}
+
+const std::string six_robots =
+    "-GN\n-TN\n-Q\n-R8\nSniper\nRammer\nDuellist\nCrawler\nDodger\nHunter\n";
+
 TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     fake::TempDir dir;
-    const std::string config = dir.write(
-        "six.cfg", "-GN\n-TN\n-Q\n-R8\nSniper\nRammer\nDuellist\nCrawler\nDodger\nHunter\n");
+    const std::string config = dir.write("six.cfg", six_robots);
     const std::string results = dir.path() + "/r.jsonl";
     const fake::CommandResult b =
         run(batch + "--results " + results + " " + config + " >/dev/null 2>&1");
@@ -123,27 +151,61 @@ TEST(BatchRun, EachMatchEndsAsInAnOrdinaryRunWithTheSameSeed) {
     const fake::CommandResult ordinary =
         run(binary + " --seed 424242 --max-ticks 100000 " + config + " </dev/null 2>/dev/null");
     ASSERT_EQ(ordinary.status, 0);
-    // After each match: "The winner is NAME #r (armor%)." or "Nobody wins!".
-    std::vector<std::string> seen;
+    std::vector<std::string> seen = reported_outcomes(ordinary.output);
+    seen.resize(std::min(seen.size(), records.size()));
     std::vector<std::string> expected;
-    std::istringstream lines(ordinary.output);
-    for (std::string line; std::getline(lines, line) && seen.size() < records.size();) {
-        const std::size_t hash = line.rfind(" #");
-        if (line == "Nobody wins!") {
-            seen.push_back("nobody");
-        } else if (line.starts_with("The winner is ") && line.ends_with("%).") &&
-                   hash != std::string::npos) {
-            const std::size_t open = line.find(" (", hash);
-            seen.push_back(line.substr(hash + 2, open - hash - 2) + " " +
-                           line.substr(open + 2, line.size() - open - 5));
+    for (const MatchRecord& r : records)
+        expected.push_back(outcome(r));
+    EXPECT_EQ(seen, expected);
+}
+
+// --match K reaches every match of a batch, however long, and plays it as the batch did: the
+// shards pick the batch's first and last match and those on either side of 16 bits and 32.
+TEST(BatchRun, MatchKAloneIsTheBatchsMatchKForEveryK) {
+    fake::TempDir dir;
+    const std::string config = dir.write("six.cfg", six_robots);
+    struct Case {
+        std::uint64_t matches;
+        const char* shard;
+        std::vector<std::uint64_t> played;
+    };
+    const Case cases[] = {
+        {100000, "1/65535", {1, 65536}},
+        {100000, "65535/99999", {65535}},
+        {100000, "100000/100000", {100000}},
+        {4294967306, "11/4294967295", {11, 4294967306}},
+    };
+    for (const Case& c : cases) {
+        const std::string results = dir.path() + "/r.jsonl";
+        const std::string size = "--matches " + std::to_string(c.matches);
+        ASSERT_EQ(run(batch + size + " --shard " + c.shard + " --results " + results + " " +
+                      config + " >/dev/null 2>&1")
+                      .status,
+                  0)
+            << c.shard;
+        const std::vector<MatchRecord> records = read_file(results);
+        ASSERT_EQ(records.size(), c.played.size()) << c.shard;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::uint64_t k = c.played[i];
+            ASSERT_EQ(records[i].number, k);
+            const fake::CommandResult alone =
+                run(binary + " --seed 424242 --max-ticks 100000 " + size + " --match " +
+                    std::to_string(k) + " " + config + " </dev/null 2>/dev/null");
+            ASSERT_EQ(alone.status, 0) << k;
+            EXPECT_NE(alone.output.find("Match #" + std::to_string(k) + "\n"), std::string::npos);
+            EXPECT_EQ(reported_outcomes(alone.output),
+                      std::vector<std::string>{outcome(records[i])})
+                << k;
         }
     }
-    for (const MatchRecord& r : records) {
-        expected.push_back(r.winner == 0 ? "nobody"
-                                         : std::to_string(r.winner) + " " +
-                                               std::to_string(r.robots[r.winner].armor));
+    // Beyond the batch's size, and a run of more matches than 16 bits count that would play
+    // them all.
+    for (const char* options : {"--matches 100000 --match 100001", "--matches 65536"}) {
+        const fake::CommandResult r =
+            run(binary + " --seed 1 " + options + " " + config + " </dev/null 2>&1");
+        EXPECT_EQ(r.status, 64) << options;
+        EXPECT_EQ(r.output.find("Match #"), std::string::npos) << options;
     }
-    EXPECT_EQ(seen, expected);
 }
 
 // The whole run's report, and the shards' results merged, the shards played by `play_shards`

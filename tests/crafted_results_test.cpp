@@ -74,6 +74,30 @@ TEST(CraftedResults, APlanThatMakesNoSeriesIsRefusedBeforeItIsUsed) {
     }
 }
 
+// Every shard carrying the same crafted plan: the first header ends the merge, before any shard's
+// matches are taken by a series that could not be made.
+TEST(CraftedResults, ShardsOfACraftedPlanAreRefusedByTheFirst) {
+    fake::TempDir dir;
+    std::string files;
+    for (const char* k : {"1", "2"}) {
+        const std::string file = dir.path() + "/" + k + ".jsonl";
+        ASSERT_EQ(run("--seed 5 --league --pool . --rounds 2 --shard " + std::string(k) +
+                      "/2 --results " + file + " zero.cfg")
+                      .status,
+                  0);
+        dir.write(std::string(k) + ".jsonl",
+                  with_header(fake::file_text(file), [](nlohmann::json& h) {
+                      h["league"]["melee_rounds"] = 1000000000000000000ULL;
+                  }));
+        files += " " + file;
+    }
+    const fake::CommandResult merged = run("--merge" + files);
+    EXPECT_EQ(merged.status, 1) << merged.output;
+    EXPECT_NE(merged.output.find(":1: the league's plan has more than 100000 rounds"),
+              std::string::npos)
+        << merged.output;
+}
+
 // A match of shard 2 whose field its seed does not give is named by that shard and its line.
 TEST(CraftedResults, AMatchOfAnotherFieldIsNamedByItsFileAndLine) {
     fake::TempDir dir;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -150,6 +152,49 @@ TEST_F(KeyboardOnPipe, WindowKeysComeFirst) {
     send("q");
     window.push('N');
     EXPECT_EQ(keys(keyboard), (std::vector<Key>{'N', 'q'}));
+}
+
+// The wait is on the input itself: a key typed while it waits ends it (a wait of an hour, so
+// that a sleep in its place would hold the test), and so does its end.
+TEST_F(KeyboardOnPipe, AKeyEndsTheWaitAsItComes) {
+    FakeTerminal terminal;
+    StreamKeyboard keyboard(input(), &terminal);
+    constexpr int hour_ms = 3'600'000;
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        send("q");
+    });
+    EXPECT_TRUE(keyboard.wait_for_key(hour_ms));
+    typist.join();
+    EXPECT_EQ(keys(keyboard), std::vector<Key>{'q'});
+    // An Esc waits only for what is left of its sequence's time.
+    send("\x1b");
+    EXPECT_TRUE(keys(keyboard).empty());
+    terminal.now += StreamKeyboard::sequence_wait_ms;
+    EXPECT_TRUE(keyboard.wait_for_key(hour_ms));
+    EXPECT_EQ(keys(keyboard), std::vector<Key>{key_other});
+    close_input();
+    EXPECT_TRUE(keyboard.wait_for_key(hour_ms));
+    EXPECT_TRUE(keyboard.ended());
+}
+
+// Where the input cannot be waited on, the keyboard says so at once and the caller waits
+// another way: in the background (a read would stop the run), with a window open (its events),
+// after the end.
+TEST_F(KeyboardOnPipe, NoWaitInTheBackgroundWithAWindowOpenOrAfterTheEnd) {
+    FakeTerminal terminal;
+    StreamKeyboard keyboard(input(), &terminal);
+    KeyQueue window;
+    keyboard.attach(&window);
+    terminal.foreground = false;
+    EXPECT_FALSE(keyboard.wait_for_key(3'600'000));
+    terminal.foreground = true;
+    window.set_source_open(true);
+    EXPECT_FALSE(keyboard.wait_for_key(3'600'000));
+    window.set_source_open(false);
+    close_input();
+    EXPECT_FALSE(keyboard.keypressed());
+    EXPECT_FALSE(keyboard.wait_for_key(3'600'000));
 }
 
 }  // namespace

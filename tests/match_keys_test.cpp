@@ -305,6 +305,49 @@ TEST(WatchKeys, EveryKeyActsWithinFiftyMillisecondsAtASlowPaceAndALongQueue) {
     EXPECT_EQ(g.settings.pace_delay, 100);
 }
 
+// Keys as the terminal's keyboard gives them: it waits on its input itself, and the wait ends
+// as the next key arrives.
+class WaitedKeys : public TimedKeys {
+  public:
+    WaitedKeys(fake::FakeClock& clock, std::vector<Arrival> keys)
+        : TimedKeys(clock, std::move(keys)), clock_(clock) {}
+    bool wait_for_key(int milliseconds) override {
+        long long until = clock_.now_ms + milliseconds;
+        if (read_at.size() < keys().size()) until = std::min(until, keys()[read_at.size()].at_ms);
+        clock_.now_ms = std::max(clock_.now_ms, until);
+        return true;
+    }
+
+  private:
+    fake::FakeClock& clock_;
+};
+
+// Paused, each key is read the moment it arrives, and nothing sleeps between looks.
+TEST(WatchKeys, APausedMatchTakesEachKeyAsItArrivesFromAKeyboardThatWaitsOnItsInput) {
+    fake::FakeClock clock;
+    clock.now_ms = 1000;
+    WaitedKeys keys(clock, {{1000, ' '}, {1037, '.'}, {1101, ','}, {1999, key_right}, {2003, 'q'}});
+    fake::FakeConsole console;
+    SeededRandom random(5);
+    fake::FakeSpeaker speaker;
+    HeadlessDisplay display;
+    SoftwareGraphics graphics{display};
+    Game g{Services{console, keys, clock, random, speaker, graphics}};
+    g.settings.graphics_on = false;
+    for (int r = 1; r <= 2; ++r) {
+        g.robot(r).name = "R" + std::to_string(r);
+        fake::load_program(g, r, r == 1 ? speeds_up : waits);
+    }
+    g.robot_count = 2;
+    play_matches(g);
+    ASSERT_EQ(keys.read_at.size(), keys.keys().size());
+    for (std::size_t i = 0; i < keys.read_at.size(); ++i)
+        EXPECT_EQ(keys.read_at[i], keys.keys()[i].at_ms) << "key " << i;
+    EXPECT_TRUE(clock.delays.empty()) << "the clock slept " << clock.delays.size() << " times";
+    EXPECT_NE(console.text().find("Match 1 - tick 2 - full speed - paused"), std::string::npos);
+    EXPECT_EQ(g.tick, 2u);
+}
+
 TEST(PauseEvents, ReadAsRobotColonEvent) {
     struct Case {
         const char* text;

@@ -71,7 +71,7 @@ TEST(Ratings, TheDuelRatingsAreTheMaximumLikelihoodBradleyTerryFit) {
             }
         }
     }
-    const RatingFit fit = fit_ratings(static_cast<int>(n), [&](int a, int b) -> const Score& {
+    const RatingFit fit = fit_ratings(static_cast<int>(n), [&](int a, int b) -> Score {
         return duels[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
     });
     const std::vector<double> expected = centred_ratings(zermelo(duels));
@@ -167,7 +167,7 @@ TEST(Ratings, ARobotThatAlwaysOrNeverWinsIsAboveOrBelowTheFit) {
     play(1, 2, 4, 2);
     play(1, 3, 6, 0);  // 3 never wins
     play(2, 3, 5, 0);
-    const RatingFit fit = fit_ratings(4, [&](int a, int b) -> const Score& { return duels[a][b]; });
+    const RatingFit fit = fit_ratings(4, [&](int a, int b) -> Score { return duels[a][b]; });
     EXPECT_EQ(fit.kind[0], RatingKind::above);
     EXPECT_EQ(fit.kind[3], RatingKind::below);
     ASSERT_TRUE(fit.finite(1) && fit.finite(2));

@@ -57,7 +57,7 @@ struct Given {
     std::optional<double> duel_margin;
     std::optional<std::uint64_t> max_matches;
     // Play only this match of the run (1-based), as the whole run plays it.
-    std::optional<int> match;
+    std::optional<std::uint64_t> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to
     // (standard error when none).
     std::vector<std::string> trace;
@@ -379,8 +379,10 @@ void add_options(CLI::App& app, Given& o) {
                               std::numeric_limits<std::uint32_t>::max(),
                               "end a match after N ticks with nobody winning (default: none; a "
                               "batch, league or comparison: 100000)");
-    add_number<int>(app, "--match", o.match, 1, std::numeric_limits<std::uint16_t>::max(),
-                    "play only match N of the run, as the whole run with that seed plays it");
+    // Any match of the longest batch: --matches takes as many.
+    add_number<std::uint64_t>(app, "--match", o.match, 1, std::numeric_limits<std::int64_t>::max(),
+                              "play only match N of the run, as the whole run with that seed "
+                              "plays it");
     CLI::Option* trace =
         app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
             ->type_name("R")

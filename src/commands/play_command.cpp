@@ -65,8 +65,7 @@ int run_command(const PlayCommand& command) {
     RobotChoice league_match;
     if (command.league) {
         league_match = [&command](Game& g) {
-            return choose_league_match(g, *command.league,
-                                       static_cast<std::uint64_t>(command.play.match.value_or(1)),
+            return choose_league_match(g, *command.league, command.play.match.value_or(1),
                                        std::cerr);
         };
     }

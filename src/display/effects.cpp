@@ -55,8 +55,8 @@ void beam_line(Game& game, double x1, double y1, double x2, double y2) {
     game.graphics.line(from.x, from.y, to.x, to.y);
 }
 
-// Kept out of line so that the calls of every missile every tick, when nothing is drawn, cost
-// only the test of draws().
+// Kept out of line, so that a missile's drawing and erasing inline as a test of draws() and a
+// call.
 [[gnu::noinline]] void plot_missile(Game& game, double x, double y, int color) {
     const ScreenPoint p = to_screen(game, x, y);
     game.graphics.putpixel(p.x, p.y, color);

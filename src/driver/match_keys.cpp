@@ -19,8 +19,9 @@ constexpr Key back_key = ',';
 constexpr Key faster_key = '+';
 constexpr Key slower_key = '-';
 
-// How long a pause waits between looks at the keyboard: a key typed in a window that wakes on
-// its events acts at once, one typed in the terminal within this, and the program sleeps.
+// How long a pause waits between looks at the keyboard. A key typed in the terminal, or in a
+// window that wakes on its events, ends the wait as it comes; otherwise the program sleeps this
+// long (a window that cannot wait on its events, a terminal the run is in the background of).
 constexpr int key_look_ms = 40;
 // The note stands on the row after the six status rows; its fixed width covers the last one.
 constexpr int note_rows_down = 6;
@@ -51,8 +52,8 @@ std::string hundredths_text(std::uint16_t delay) {
 }  // namespace
 
 std::string match_caption(const Game& game) {
-    return std::string(product_name) + " - match " + int_to_text(game.match_number) + " - seed " +
-           std::to_string(game.seed);
+    return std::string(product_name) + " - match " + std::to_string(game.match_number) +
+           " - seed " + std::to_string(game.seed);
 }
 
 std::string speed_text(std::uint16_t delay) {
@@ -183,12 +184,13 @@ void Watch::pause(Game& game) {
     }
 }
 
-// Sleeps until a key comes; when none can come any more, the match goes on as if resumed.
+// Waits until a key comes; when none can come any more, the match goes on as if resumed. The
+// keyboard waits on the terminal itself; while a window is open, the clock waits on its events.
 Key Watch::wait_for_key(Game& game) {
     game.console.flush();
     while (!game.keyboard.keypressed()) {
         if (game.keyboard.ended()) return pause_key;
-        game.clock.wait_for_input(key_look_ms);
+        if (!game.keyboard.wait_for_key(key_look_ms)) game.clock.wait_for_input(key_look_ms);
     }
     return upper_key(game.keyboard.readkey());
 }
@@ -210,7 +212,8 @@ void Watch::show(Game& game) {
         game.graphics.set_window_title(match_caption(game) + tick + " - " + speed + paused);
     } else if (paused_) {
         write_status_rows(game);
-        write_note(game, "Match " + int_to_text(game.match_number) + tick + " - " + speed + paused);
+        write_note(game,
+                   "Match " + std::to_string(game.match_number) + tick + " - " + speed + paused);
     } else {
         erase_note(game);
     }
@@ -219,7 +222,7 @@ void Watch::show(Game& game) {
 // While the match runs, the terminal has only the note to show a new speed in.
 void Watch::show_speed(Game& game) {
     if (paused_ || game.settings.graphics_on) return show(game);
-    write_note(game, "Match " + int_to_text(game.match_number) + " - " +
+    write_note(game, "Match " + std::to_string(game.match_number) + " - " +
                          speed_text(game.settings.pace_delay));
 }
 

@@ -40,7 +40,7 @@ void start_match(Game& game) {
         console.text_color(header_color);
         console.line_end();
         console.line_end();
-        console.write("Match #" + int_to_text(game.match_number));
+        console.write("Match #" + std::to_string(game.match_number));
         console.line_end();
     }
     begin_match(game, game.match_number);
@@ -117,8 +117,8 @@ constexpr long no_tick_limit = std::numeric_limits<long>::max();
 
 // From the match's start to its last tick, or to `tick_limit` ticks. A watched match takes the
 // keys for pausing and stepping after each tick.
-void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
-    game.match_number = static_cast<std::uint16_t>(number);
+void fight(Game& game, std::uint64_t number, long tick_limit, Watch* watch = nullptr) {
+    game.match_number = number;
     start_match(game);
     if (watch != nullptr) watch->match_started(game);
     for (long ticks = 0; ticks < tick_limit;) {
@@ -130,7 +130,7 @@ void fight(Game& game, int number, long tick_limit, Watch* watch = nullptr) {
     if (watch != nullptr) watch->match_ended(game);
 }
 
-void play_match(Game& game, int number, Watch& watch) {
+void play_match(Game& game, std::uint64_t number, Watch& watch) {
     fight(game, number, no_tick_limit, &watch);
     if (game.recorder != nullptr) game.recorder->end(match_result_line(game));
     report_match_end(game);
@@ -159,7 +159,7 @@ std::uint16_t counter_after(std::uint16_t start, std::uint16_t period, std::uint
 
 // Leaves the status and pace counters as the whole run would have them at match `number`. The
 // earlier matches, played unseen, draw no graphics: their status counter goes round.
-void follow_earlier_matches(Game& game, int number, const EarlierTicks& earlier) {
+void follow_earlier_matches(Game& game, std::uint64_t number, const EarlierTicks& earlier) {
     const std::uint64_t ticks = earlier(game, number, unseen_tick_limit);
     const MatchSettings& s = game.settings;
     if (!s.graphics_on)
@@ -202,7 +202,8 @@ void play_matches(Game& game, PausePoints* points) {
     }
 }
 
-void play_one_match(Game& game, int number, const EarlierTicks& earlier, PausePoints* points) {
+void play_one_match(Game& game, std::uint64_t number, const EarlierTicks& earlier,
+                    PausePoints* points) {
     start_pacing(game);
     if (earlier) follow_earlier_matches(game, number, earlier);
     game.settings.match_count = 1;

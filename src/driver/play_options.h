@@ -19,7 +19,7 @@ struct PlayOptions {
     std::optional<std::uint32_t> max_ticks;
     std::optional<std::uint64_t> matches;  // over the configuration's -R
     // Play only this match of the run (1-based), as the whole run plays it.
-    std::optional<int> match;
+    std::optional<std::uint64_t> match;
     // Robots (numbers or names) whose statements are traced, and the file the trace goes to
     // (standard error when none); only ticks trace_first..trace_last of each match when given.
     std::vector<std::string> trace;

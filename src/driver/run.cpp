@@ -25,38 +25,51 @@ namespace vx {
 
 namespace {
 
-// --matches N stands for the configuration's -R, up to what a match number can count.
-bool set_match_count(Game& game, const PlayOptions& options, std::ostream& errors) {
-    if (!options.matches) return true;
-    constexpr std::uint64_t most = std::numeric_limits<std::uint16_t>::max();
-    if (*options.matches > most) {
+// The most matches a run that plays them all counts, as the configuration's -R does.
+constexpr std::uint64_t most_played_matches = std::numeric_limits<std::uint16_t>::max();
+
+// The run's matches: --matches N over the configuration's -R. A run of --match K alone may be a
+// batch's, as long as a batch goes; a run that plays every match counts them as -R does.
+std::optional<std::uint64_t> run_matches(Game& game, const PlayOptions& options,
+                                         std::ostream& errors) {
+    const std::uint64_t matches = options.matches.value_or(game.settings.match_count);
+    if (options.match) return matches;
+    if (matches > most_played_matches) {
         game.console.flush();
-        report_usage_error(errors, "--matches: " + std::to_string(*options.matches) +
+        report_usage_error(errors, "--matches: " + std::to_string(matches) +
                                        " is more than a run that is not a batch plays (" +
-                                       std::to_string(most) + ")");
-        return false;
+                                       std::to_string(most_played_matches) +
+                                       "; --match K plays one match of a longer run)");
+        return std::nullopt;
     }
-    game.settings.match_count = static_cast<std::uint16_t>(*options.matches);
-    return true;
+    game.settings.match_count = static_cast<std::uint16_t>(matches);
+    return matches;
 }
 
 // --match K needs a K-th match in the run; known only once the configuration is read.
-bool match_in_run(const Game& game, const PlayOptions& options, std::ostream& errors) {
-    if (!options.match || *options.match <= game.settings.match_count) return true;
+bool match_in_run(const Game& game, const PlayOptions& options, std::uint64_t matches,
+                  std::ostream& errors) {
+    if (!options.match || *options.match <= matches) return true;
     game.console.flush();
     report_usage_error(errors, "--match: " + std::to_string(*options.match) +
                                    " is more than the match count of " + game.config_file_name +
-                                   " (" + std::to_string(game.settings.match_count) + ")");
+                                   " (" + std::to_string(matches) + ")");
     return false;
 }
 
-void play(Game& game, const PlayOptions& options, const EarlierTicks& earlier,
-          PausePoints* points) {
-    if (options.match) {
-        play_one_match(game, *options.match, earlier, points);
-    } else {
-        play_matches(game, points);
-    }
+// Match K alone plays the matches before it only where their ticks are seen: in the status rows
+// and the pace of a run that could have played them all. A run only a batch plays has no such
+// rows, and a match played for a file (a trace, a GIF, a replay or its page) starts at once.
+bool places_rows_after_earlier_matches(const PlayOptions& options, std::uint64_t matches) {
+    return matches <= most_played_matches && !options.trace_file && !options.gif_file &&
+           !options.replay_file && !options.html_file;
+}
+
+void play(Game& game, const PlayOptions& options, std::uint64_t matches,
+          const EarlierTicks& earlier, PausePoints* points) {
+    if (!options.match) return play_matches(game, points);
+    const bool follows = places_rows_after_earlier_matches(options, matches);
+    play_one_match(game, *options.match, follows ? earlier : EarlierTicks{}, points);
 }
 
 // The robots of --pause-on, once the configuration has named them.
@@ -128,8 +141,11 @@ int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
                 return usage_error_status;
             }
         }
-        if (!set_match_count(game, options, errors)) return usage_error_status;
-        if (!match_in_run(game, options, errors)) return usage_error_status;
+        // A league's match K is the league's, which its choice has found.
+        const std::optional<std::uint64_t> matches =
+            choose_robots ? options.match : run_matches(game, options, errors);
+        if (!matches) return usage_error_status;
+        if (!match_in_run(game, options, *matches, errors)) return usage_error_status;
         std::vector<int> traced;
         std::optional<std::string> usage = traced_robots(game, options.trace, traced);
         std::vector<PausePoints::Watched> events;
@@ -152,7 +168,7 @@ int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
         for (const int r : traced)
             trace.follow(r);
         if (options.trace_first) trace.limit_ticks(*options.trace_first, *options.trace_last);
-        trace.number_matches(game.settings.match_count > 1);
+        trace.number_matches(*matches > 1);
         // A recording that the program's entry attached watches beside the trace.
         ObserverList observers;
         if (recording != nullptr) observers.add(*recording);
@@ -177,7 +193,7 @@ int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
         if (choose_robots) {
             play_one_match(game, *options.match, {}, pause_points);
         } else {
-            play(game, options, earlier, pause_points);
+            play(game, options, *matches, earlier, pause_points);
         }
         game.observer = nullptr;
         report_final(game);

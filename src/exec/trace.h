@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ class StatementTrace : public MatchObserver {
     // name made visible, each program line as statement lines show it (" L27 IF ENEMY FIRE"),
     // and the text of each condition and action ("ENEMY", "FIRE").
     struct Prepared {
-        int match = -1;
+        std::uint64_t match = UINT64_MAX;  // none yet: no match is numbered so
         std::string name;
         std::vector<std::string> lines;
         std::vector<std::string> words;  // by line and word
@@ -89,7 +90,7 @@ class StatementTrace : public MatchObserver {
 
     std::ostream& out_;
     std::array<bool, max_robots + 1> followed_{};
-    int match_ = 0;
+    std::uint64_t match_ = 0;
     std::uint32_t first_tick_ = 0;
     std::uint32_t last_tick_ = UINT32_MAX;
     bool numbered_ = false;

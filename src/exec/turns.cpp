@@ -35,7 +35,7 @@ void count_survivors(Game& game) {
 }  // namespace
 
 void begin_match(Game& game, std::uint64_t number) {
-    game.match_number = static_cast<std::uint16_t>(number);
+    game.match_number = number;
     game.random.begin_stream(number);
     for (int r = 1; r <= game.robot_count; ++r)
         reset_robot(game, r);

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-#include "graphics/graphics.h"
-#include "image/screen_recorder.h"
 #include "game/observer.h"
 #include "game/random.h"
 #include "game/robot.h"
+#include "graphics/graphics.h"
+#include "image/screen_recorder.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -69,8 +69,8 @@ struct Game {
     std::int16_t robot_count = 0;
     std::int16_t alive_count = 0;
 
-    // Match loop counters.
-    std::uint16_t match_number = 0;
+    // Match loop counters. A match number counts as far as a batch does.
+    std::uint64_t match_number = 0;
     std::uint32_t tick = 0;  // ticks played in the current match
     std::uint16_t status_counter = 0;
     std::uint16_t pace_counter = 0;

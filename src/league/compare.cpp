@@ -92,7 +92,7 @@ class CompareSeries : public SeriesKind {
         check_field(comparison_.design(), record);
         if (reading_ == Reading::shard) return;
         if (reading_ == Reading::merge) {
-            merged_.push_back(record);
+            merged_.push_back({record.number, record.winner});
             if (first_file_.empty()) first_file_ = file;
             return;
         }
@@ -129,12 +129,12 @@ class CompareSeries : public SeriesKind {
     void read_merged() {
         if (comparison_.decided()) return;
         std::sort(merged_.begin(), merged_.end(),
-                  [](const MatchRecord& a, const MatchRecord& b) { return a.number < b.number; });
+                  [](const Outcome& a, const Outcome& b) { return a.number < b.number; });
         std::uint64_t expected = 1;
-        for (const MatchRecord& record : merged_) {
-            if (record.number != expected) break;
+        for (const Outcome& outcome : merged_) {
+            if (outcome.number != expected) break;
             ++expected;
-            if (!comparison_.take(record)) return;
+            if (!comparison_.take(outcome.number, outcome.winner)) return;
         }
         if (expected <= header_.matches) {
             throw ResultsError(first_file_, 0,
@@ -147,7 +147,12 @@ class CompareSeries : public SeriesKind {
     Comparison comparison_;
     const std::vector<PoolRobot>* pool_;
     Reading reading_;
-    std::vector<MatchRecord> merged_;
+    // Of a merge's matches, what the comparison reads: their number and winner.
+    struct Outcome {
+        std::uint64_t number;
+        int winner;
+    };
+    std::vector<Outcome> merged_;
     std::string first_file_;  // of a merge, where a missing match is reported
 };
 

@@ -11,10 +11,10 @@ namespace vx {
 namespace {
 
 // The score of the compared robot in a match: 1 for a win, 1/2 for a duel nobody won.
-double score_of(const Slot& slot, const MatchRecord& record) {
+double score_of(const Slot& slot, int winner) {
     const int mine = slot.seat + 1;
-    if (record.winner == mine) return 1.0;
-    return !slot.melee && record.winner == 0 ? 0.5 : 0.0;
+    if (winner == mine) return 1.0;
+    return !slot.melee && winner == 0 ? 0.5 : 0.0;
 }
 
 std::string points(double fraction) {
@@ -59,14 +59,18 @@ Comparison::Comparison(const CompareHeading& heading)
       duel_(heading.plan.margin_of(false), alpha_of(heading.plan)) {}
 
 bool Comparison::take(const MatchRecord& record) {
+    return take(record.number, record.winner);
+}
+
+bool Comparison::take(std::uint64_t number, int winner) {
     ++matches_;
-    const std::uint64_t pair = pair_of(record.number);
+    const std::uint64_t pair = pair_of(number);
     const Slot slot = design_.slot(pair);
-    if (!played_by_new(record.number)) {
-        old_score_ = score_of(slot, record);
+    if (!played_by_new(number)) {
+        old_score_ = score_of(slot, winner);
         return true;
     }
-    const double new_score = score_of(slot, record);
+    const double new_score = score_of(slot, winner);
     Measure& m = slot.melee ? melee_ : duel_;
     m.old_total += old_score_;
     m.new_total += new_score;

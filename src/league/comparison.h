@@ -42,6 +42,8 @@ class Comparison {
     const CompareDesign& design() const { return design_; }
     // Takes the comparison's matches in order, match 1 first; true while no verdict is reached.
     bool take(const MatchRecord& record);
+    // The same, of match `number` that seat `winner` won (0: nobody): all a match tells it.
+    bool take(std::uint64_t number, int winner);
     bool decided() const;
     bool identical() const { return heading_.identical; }
     std::uint64_t matches() const { return matches_; }

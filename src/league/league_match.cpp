@@ -25,7 +25,6 @@ std::optional<std::string> choose_league_match(Game& game, const LeagueOptions& 
         for (int s = 1; s <= field.count; ++s)
             game.robot(s) =
                 pool[static_cast<std::size_t>(field.seats[static_cast<std::size_t>(s - 1)])].robot;
-        game.settings.match_count = static_cast<std::uint16_t>(k);
         game.max_ticks =
             league.series.max_ticks;  // the league's limit, so that K ends as it did there
         return std::nullopt;

@@ -219,8 +219,7 @@ class Report {
         RatingFit duel_fit;
         RatingFit melee_fit;
         if (duels) {
-            duel_fit = fit_ratings(
-                n_, [&](int a, int b) -> const Score& { return standings_.duel(a, b); });
+            duel_fit = fit_ratings(n_, [&](int a, int b) { return standings_.duel(a, b); });
         }
         if (melees) {
             melee_fit = fit_melee_ratings(n_, standings_.melee_orders(), heading_.seed,

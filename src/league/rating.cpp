@@ -441,14 +441,14 @@ double chi_square_tail(double x, int degrees) {
     return std::exp(log_front) * h;
 }
 
-RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score) {
+RatingFit fit_ratings(int n, const std::function<Score(int, int)>& score) {
     const auto make = [&](const std::vector<bool>& in) {
         Evidence e(n);
         for (int a = 0; a < n; ++a) {
             for (int b = 0; b < n; ++b) {
                 if (a == b || !in[static_cast<std::size_t>(a)] || !in[static_cast<std::size_t>(b)])
                     continue;
-                const Score& sc = score(a, b);
+                const Score sc = score(a, b);
                 if (sc.played == 0) continue;
                 const double points =
                     static_cast<double>(sc.wins) + 0.5 * static_cast<double>(sc.draws);

@@ -47,7 +47,7 @@ struct RatingFit {
 
 // Bradley-Terry: fitted to the pairwise results `score(a, b)` of robots 0..n-1, tested by the
 // chi-square distribution (the pairs' duels are independent).
-RatingFit fit_ratings(int n, const std::function<const Score&(int, int)>& score);
+RatingFit fit_ratings(int n, const std::function<Score(int, int)>& score);
 
 // Plackett-Luce: fitted to the finishing orders of melees (each order with how often it came),
 // tested by `resamples` leagues of the same fields drawn from the fit and fitted again, from

@@ -4,12 +4,7 @@
 
 namespace vx {
 
-Standings::Standings(int pool_size)
-    : n_(pool_size),
-      totals_(static_cast<std::size_t>(pool_size)),
-      duels_(static_cast<std::size_t>(pool_size * pool_size)),
-      order_(duels_.size()),
-      wins_with_(duels_.size(), 0) {}
+Standings::Standings(int pool_size) : n_(pool_size), totals_(static_cast<std::size_t>(pool_size)) {}
 
 void Standings::add(const Field& field, const MatchRecord& record) {
     const auto places = finishing_places(record);
@@ -42,14 +37,14 @@ void Standings::add(const Field& field, const MatchRecord& record) {
         for (int o = 1; o <= field.count; ++o) {
             if (o == s) continue;
             const int b = field.seats[static_cast<std::size_t>(o - 1)];
-            Score& score = field.melee ? order_[at(a, b)] : duels_[at(a, b)];
+            PairCount& score = count_in(field.melee ? order_ : duels_, a, b);
             ++score.played;
             const int mine = places[static_cast<std::size_t>(s)];
             const int theirs = places[static_cast<std::size_t>(o)];
             if (field.melee) {
                 if (mine < theirs) ++score.wins;
                 if (mine == theirs) ++score.draws;
-                if (record.winner == s) ++wins_with_[at(a, b)];
+                if (record.winner == s) ++count_in(wins_with_, a, b);
             } else {
                 if (record.winner == s) ++score.wins;
                 if (record.winner == 0) ++score.draws;

@@ -62,12 +62,14 @@ class Standings {
     int size() const { return n_; }
     const LeagueTotals& totals(int robot) const { return totals_[at(robot)]; }
     // Robot a's duels against b.
-    const Score& duel(int a, int b) const { return duels_[at(a, b)]; }
+    Score duel(int a, int b) const { return score_in(duels_, a, b); }
     // The melees a and b played together: "wins" counts those where a finished before b,
     // "draws" those where they shared a place.
-    const Score& order(int a, int b) const { return order_[at(a, b)]; }
+    Score order(int a, int b) const { return score_in(order_, a, b); }
     // Melees of a with b in the field that a won.
-    std::uint64_t wins_with(int a, int b) const { return wins_with_[at(a, b)]; }
+    std::uint64_t wins_with(int a, int b) const {
+        return wins_with_.empty() ? 0 : wins_with_[at(a, b)];
+    }
     // How often each finishing order of a field came about in the melees.
     const std::map<MeleeOrder, std::uint64_t>& melee_orders() const { return melee_orders_; }
     // Matches that nobody won, and those of them that the tick limit ended.
@@ -79,14 +81,38 @@ class Standings {
     bool operator==(const Standings&) const = default;
 
   private:
+    // A pair's counts, kept small: a pool of thousands has millions of pairs, and a pair meets
+    // far fewer than 2^32 times in any league.
+    struct PairCount {
+        std::uint32_t played = 0;
+        std::uint32_t wins = 0;
+        std::uint32_t draws = 0;
+        bool operator==(const PairCount&) const = default;
+    };
+    // A format's table is made when its first match comes: a league of melees alone keeps no
+    // table of duels.
+    using PairTable = std::vector<PairCount>;
+    Score score_in(const PairTable& table, int a, int b) const {
+        if (table.empty()) return {};
+        const PairCount& c = table[at(a, b)];
+        return {c.played, c.wins, c.draws};
+    }
+    template <typename Table>
+    auto& count_in(Table& table, int a, int b) {
+        if (table.empty()) table.resize(at(n_, 0));
+        return table[at(a, b)];
+    }
     std::size_t at(int a) const { return static_cast<std::size_t>(a); }
-    std::size_t at(int a, int b) const { return static_cast<std::size_t>(a * n_ + b); }
+    std::size_t at(int a, int b) const {
+        return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) +
+               static_cast<std::size_t>(b);
+    }
 
     int n_;
     std::vector<LeagueTotals> totals_;
-    std::vector<Score> duels_;
-    std::vector<Score> order_;
-    std::vector<std::uint64_t> wins_with_;
+    PairTable duels_;
+    PairTable order_;
+    std::vector<std::uint32_t> wins_with_;
     std::map<MeleeOrder, std::uint64_t> melee_orders_;
     std::uint64_t nobody_won_ = 0;
     std::uint64_t tick_limit_ = 0;

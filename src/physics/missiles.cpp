@@ -41,7 +41,9 @@ bool near_a_target(const Game& game, int owner, const Missile& m) {
 
 void advance_missile(Game& game, int i, int j) {
     Missile& m = game.robot(i).missiles[static_cast<std::size_t>(j)];
-    erase_missile(game, m.x, m.y);
+    // With no screen the pixel is not even looked for: a batch flies millions of missiles.
+    const bool drawn = game.draws();
+    if (drawn) erase_missile(game, m.x, m.y);
     m.x += m.dx;
     m.y += m.dy;
     bool ended = meet_walls(m);
@@ -49,7 +51,7 @@ void advance_missile(Game& game, int i, int j) {
     ended = out_of_range(m) || ended;
     ended = ended || near_a_target(game, i, m);
     if (!ended) {
-        draw_missile(game, m.x, m.y);
+        if (drawn) draw_missile(game, m.x, m.y);
         return;
     }
     m.active = 0.0;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -188,6 +189,19 @@ Key StreamKeyboard::readkey() {
     if (!has_key_ && !keypressed()) return 0;
     has_key_ = false;
     return key_;
+}
+
+bool StreamKeyboard::wait_for_key(int milliseconds) {
+    if (window_ != nullptr && !window_->ended()) return false;
+    if (ended_ || pending_size_ == pending_.size()) return false;
+    if (terminal_ != nullptr && !terminal_->readable_now()) return false;
+    // The rest of an incomplete sequence may never come: wait no longer than it is given.
+    long long wait = milliseconds;
+    if (pending_since_ >= 0)
+        wait = std::clamp(sequence_wait_ms - (terminal_->now_ms() - pending_since_), 0LL, wait);
+    pollfd p{fd_, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(wait));  // a signal ends it early, as a key may
+    return true;
 }
 
 bool StreamKeyboard::ended() {

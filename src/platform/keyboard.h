@@ -27,6 +27,9 @@ class Keyboard {
     virtual Key readkey() = 0;
     // No key is waiting and none can come any more: whoever waits for one would wait for ever.
     virtual bool ended() { return false; }
+    // Waits on the keys' own source until a key may be waiting, at most `milliseconds`; false,
+    // at once, when this keyboard cannot wait so (the caller waits another way).
+    virtual bool wait_for_key(int /*milliseconds*/) { return false; }
 };
 
 // Keys queued by someone else, such as the graphics window.
@@ -75,6 +78,9 @@ class StreamKeyboard : public Keyboard {
     bool keypressed() override;
     Key readkey() override;
     bool ended() override;
+    // Waits on the descriptor itself, so that a key ends the wait as it comes; not while an
+    // attached window is open, whose events its own wait takes.
+    bool wait_for_key(int milliseconds) override;
 
     // A sequence whose end has not come after this long ends where it is (a lone Esc).
     static constexpr long long sequence_wait_ms = 100;

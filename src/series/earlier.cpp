@@ -8,7 +8,7 @@
 
 namespace vx {
 
-std::uint64_t earlier_match_ticks(const Game& game, int before, std::uint32_t tick_cap) {
+std::uint64_t earlier_match_ticks(const Game& game, std::uint64_t before, std::uint32_t tick_cap) {
     if (before <= 1) return 0;
     SilentServices services(game.seed);
     Game capped(services.services());
@@ -16,7 +16,7 @@ std::uint64_t earlier_match_ticks(const Game& game, int before, std::uint32_t ti
     if (capped.max_ticks == 0 || capped.max_ticks > tick_cap) capped.max_ticks = tick_cap;
     const unsigned cores = std::thread::hardware_concurrency();
     RunPlan plan;
-    plan.matches = static_cast<std::uint64_t>(before - 1);
+    plan.matches = before - 1;
     plan.jobs = cores == 0 ? 1 : cores;
     std::uint64_t ticks = 0;
     play_in_parallel(capped, game.seed, plan,

@@ -128,12 +128,13 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
     for (const ResultsSource& source : sources) {
         shards.push_back(std::make_unique<ShardReader>(source));
         ShardReader& shard = *shards.back();
+        bool first = false;
         try {
             const RunHeader* header = nullptr;
             shard.read([&] { header = &shard.lines.read_header(); });
             if (!whole) {
                 whole = *header;
-                on_first(*whole, source.name);
+                first = true;
             } else if (header->fingerprint != whole->fingerprint) {
                 // Builds of one name that compute otherwise: a program from before a change of
                 // the engine, or one compiled with other options.
@@ -162,6 +163,8 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
         } catch (const ResultsError& e) {
             faults.push_back(e.what());
         }
+        // A first header that makes no series ends the merge: nothing could take its matches.
+        if (first) on_first(*whole, source.name);
     }
     const std::uint64_t count = whole ? whole->shard.count : 0;
     std::vector<std::uint64_t> missing;
