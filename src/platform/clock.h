@@ -42,7 +42,6 @@ class FullSpeedClock : public Clock {
   public:
     explicit FullSpeedClock(Clock& clock) : clock_(clock) {}
     void set_full_speed() { full_speed_ = true; }
-    bool full_speed() const { return full_speed_; }
     TimeOfDay time_of_day() override;
     void delay(int milliseconds) override;
     void pause_briefly() override;

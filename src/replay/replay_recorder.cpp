@@ -194,9 +194,9 @@ void ReplayRecorder::tick_ends(const Game& game) {
 
 // Robot fields: "x" and "y" whole on tick 0, "dx" and "dy" the change since the line before
 // after it; the others whole whenever they change; "v" the variables A..Z that changed (all of
-// them on tick 0), by letter, but for those that mirror the robot's own figures. "m": the missiles that were in flight and
-// still are, as [robot, slot, dx, dy]; a missile launched in the tick has its place in its launch
-// event, and one that burst its last place in its burst event.
+// them on tick 0), by letter, but for those that mirror the robot's own figures. "m": the missiles
+// that were in flight and still are, as [robot, slot, dx, dy]; a missile launched in the tick has
+// its place in its launch event, and one that burst its last place in its burst event.
 void ReplayRecorder::write_tick(const Game& game, bool whole_state) {
     last_tick_ = game.tick;
     ordered_json line = {{"t", game.tick}};
