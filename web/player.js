@@ -81,9 +81,16 @@
       this.ticks = replay.ticks;
       this.keyframes = [];
       const state = empty_state(replay.header.robots.length);
+      // Each robot's armor and heat at every tick, for its chart.
+      this.armor = state.robots.map(() => []);
+      this.heat = state.robots.map(() => []);
       this.ticks.forEach((line, i) => {
         apply(state, line);
         if (i % keyframe_every === 0) this.keyframes.push(copy_state(state));
+        state.robots.forEach((robot, r) => {
+          this.armor[r].push(robot.a);
+          this.heat[r].push(robot.ht);
+        });
       });
       this.last = this.ticks.length - 1;
     }
@@ -418,6 +425,10 @@
       document.getElementById("forward").addEventListener("click", () => this.step(1), { signal: this.signal });
       document.getElementById("faster").addEventListener("click", () => this.change_speed(1), { signal: this.signal });
       document.getElementById("slower").addEventListener("click", () => this.change_speed(-1), { signal: this.signal });
+      this.canvas.addEventListener("click", (event) => {
+        const r = this.robot_at(event);
+        if (r) this.select(r);
+      }, { signal: this.signal });
       const box = document.getElementById("show-labels");
       box.addEventListener("change", () => this.set_labels(box.checked), { signal: this.signal });
       const markers = document.getElementById("markers");
@@ -459,10 +470,20 @@
         title.style.color = robot.rgb;
         const figures = element("div", { class: "figures" });
         const variables = element("div", { class: "variables" });
+        const chart = element("canvas", { class: "history", width: 300, height: 40,
+          title: "armor (the robot's colour) and heat (blue) over the match; click to go there" });
+        chart.addEventListener("click", (event) => {
+          const box = chart.getBoundingClientRect();
+          this.pause();
+          this.show(Math.round(((event.clientX - box.left) / box.width) * this.timeline.last));
+        }, { signal: this.signal });
         const source = element("div", { class: "source" });
-        panel.append(title, figures, variables, source);
+        panel.append(title, figures, variables, chart, source);
+        panel.addEventListener("click", (event) => {
+          if (event.target !== chart) this.select(robot.number);
+        }, { signal: this.signal });
         box.appendChild(panel);
-        return { panel, figures, variables, source };
+        return { panel, figures, variables, chart, source };
       });
     }
 
@@ -538,8 +559,61 @@
         list.appendChild(element("li", { "data-kind": e.k }, event_text(e, this.header.robots)));
     }
 
+    // Armor and heat over the whole match, the tick shown as a line.
+    draw_history(i) {
+      const canvas = this.panels[i].chart;
+      const c = canvas.getContext("2d");
+      const w = canvas.width;
+      const h = canvas.height;
+      const last = Math.max(1, this.timeline.last);
+      c.clearRect(0, 0, w, h);
+      const series = (values, top, color) => {
+        c.strokeStyle = color;
+        c.beginPath();
+        values.forEach((v, t) => {
+          const x = (t / last) * (w - 1);
+          const y = h - 1 - (Math.max(0, Math.min(top, v)) / top) * (h - 2);
+          if (t === 0) c.moveTo(x, y);
+          else c.lineTo(x, y);
+        });
+        c.stroke();
+      };
+      series(this.timeline.heat[i], 500, "#5577ff");
+      series(this.timeline.armor[i], 100, this.header.robots[i].rgb);
+      c.fillStyle = "#ddd";
+      c.fillRect((this.tick / last) * (w - 1), 0, 1, h);
+    }
+
+    // A robot clicked, in the arena or on its panel: its panel marked and brought into view.
+    select(number) {
+      this.selected = this.selected === number ? 0 : number;
+      this.panels.forEach((p, i) => p.panel.classList.toggle("selected", i + 1 === this.selected));
+      if (this.selected) this.panels[this.selected - 1].panel.scrollIntoView({ block: "nearest" });
+      this.draw_labels();
+    }
+
+    // The live robot nearest a click on the arena, within a few pixels of the picture.
+    robot_at(event) {
+      const box = this.canvas.getBoundingClientRect();
+      const px = ((event.clientX - box.left) / box.width) * this.screen.width;
+      const py = ((event.clientY - box.top) / box.height) * this.screen.height;
+      let best = 0;
+      let nearest = 12;
+      this.state.robots.forEach((robot, i) => {
+        if (robot.a <= 0) return;
+        const p = this.arena.to_screen(robot.x, robot.y);
+        const d = Math.hypot(p[0] + 1 - px, p[1] + 1 - py);
+        if (d < nearest) {
+          nearest = d;
+          best = i + 1;
+        }
+      });
+      return best;
+    }
+
     update_panels() {
       this.state.robots.forEach((robot, i) => {
+        this.draw_history(i);
         const p = this.panels[i];
         const alive = robot.a > 0;
         p.panel.classList.toggle("wreck", !alive);
@@ -572,9 +646,19 @@
       const c = this.overlay.getContext("2d");
       c.setTransform(1, 0, 0, 1, 0, 0);
       c.clearRect(0, 0, this.overlay.width, this.overlay.height);
-      if (!this.labels) return;
       const scale_x = this.overlay.width / this.screen.width;
       const scale_y = this.overlay.height / this.screen.height;
+      // The robot selected: a ring round it, labels or not.
+      const chosen = this.selected ? this.state.robots[this.selected - 1] : null;
+      if (chosen && chosen.a > 0) {
+        const p = this.arena.to_screen(chosen.x, chosen.y);
+        c.strokeStyle = this.header.robots[this.selected - 1].rgb;
+        c.lineWidth = 2 * (window.devicePixelRatio || 1);
+        c.beginPath();
+        c.arc((p[0] + 1.5) * scale_x, (p[1] + 1.5) * scale_y, 14 * (window.devicePixelRatio || 1), 0, 2 * Math.PI);
+        c.stroke();
+      }
+      if (!this.labels) return;
       const per_unit_x = (0.95 * this.arena.width) / 1000;
       const per_unit_y = (0.95 * this.arena.height) / 1000;
       c.font = Math.round(12 * (window.devicePixelRatio || 1)) + "px system-ui, sans-serif";
@@ -618,6 +702,7 @@
         playing: this.playing,
         speed: speeds[this.speed_index],
         labels: this.labels,
+        selected: this.selected || 0,
         robots: this.state.robots.map((r, i) => ({
           number: i + 1,
           name: this.header.robots[i].name,

@@ -344,3 +344,32 @@ test("clicking the word speed leaves the speed", async () => {
   assert.equal((await page.evaluate(() => window.varkonix.shown())).speed, 1);
   await page.close();
 });
+
+// A robot clicked in the arena is selected, its panel marked; its chart of armor and heat takes
+// the page to the tick clicked.
+test("a robot is selected by a click, and its chart goes to a tick", async () => {
+  const page = await open_page(vga.page);
+  await page.evaluate(() => window.varkonix.seek(10));
+  const robot = (await page.evaluate(() => window.varkonix.shown())).robots[1];
+  const spot = await page.evaluate(([x, y]) => {
+    const box = document.getElementById("arena").getBoundingClientRect();
+    const screen = window.varkonix.header.screen;
+    const width = 0.75 * screen.width;
+    const px = Math.trunc(0.025 * width + (x / 1e6) * 0.95 * width) + 1;
+    const py = Math.trunc(0.025 * screen.height + (y / 1e6) * 0.95 * screen.height) + 1;
+    return [box.left + ((px + 0.5) / screen.width) * box.width, box.top + ((py + 0.5) / screen.height) * box.height];
+  }, [robot.x, robot.y]);
+  await page.mouse.click(spot[0], spot[1]);
+  assert.equal((await page.evaluate(() => window.varkonix.shown())).selected, 2);
+  assert.equal(await page.evaluate(() => document.querySelector(".robot.selected").dataset.robot), "2");
+
+  const chart = await page.evaluate(() => {
+    const box = document.querySelector(".robot[data-robot='1'] .history").getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+  await page.mouse.click(chart.x, chart.y);
+  const last = await page.evaluate(() => window.varkonix.ticks);
+  const tick = (await page.evaluate(() => window.varkonix.shown())).tick;
+  assert.ok(Math.abs(tick - last / 2) <= 2, tick + " of " + last);
+  await page.close();
+});
