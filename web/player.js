@@ -340,6 +340,49 @@
 
   // --- The page ------------------------------------------------------------------------------
 
+  // Where each name goes beside its robot, as the window places them (src/display/label_places):
+  // the first of four places, right or left and above or below, that stays inside `area` and
+  // overlaps no name placed before it, else the one that overlaps least, moved inside.
+  function label_places(anchors, area, gap_x, above, below) {
+    const placed = [];
+    const overlap = (a, b) =>
+      Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) *
+      Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+    const inside = (box) => {
+      const b = { ...box };
+      const shift = (low, high, from, to) => {
+        if (b[high] > to) { b[low] -= b[high] - to; b[high] = to; }
+        if (b[low] < from) { b[high] += from - b[low]; b[low] = from; }
+      };
+      shift("left", "right", area.left, area.right);
+      shift("top", "bottom", area.top, area.bottom);
+      return b;
+    };
+    for (const a of anchors) {
+      const candidates = [
+        { left: a.x + gap_x, top: a.y - above },
+        { left: a.x + gap_x, top: a.y + below },
+        { left: a.x - gap_x - a.width, top: a.y - above },
+        { left: a.x - gap_x - a.width, top: a.y + below },
+      ];
+      let best = null;
+      let least = Infinity;
+      for (const c of candidates) {
+        const wanted = { ...c, right: c.left + a.width, bottom: c.top + a.height };
+        const box = inside(wanted);
+        let cost = box.left !== wanted.left || box.top !== wanted.top ? 1 : 0;
+        for (const other of placed) cost += overlap(box, other);
+        if (cost < least) {
+          least = cost;
+          best = box;
+        }
+        if (cost === 0) break;
+      }
+      placed.push(best);
+    }
+    return placed;
+  }
+
   // An event of the tick in words, robots by number and name.
   function event_text(e, robots) {
     const who = (r) => "#" + r + " " + robots[r - 1].name;
@@ -661,8 +704,12 @@
       if (!this.labels) return;
       const per_unit_x = (0.95 * this.arena.width) / 1000;
       const per_unit_y = (0.95 * this.arena.height) / 1000;
-      c.font = Math.round(12 * (window.devicePixelRatio || 1)) + "px system-ui, sans-serif";
-      c.lineWidth = window.devicePixelRatio || 1;
+      const ratio = window.devicePixelRatio || 1;
+      const font_px = Math.round(12 * ratio);
+      c.font = font_px + "px system-ui, sans-serif";
+      c.lineWidth = ratio;
+      c.textBaseline = "top";
+      const names = [];
       this.state.robots.forEach((robot, i) => {
         if (robot.a <= 0) return;
         const info = this.header.robots[i];
@@ -691,8 +738,16 @@
         c.moveTo(x, y);
         c.lineTo(x + dx, y + dy);
         c.stroke();
-        c.fillText(info.name, x + 10 * scale_x, y - 6 * scale_y);
+        names.push({ x, y, width: c.measureText(info.name).width, height: font_px, name: info.name, rgb: info.rgb });
       });
+      // Inside the arena's frame, apart from each other.
+      const area = { left: scale_x, top: scale_y, right: (this.arena.width - 1) * scale_x, bottom: (this.screen.height - 1) * scale_y };
+      const places = label_places(names, area, 8 * ratio, 16 * ratio, 4 * ratio);
+      names.forEach((n, i) => {
+        c.fillStyle = n.rgb;
+        c.fillText(n.name, places[i].left, places[i].top);
+      });
+      this.label_boxes = places;
     }
 
     // What the page shows, for tests: positions in thousandths as the replay has them.
@@ -703,6 +758,8 @@
         speed: speeds[this.speed_index],
         labels: this.labels,
         selected: this.selected || 0,
+        label_boxes: this.labels ? (this.label_boxes || []).map((b) => ({ ...b })) : [],
+        label_area: { width: this.arena.width * (this.overlay.width / this.screen.width), height: this.overlay.height },
         robots: this.state.robots.map((r, i) => ({
           number: i + 1,
           name: this.header.robots[i].name,

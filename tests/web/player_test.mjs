@@ -373,3 +373,43 @@ test("a robot is selected by a click, and its chart goes to a tick", async () =>
   assert.ok(Math.abs(tick - last / 2) <= 2, tick + " of " + last);
   await page.close();
 });
+
+// With labels on, no two names overlap and none leaves the arena: at ticks of a match, and
+// where two robots stand almost on each other or by the arena's edge.
+test("the labels' names stay apart and inside the arena", async () => {
+  const counter = record_counter_once();
+  const page = await open_page(vga.page);
+  await page.keyboard.press("l");
+  const moments = [];
+  const last = await page.evaluate(() => window.varkonix.ticks);
+  for (let t = 0; t <= last; t += Math.max(1, Math.floor(last / 20))) moments.push([null, t]);
+  // The counter's match with both robots put at tick 0 where their names would collide or
+  // leave the arena.
+  for (const [one, two] of [[[500000, 500000], [503000, 501000]], [[999000, 1000], [996000, 3000]]]) {
+    const lines = counter.lines.map((l) => JSON.parse(JSON.stringify(l)));
+    Object.assign(lines[1].r["1"], { x: one[0], y: one[1] });
+    Object.assign(lines[1].r["2"], { x: two[0], y: two[1] });
+    moments.push([zlib.gzipSync(lines.map((l) => JSON.stringify(l)).join("\n") + "\n"), 0]);
+  }
+  for (const [file, t] of moments) {
+    if (file) {
+      await drop(page, "crafted.vxr", file);
+      await page.waitForFunction(() => window.varkonix.header.robots[0].name === "Counter");
+      await page.keyboard.press("l");  // a new replay starts with its labels off
+      await page.evaluate(() => window.varkonix.seek(1));
+    }
+    await page.evaluate((tick) => window.varkonix.seek(tick), t);
+    const s = await page.evaluate(() => window.varkonix.shown());
+    const boxes = s.label_boxes;
+    assert.equal(boxes.length, s.robots.filter((r) => r.armor > 0).length, "tick " + t);
+    boxes.forEach((b, i) => {
+      assert.ok(b.left >= 0 && b.top >= 0 && b.right <= s.label_area.width && b.bottom <= s.label_area.height,
+        "tick " + t + ": " + JSON.stringify(b));
+      for (const o of boxes.slice(0, i)) {
+        const apart = b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top;
+        assert.ok(apart, "tick " + t + ": " + JSON.stringify([b, o]));
+      }
+    });
+  }
+  await page.close();
+});
