@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "batch/batch.h"
 #include "series/merge.h"
 #include "series/results_file.h"
 

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 
+#include "fakes/replay_states.h"
 #include "fakes/temp_dir.h"
+#include "replay/gzip.h"
 
 namespace vx {
 namespace {
@@ -100,6 +103,131 @@ TEST_F(BadInput, EveryLineEndFormInOneRobot) {
                          "1: MOVE 5\n2: :1\n3: TURN 10\n4: IF ENEMY FIRE\n5: \n6: \n7: GOTO 1\n\n"
                          "Robot #1 compiled succesfully."))
         << r.output;
+}
+
+// Standard output as a page's file, through a pipe: the game's own text goes there, so a game
+// refuses it; a batch's page, written aside and renamed, cannot replace a pipe.
+TEST_F(BadInput, StandardOutputOnAPipeAsAFileName) {
+    dir.write("Still.VX", "MOVE 0\r\n");
+    dir.write("d.cfg", "-GN\r\n-TN\r\nStill\r\nStill\r\n");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--html /dev/stdout", 64,
+         "varkonix: standard output and --html /dev/stdout are the same file; try varkonix "
+         "--help\n"},
+        {"--batch --matches 2 --report-html /dev/stdout", 1,
+         "varkonix: cannot write /dev/stdout: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const fake::CommandResult r = fake::run_command(
+            "cd " + dir.path() + " && bash -o pipefail -c '" + VARKONIX_BINARY +
+            " --seed 1 --max-ticks 5 " + c.arguments + " d.cfg 2>errors.txt | cat >/dev/null'");
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_TRUE(fake::file_text(dir.path() + "/errors.txt").ends_with(c.message))
+            << c.arguments << "\n"
+            << fake::file_text(dir.path() + "/errors.txt");
+    }
+}
+
+// A robot file written in a DOS code page (here one Latin-1 byte in a comment) plays as any other,
+// and its page and replay show it as code page 437; the run leaves no temporary file behind.
+TEST_F(BadInput, RobotFileThatIsNotUtf8InAReplayAndAPage) {
+    dir.write("Caf\x82.VX", "; caf\xe9\r\nMOVE 5\r\n");
+    dir.write("Still.VX", "MOVE 0\r\n");
+    dir.write("d.cfg", "-GN\r\n-TN\r\nCaf\x82\r\nStill\r\n");
+    const fake::CommandResult r = run("--seed 1 --max-ticks 5 --replay r.vxr --html p.html d.cfg");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const nlohmann::json header = nlohmann::json::parse(
+        fake::read_replay(gunzip(fake::file_text(dir.path() + "/r.vxr"))).header);
+    EXPECT_EQ(header["robots"][0]["name"], "Café");
+    EXPECT_EQ(header["robots"][0]["source"], "; cafΘ\nMOVE 5\n");
+    EXPECT_TRUE(fake::file_text(dir.path() + "/p.html").starts_with("<!DOCTYPE html>"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// Names from folders and files reach standard error with their control characters in caret
+// form: a file name cannot set the terminal's title or clear it, nor break a report line.
+TEST_F(BadInput, NamesOnStandardErrorShowTheirControlCharacters) {
+    const std::string title = "\x1b]0;PWN\a\x1b[2Jz";
+    const std::string shown_title = "^[]0;PWN^G^[[2Jz";
+    dir.write(title + ".VX", "MOVE 50;\r\n");
+    dir.write("new\nline.VX", "MOVE 50;\r\n");
+    dir.write("Still.VX", "MOVE 0\r\n");
+    dir.write("m.cfg", "-GN\n-TN\nNope\x1b[2J\nStill\n");
+    std::filesystem::create_directory(dir.path() + "/pool");
+    dir.write("pool/A.VX", "MOVE 5\r\n");
+    dir.write("pool/Still.VX", "MOVE 0\r\n");
+    dir.write("pool/new\nline.VX", "MOVE 0\r\n");
+    dir.write("e.cfg", "-GN\n-TN\n-R1\n");
+    const std::string not_a_number =
+        ":1:6: warning: \"50;\" is not a number and reads as 0: the "
+        "game runs MOVE 0\n";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"--check '" + title + ".VX'", 0, shown_title + ".VX" + not_a_number},
+        {"--check 'new\nline.VX'", 0, "new^Jline.VX" + not_a_number},
+        {"--check m.cfg", 1,
+         "m.cfg:3:1: error: robot file Nope^[[2J.VX not found: no such file in " + dir.path() +
+             "\n"},
+        {"--league --pool pool --seed 1 --rounds 1 --max-ticks 10 e.cfg", 0,
+         "varkonix: pool/new^Jline.VX is the same program as Still (pool/Still.VX): ranked once, "
+         "as Still\n"},
+        {"'a\x1b[2J\nb.cfg'", 2,
+         "varkonix: cannot read a^[[2J^Jb.cfg: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const fake::CommandResult r =
+            fake::run_command("cd " + dir.path() + " && " + VARKONIX_BINARY + " " + c.arguments +
+                              " 2>&1 >/dev/null </dev/null");
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_EQ(r.output, c.errors) << c.arguments;
+    }
+}
+
+// The command that goes on with a stopped batch writes such a name with the shell's escapes: it
+// shows no control character, stays one line, and runs. The results replace an earlier file of
+// the name once the batch has stopped, so that the command finds them.
+TEST_F(BadInput, TheCommandThatGoesOnNamesAResultsFileWithControlCharacters) {
+    const std::string results = dir.path() + "/r\x1b[2J\n.jsonl";
+    const std::string trace = dir.path() + "/trace.txt";
+    const std::string errors = dir.path() + "/errors.txt";
+    dir.write("r\x1b[2J\n.jsonl", "an earlier file\n");
+    const std::string batch = std::string(VARKONIX_BINARY) +
+                              " --batch --seed 3 --matches 2000 --jobs 2 --results '" + results +
+                              "' --trace 1 --trace-file " + trace + " tournament.cfg";
+    // The trace, a new file, is written where it is as the batch goes.
+    EXPECT_EQ(fake::run_until_lines_then_sigterm("cd " VARKONIX_EXAMPLES " && " + batch, trace, 20,
+                                                 errors),
+              143);
+    EXPECT_NE(fake::file_text(results).find("\"type\":\"run\""), std::string::npos);
+    const std::string said = fake::file_text(errors);
+    const std::string shown = "varkonix: to go on: varkonix";
+    const std::size_t go_on = said.find(shown);
+    ASSERT_NE(go_on, std::string::npos) << said;
+    EXPECT_EQ(said.substr(go_on), shown +
+                                      " --resume --batch --seed 3 --matches 2000 --jobs 2 "
+                                      "--results $'" +
+                                      dir.path() +
+                                      "/r\\x1b[2J\\x0a.jsonl' --trace 1 --trace-file " + trace +
+                                      " tournament.cfg\n");
+    EXPECT_TRUE(said.find(", kept in " + dir.path() + "/r^[[2J^J.jsonl\n") != std::string::npos)
+        << said;
+    // The command as a user pastes it into a shell.
+    const std::string command = std::string(VARKONIX_BINARY) + said.substr(go_on + shown.size());
+    const std::string script = dir.write("go_on.sh", command);
+    const fake::CommandResult resumed =
+        fake::run_command("cd " VARKONIX_EXAMPLES " && bash " + script + " >/dev/null");
+    EXPECT_EQ(resumed.status, 0);
+    EXPECT_NE(fake::file_text(results).find("\"type\":\"end\""), std::string::npos);
 }
 
 }  // namespace

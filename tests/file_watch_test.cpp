@@ -78,6 +78,27 @@ TEST(FileWatch, EveryWayOfSavingIsASaveAndNothingElseIs) {
     }
 }
 
+// A folder removed or moved away is said, whatever happens to its name afterwards.
+TEST(FileWatch, AFolderRemovedOrMovedAwayIsLost) {
+    const std::function<void(const std::string&)> ways[] = {
+        [](const std::string& folder) { fs::remove_all(folder); },
+        [](const std::string& folder) { fs::rename(folder, folder + ".old"); },
+    };
+    for (const auto& take_away : ways) {
+        fake::TempDir dir;
+        const std::string folder = dir.path() + "/game";
+        fs::create_directory(folder);
+        FileWatch watch({{folder, {"duel.cfg"}}});
+        ASSERT_EQ(watch.error(), "");
+        take_away(folder);
+        fs::create_directory(folder);
+        pollfd p{watch.descriptor(), POLLIN, 0};
+        while (watch.lost().empty() && poll(&p, 1, 10000) > 0)
+            watch.take_saves();
+        EXPECT_EQ(watch.lost(), folder);
+    }
+}
+
 TEST(FileWatch, AFolderThatCannotBeWatchedIsSaid) {
     FileWatch watch(
         std::vector<FileWatch::Watched>{{"/nonexistent-folder-of-varkonix", {"a.cfg"}}});

@@ -1,7 +1,9 @@
 // Whole leagues run by build/varkonix on small pools made for the purpose.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -387,6 +389,29 @@ TEST(LeagueRun, AProgramGivenTwiceIsRankedOnceAndSaidSo) {
         << r.output;
     EXPECT_TRUE(has(r, "League of 3 robots")) << r.output;
     EXPECT_FALSE(has(r, "Marksman ")) << r.output;
+}
+
+// Entries of a folder named as robot files that are none are left out, each said, and the league
+// is played without them.
+TEST(LeagueRun, EntriesOfAPoolFolderThatAreNoRobotFilesAreLeftOutAndSaidSo) {
+    fake::TempDir dir;
+    dir.write("A.VX", "MOVE 5\n");
+    dir.write("B.VX", "MOVE 0\n");
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe.VX").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() + "/zero.VX");
+    std::filesystem::create_symlink("nothing", dir.path() + "/gone.VX");
+    std::filesystem::create_symlink("loop.VX", dir.path() + "/loop.VX");
+    std::filesystem::create_directory(dir.path() + "/dir.VX");
+    const fake::CommandResult r =
+        in_cycle("--league --rounds 1 --max-ticks 10 --pool " + dir.path() + " zero.cfg");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* note :
+         {"dir.VX is left out: a folder", "gone.VX is left out: a link that leads to no file",
+          "loop.VX is left out: a loop of links", "pipe.VX is left out: a FIFO",
+          "zero.VX is left out: a device"}) {
+        EXPECT_TRUE(has(r, "varkonix: " + dir.path() + "/" + note + "\n")) << r.output;
+    }
+    EXPECT_TRUE(has(r, "League of 4 robots")) << r.output;  // the configuration's two, A and B
 }
 
 TEST(LeagueRun, ARobotThatDoesNotCompileStopsTheLeagueWithTheGamesMessage) {

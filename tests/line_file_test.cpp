@@ -1,11 +1,11 @@
 #include "platform/line_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,20 +23,37 @@ std::string read_file(const std::string& path) {
 
 TEST(LineFile, LinesReachTheFileWholeWhenFlushed) {
     fake::TempDir dir;
+    for (const char* before : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        const std::string path = dir.path() + "/out.txt";
+        std::remove(path.c_str());
+        if (before != nullptr) dir.write("out.txt", before);
+        LineFile file(path);
+        ASSERT_TRUE(file.is_open());
+        file.stream() << "first " << 1;
+        file.stream().flush();
+        EXPECT_EQ(read_file(path), "");  // half a line waits
+        file.stream() << " done\n";
+        file.stream().flush();
+        EXPECT_EQ(read_file(path), "first 1 done\n");
+    }
+}
+
+// An earlier file of the name stays whole until the new one is closed, complete, and replaces
+// it; the new one is written beside it meanwhile.
+TEST(LineFile, AnEarlierFileIsReplacedOnlyOnceTheNewOneIsClosed) {
+    fake::TempDir dir;
     const std::string path = dir.write("out.txt", "old contents\n");
-    LineFile file(path);
+    const std::string link = dir.path() + "/link.txt";
+    std::filesystem::create_symlink(path, link);
+    LineFile file(link);
     ASSERT_TRUE(file.is_open());
-    EXPECT_EQ(read_file(path), "");  // emptied
-    file.stream() << "first " << 1;
+    file.stream() << "first line\nsecond line\n";
     file.stream().flush();
-    EXPECT_EQ(read_file(path), "");  // half a line waits
-    file.stream() << " done\nsecond";
-    file.stream().flush();
-    EXPECT_EQ(read_file(path), "first 1 done\n");
-    file.stream() << " line\n";
-    file.stream().flush();
-    EXPECT_EQ(read_file(path), "first 1 done\nsecond line\n");
-    EXPECT_EQ(file.error(), 0);
+    EXPECT_EQ(read_file(path), "old contents\n");
+    EXPECT_EQ(file.close(), 0);
+    EXPECT_EQ(read_file(path), "first line\nsecond line\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link's target is replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(LineFile, AFileThatCannotBeCreatedSaysWhy) {

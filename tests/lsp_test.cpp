@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "lsp/document.h"
 #include "lsp/framing.h"
@@ -197,6 +198,64 @@ TEST(LspFraming, ColumnsInUtf16UnitsAndBytes) {
     EXPECT_EQ(lsp::utf8_column(line, 99), static_cast<int>(line.size()));
 }
 
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string nested(int depth) {
+    return "{\"a\":" + std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}";
+}
+
+// A frame that is too long or too deep is refused and skipped, and the next one is read; the
+// memory taken follows the bytes that came, not the length a header claims.
+TEST(LspFraming, RefusesFramesTooLongOrTooDeepAndReadsOn) {
+    const std::string next = framed("{}");
+    struct Case {
+        std::string input;
+        std::string refusal;  // empty: the body is read
+    };
+    const std::string too_long = "a message of 16777217 bytes is longer than 16777216 bytes";
+    const std::string too_deep = "a message nests deeper than 64 levels";
+    const Case cases[] = {
+        {framed(std::string(lsp::max_body_bytes + 1, ' ')), too_long},
+        {framed(std::string(lsp::max_body_bytes, ' ')), ""},
+        {framed(nested(100'000)), too_deep},
+        {framed(nested(63)), ""},  // 64 levels with the object around it
+        {framed(nested(64)), too_deep},
+        {framed("]]]]]" + nested(64)), too_deep},  // closers before do not make room
+        {framed("[\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\\\"\"]"), ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.input + next);
+        const std::optional<lsp::Frame> frame = lsp::read_message(in);
+        ASSERT_TRUE(frame) << c.input.substr(0, 40);
+        EXPECT_EQ(frame->refusal, c.refusal) << c.input.substr(0, 40);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(framed(frame->body), c.input);
+        }
+        const std::optional<lsp::Frame> after = lsp::read_message(in);
+        ASSERT_TRUE(after) << c.input.substr(0, 40);
+        EXPECT_EQ(after->body, "{}");
+    }
+    // Lengths that no input holds: refused at once, with nothing allocated for them.
+    for (const std::string length :
+         {"18446744073709551615", "99999999999999999999999", "100000000000", "3000000000"}) {
+        std::istringstream in("Content-Length: " + length + "\r\n\r\n{}");
+        const std::optional<lsp::Frame> frame = lsp::read_message(in);
+        ASSERT_TRUE(frame) << length;
+        EXPECT_TRUE(frame->refusal.starts_with("a message of ")) << frame->refusal;
+        EXPECT_FALSE(lsp::read_message(in)) << length;
+    }
+    // A header line without an end, or a body cut short, ends the input.
+    for (const std::string& input :
+         {"Content-Length: 2" + std::string(20'000'000, ' '),
+          std::string("Content-Length: 9\r\n\r\n{}"), std::string("Content-Length: x\r\n\r\n{}")}) {
+        std::istringstream in(input);
+        EXPECT_FALSE(lsp::read_message(in)) << input.substr(0, 30);
+    }
+}
+
 // varkonix --lsp on the other end of two pipes.
 class LspClient {
   public:
@@ -228,11 +287,10 @@ class LspClient {
     }
 
     void send(const json& message) { send_text(message.dump()); }
-    void send_text(const std::string& body) {
-        const std::string frame =
-            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-        ASSERT_EQ(write(to_server_, frame.data(), frame.size()),
-                  static_cast<ssize_t>(frame.size()));
+    void send_text(const std::string& body) { send_raw(framed(body)); }
+    void send_raw(const std::string& bytes) {
+        ASSERT_EQ(write(to_server_, bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
     }
     void request(int id, const std::string& method, const json& params) {
         send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
@@ -460,10 +518,32 @@ TEST(LspServer, RefusesRequestsBeforeInitializeAndEndsOneWithoutShutdown) {
     LspClient client;
     client.request(1, "textDocument/hover", json::object());
     EXPECT_EQ(client.receive()["error"]["code"], -32002);
-    client.send_text("{not json");
-    EXPECT_EQ(client.receive()["error"]["code"], -32700);
+    // Broken text, and a number beyond a double, are refused alike.
+    for (const char* body : {"{not json", R"({"jsonrpc":"2.0","id":1e400})"}) {
+        client.send_text(body);
+        EXPECT_EQ(client.receive()["error"]["code"], -32700) << body;
+    }
     client.notify("exit", nullptr);
     EXPECT_EQ(client.finish(), 1);
+}
+
+// Hostile frames are answered with an error and the server goes on serving.
+TEST(LspServer, AnswersFramesTooLongOrTooDeepWithAnErrorAndServesOn) {
+    LspClient client;
+    client.send_text(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" +
+                     nested(100'000) + "}");
+    client.send_text(std::string(lsp::max_body_bytes + 1, ' '));
+    for (const char* refusal :
+         {"a message nests deeper than 64 levels", "a message of 16777217 bytes is longer"}) {
+        const json answer = client.receive();
+        EXPECT_EQ(answer["id"], nullptr);
+        EXPECT_EQ(answer["error"]["code"], -32600);
+        EXPECT_TRUE(answer["error"]["message"].get<std::string>().starts_with(refusal)) << answer;
+    }
+    client.request(2, "initialize", {{"capabilities", json::object()}});
+    EXPECT_EQ(client.receive()["id"], 2);
+    client.send_raw("Content-Length: 18446744073709551615\r\n\r\n{}");
+    EXPECT_EQ(client.finish(), 1);  // the input ended inside the frame that claimed it all
 }
 
 }  // namespace

@@ -74,6 +74,13 @@ std::string gzipped(const std::string& text) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// `text` with the robot Bob renamed.
+std::string renamed(std::string text, const std::string& name) {
+    const std::string bob = "\"Bob\"";
+    text.replace(text.find(bob), bob.size(), "\"" + name + "\"");
+    return text;
+}
+
 struct Shards {
     std::vector<std::istringstream> streams;
     std::vector<ResultsSource> sources;
@@ -158,6 +165,12 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
         {"truncated",
          {{"s1", shard_file({1, 2})}, {"s2", shard_file({2, 2}).substr(0, 200)}},
          "s2:"},
+        {"a_name_longer_than_the_game_gives",
+         {{"s1", renamed(shard_file({}), std::string(5000, 'a'))}},
+         "s1:1: a robot's name is longer than 20 characters"},
+        {"a_name_of_21_characters",
+         {{"s1", renamed(shard_file({}), std::string(21, 'a') + "~2")}},
+         "s1:1: a robot's name is longer than 20 characters"},
     };
     for (const Case& c : cases) {
         Shards shards(c.files);
@@ -169,6 +182,16 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
                 << c.what << ": " << e.what();
         }
     }
+}
+
+// Twenty characters, each a byte that was not UTF-8 and is written as U+FFFD, and a league's
+// number that tells two programs of one name apart: a name the game gives.
+TEST(Merge, TakesEveryNameTheGameGives) {
+    std::string name;
+    for (int i = 0; i < 20; ++i)
+        name += "\xef\xbf\xbd";
+    Shards shards({{"s1", renamed(shard_file({}), name + "~12")}});
+    EXPECT_EQ(merge_results(shards.sources).header.robots[0].name, name + "~12");
 }
 
 // One merge names every shard to play again: the missing ones as soon as every header is read,

@@ -133,6 +133,9 @@ TEST_F(Outputs, AnOutputThatWouldOverwriteAnInputOrAnotherOutputIsAUsageError) {
          "--results out.txt and --report-html ./out.txt are the same file"},
         {"--league --report-html Quitter.VX duel.cfg",
          "--report-html Quitter.VX would overwrite the robot file Quitter.VX"},
+        {"--html /dev/stdout duel.cfg", "standard output and --html /dev/stdout are the same file"},
+        {"--trace 1 --trace-file /dev/fd/1 duel.cfg",
+         "standard output and --trace-file /dev/fd/1 are the same file"},
     };
     const auto before = snapshot(dir.path());
     for (const Case& c : cases) {

@@ -81,7 +81,10 @@ class Watching {
     }
     // A watching still going is ended as Q ends it.
     ~Watching() {
-        if (status_.valid()) type("q");
+        if (status_.valid()) {
+            type("q");
+            status_.wait();  // before the keys are closed under it
+        }
         close(keys_[1]);
         close(keys_[0]);
     }
@@ -163,6 +166,39 @@ TEST(WatchCommand, ASaveDuringARunEndsItAndPlaysAgainAndQEndsBoth) {
     EXPECT_EQ(watching.status(), 0);
     EXPECT_EQ(watching.errors.count("the run ended"), 0) << watching.errors.text();
     EXPECT_EQ(watching.out.text(), "");
+}
+
+// A checkout removes the folder and makes it again: the watching says so and goes on in the new
+// folder.
+TEST(WatchCommand, AFolderRemovedAndMadeAgainIsWatchedAgain) {
+    fake::TempDir dir;
+    const std::string folder = dir.path() + "/game";
+    const auto make_folder = [&](const char* bomber) {
+        std::filesystem::create_directory(folder);
+        dir.write("game/Sitter.VX", sitter);
+        dir.write("game/Bomber.VX", bomber);
+        dir.write("game/duel.cfg", "-GN\n-TN\n-Q\nSitter\nBomber\n");
+    };
+    make_folder("DESTRUCT\n");
+    Watching watching(folder + "/duel.cfg", "2");
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)"))
+        << watching.errors.text();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(watching.errors.wait_for(folder + " was removed or moved away"))
+        << watching.errors.text();
+    make_folder("FROB 1\n");
+    ASSERT_TRUE(watching.errors.wait_for(folder + " is there again: the run again, seed 5"))
+        << watching.errors.text();
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 1)"))
+        << watching.errors.text();
+    // And saves in the new folder are seen.
+    save_by_rename(folder + "/Bomber.VX", "DESTRUCT\n");
+    ASSERT_TRUE(watching.errors.wait_for("Bomber.VX saved: the run again, seed 5"))
+        << watching.errors.text();
+    ASSERT_TRUE(watching.errors.wait_for("the run ended (exit status 0)", 2))
+        << watching.errors.text();
+    watching.type("q");
+    EXPECT_EQ(watching.status(), 0);
 }
 
 TEST(WatchCommand, EachRunHasTheWatchingsArgumentsWithItsSeedFirst) {

@@ -3,6 +3,7 @@
 // gives, and a file of lines keeps only whole lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -101,6 +102,32 @@ TEST_F(WriteFailure, AFileCutByTheSizeLimitIsReportedAndKeepsWholeLines) {
             EXPECT_TRUE(written.ends_with("\n")) << c.arguments << "\n" << written;
         }
         std::remove(out.c_str());
+    }
+}
+
+// A run whose output fails leaves the earlier file of that name as it was, and nothing beside it;
+// a run that succeeds replaces it. The trace of a game is followed as it is written (tail -f), so
+// it is written where it is.
+TEST_F(WriteFailure, AnEarlierFileOfTheNameIsKeptWhenTheNewOneFails) {
+    constexpr long limit = 1000;
+    const std::string earlier = "the earlier file\n";
+    const std::string out = dir.path() + "/out";
+    for (const Case& c : cases) {
+        if (c.limit_status == 0 || std::string(c.what) != "OUT") continue;
+        if (std::string(c.arguments).starts_with("--matches 50 --trace")) continue;
+        dir.write("out", earlier);
+        const fake::CommandResult r =
+            fake::run_command_with_file_limit(command(with_output(c.arguments, out)), limit);
+        EXPECT_EQ(r.status, c.limit_status) << c.arguments << "\n" << r.output;
+        EXPECT_TRUE(r.output.ends_with("varkonix: cannot write " + out + ": File too large\n"))
+            << c.arguments << "\n"
+            << r.output;
+        EXPECT_EQ(read_file(out), earlier) << c.arguments;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+        const fake::CommandResult whole = fake::run_command(command(with_output(c.arguments, out)));
+        EXPECT_EQ(whole.status, 0) << c.arguments << "\n" << whole.output;
+        EXPECT_NE(read_file(out), earlier) << c.arguments;
     }
 }
 

@@ -226,8 +226,13 @@ void add_league_options(CLI::App& app, Given& o) {
         ->type_name("P");
     for (auto [name, into] : {std::pair{"--melee-margin", &o.melee_margin},
                               std::pair{"--duel-margin", &o.duel_margin}}) {
+        // The bindings captured by copy under names of their own: clang before 16 cannot capture
+        // a structured binding.
         app.add_option_function<std::string>(
-               name, [name, into](const std::string& text) { parse_margin(name, text, *into); },
+               name,
+               [name = name, into = into](const std::string& text) {
+                   parse_margin(name, text, *into);
+               },
                "--margin for one format of --compare alone")
             ->type_name("P");
     }
@@ -595,10 +600,149 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
     }
 }
 
+// The words after `hill`, each a command on a hill's folder.
+struct HillVerb {
+    const char* word;
+    HillCommand::Verb verb;
+    const char* help;
+    const char* arguments;  // after DIR, for the usage line
+};
+constexpr HillVerb hill_verbs[] = {
+    {"init", HillCommand::Verb::init, "make a hill in DIR with CONFIG's settings", " CONFIG"},
+    {"add", HillCommand::Verb::add, "add robot files to the hill (a name on it: a new version)",
+     " ROBOT.VX..."},
+    {"remove", HillCommand::Verb::remove, "take robot NAME off the hill", " NAME"},
+    {"run", HillCommand::Verb::run, "play the matches the hill is missing, then exit", ""},
+    {"standings", HillCommand::Verb::standings, "print the league of the hill's robots", ""},
+    {"export", HillCommand::Verb::exported, "write the hill's matches as league results", " FILE"},
+    {"backup", HillCommand::Verb::backup, "copy the hill's database, safely while it serves",
+     " FILE"},
+    {"serve", HillCommand::Verb::serve, "serve the hill's pages and API, playing as robots come",
+     ""},
+};
+
+// "Usage: varkonix hill add [OPTIONS] DIR ROBOT.VX..."
+class HillUsage : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        for (const HillVerb& v : hill_verbs) {
+            if (app->get_name() == v.word)
+                return std::string("Usage: varkonix hill ") + v.word + " [OPTIONS] DIR" +
+                       v.arguments + "\n";
+        }
+        return "Usage: varkonix hill VERB [OPTIONS] DIR ...\n";
+    }
+};
+
+// What each verb takes after DIR.
+void add_hill_arguments(CLI::App& verb, HillCommand::Verb which, HillCommand& c) {
+    using Verb = HillCommand::Verb;
+    switch (which) {
+        case Verb::init:
+            verb.add_option("CONFIG", c.arguments,
+                            "the configuration whose settings the hill keeps")
+                ->expected(1)
+                ->required();
+            break;
+        case Verb::add:
+            verb.add_option("ROBOT", c.arguments, "robot files (.VX)")->expected(1, -1)->required();
+            break;
+        case Verb::remove:
+            verb.add_option("NAME", c.arguments, "the robot's name")->expected(1)->required();
+            break;
+        case Verb::exported:
+        case Verb::backup:
+            verb.add_option("FILE", c.arguments, "the file written")
+                ->expected(1)
+                ->required()
+                ->check(not_empty);
+            break;
+        default:
+            break;
+    }
+}
+
+void add_hill_options(CLI::App& verb, HillCommand::Verb which, HillCommand& c, Given& o) {
+    using Verb = HillCommand::Verb;
+    if (which == Verb::init) {
+        add_number<std::uint64_t>(verb, "--seed", o.seed, 0,
+                                  std::numeric_limits<std::uint64_t>::max(),
+                                  "the hill's seed (default: from the clock)");
+        add_number<int>(verb, "--field", c.field, 3, max_robots, "robots in a melee (default: 6)");
+        add_number<std::uint64_t>(verb, "--melee-rounds", c.melee_rounds, 0, most_league_rounds,
+                                  "melees each robot brings (default: the configuration's -R)");
+        add_number<std::uint64_t>(verb, "--duel-rounds", c.duel_rounds, 0, most_league_rounds,
+                                  "duels of every pair in each seat order (default: -R)");
+        add_number<std::uint32_t>(
+            verb, "--max-ticks", o.max_ticks, 1, std::numeric_limits<std::uint32_t>::max(),
+            "end a match after N ticks with nobody winning (default: 100000)");
+    }
+    if (which == Verb::add)
+        verb.add_option("--author", c.author, "the registered author the robots are added for")
+            ->type_name("NAME");
+    if (which == Verb::standings)
+        verb.add_option("--report-html", c.report_html, "the report as a web page with plots too")
+            ->type_name("FILE")
+            ->check(not_empty);
+    if (which == Verb::run || which == Verb::serve)
+        add_number<unsigned>(verb, "--jobs", o.jobs, which == Verb::serve ? 0 : 1, 1024,
+                             "threads that play (default: one per core)");
+    if (which == Verb::serve)
+        verb.add_option("--listen", c.listen, "address and port (default: 127.0.0.1:8080)")
+            ->type_name("HOST:PORT");
+}
+
+// `varkonix hill VERB DIR ...`.
+CommandLine parse_hill_command_line(const std::vector<std::string>& args, std::ostream& out,
+                                    std::ostream& errors) {
+    CommandLine line;
+    HillCommand command;
+    Given given;
+    CLI::App app(std::string(product_name) + " hill: everybody's robots ranked in one folder.",
+                 "varkonix hill");
+    app.formatter(std::make_shared<HillUsage>());
+    app.set_help_flag("--help", "print this help and exit");
+    app.require_subcommand(1);
+    for (const HillVerb& v : hill_verbs) {
+        CLI::App* verb = app.add_subcommand(v.word, v.help);
+        verb->set_help_flag("--help", "print this help and exit");
+        verb->add_option("DIR", command.folder, "the hill's folder")->required()->check(not_empty);
+        add_hill_arguments(*verb, v.verb, command);
+        add_hill_options(*verb, v.verb, command, given);
+        verb->callback([&command, v] { command.verb = v.verb; });
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    reversed.pop_back();  // "hill"
+    try {
+        app.parse(reversed);
+        command.seed = given.seed.value_or(SeededRandom::clock_seed());
+        command.max_ticks = given.max_ticks.value_or(series_max_ticks);
+        command.jobs = given.jobs.value_or(default_jobs());
+        line.command = command;
+    } catch (const CLI::CallForHelp&) {
+        const CLI::App* asked = app.get_subcommands().empty() ? &app : app.get_subcommands()[0];
+        out << asked->help();
+        line.exit_status = 0;
+    } catch (const CLI::ParseError& error) {
+        report_usage_error(errors, error.what());
+        line.exit_status = usage_error_status;
+    }
+    return line;
+}
+
+// `hill` followed by one of its verbs is the hill's command; `hill` alone, or before any other
+// word, is still a configuration of that name.
+bool is_hill_command(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args[0] != "hill") return false;
+    return std::any_of(std::begin(hill_verbs), std::end(hill_verbs),
+                       [&](const HillVerb& v) { return args[1] == v.word; });
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors, const std::string& program) {
+    if (is_hill_command(args)) return parse_hill_command_line(args, out, errors);
     CommandLine line;
     Given given;
     given.arguments = args;

@@ -34,9 +34,29 @@ struct LspCommand {};
 // Another command played again whenever its configuration or a robot file is saved.
 using WatchCommand = WatchRequest;
 
+// `varkonix hill VERB DIR ...`: a hill of everybody's robots held in folder DIR.
+struct HillCommand {
+    enum class Verb { init, add, remove, run, standings, exported, backup, serve };
+    Verb verb = Verb::standings;
+    std::string folder;
+    // init: the configuration; add: robot files; remove: the robot's name; export and backup:
+    // the file written.
+    std::vector<std::string> arguments;
+    std::optional<std::string> author;
+    std::optional<std::string> report_html;
+    unsigned jobs = 1;
+    std::string listen = "127.0.0.1:8080";
+    // The hill's settings, fixed by init.
+    std::uint64_t seed = 0;
+    std::optional<int> field;
+    std::optional<std::uint64_t> melee_rounds;
+    std::optional<std::uint64_t> duel_rounds;
+    std::uint32_t max_ticks = 0;
+};
+
 // One value per command, each with only its own options.
 using Command = std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
-                             CheckCommand, LspCommand, WatchCommand>;
+                             CheckCommand, LspCommand, WatchCommand, HillCommand>;
 
 // The command line read: the command, or the exit status when the program ends at once
 // (--help, --version, a usage error).
@@ -45,9 +65,9 @@ struct CommandLine {
     std::optional<int> exit_status;
 };
 
-// Reads `varkonix [OPTIONS] CONFIG [IGNORED...]` (the program's name not included; `program` is
-// how it was started, for the commands the program tells its user). Help and version go to
-// `out`; a usage error is one line on `errors`.
+// Reads `varkonix [OPTIONS] CONFIG [IGNORED...]`, or `varkonix hill VERB ...` (the program's
+// name not included; `program` is how it was started, for the commands the program tells its
+// user). Help and version go to `out`; a usage error is one line on `errors`.
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
                                std::ostream& errors, const std::string& program = "varkonix");
 

@@ -15,6 +15,7 @@ int run_command(const MergeCommand& command);
 int run_command(const CheckCommand& command);
 int run_command(const LspCommand& command);
 int run_command(const WatchCommand& command);
+int run_command(const HillCommand& command);
 
 // The merge of any series' shards, "-" being `standard_input`, written to `output`.
 int run_merge(const MergeCommand& command, std::istream& standard_input,

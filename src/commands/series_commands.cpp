@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "commands/commands.h"
+#include "hill/hill_league.h"
 #include "league/compare.h"
 #include "league/league.h"
 #include "platform/console.h"
@@ -58,6 +59,7 @@ int run_merge(const MergeCommand& command, std::istream& standard_input,
     // The first header tells the kind of series the shards make up.
     const auto kind_of = [&command](const RunHeader& header,
                                     const std::string& file) -> std::unique_ptr<SeriesKind> {
+        if (header.league && header.league->hill) return hill_league(header, file);
         if (header.league) return merged_league(header, file);
         if (!header.compare) return merged_batch(header);
         if (command.report_html)

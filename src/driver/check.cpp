@@ -9,6 +9,7 @@
 #include "game/limits.h"
 #include "lang/loader.h"
 #include "lang/source_check.h"
+#include "platform/console.h"
 #include "platform/text_file.h"
 #include "support/concat.h"
 #include "support/fatal.h"
@@ -190,9 +191,11 @@ class CheckCommand {
     void print(const std::string& name, const std::vector<Diagnostic>& found,
                const std::vector<std::string>& lines) {
         for (const Diagnostic& d : found) {
-            out_ << name << ':' << d.line << ':'
-                 << character_column(lines, d.line, std::max(d.column, 1)) << ": "
-                 << severity_text(d.severity) << ": " << d.text << '\n';
+            out_ << caret_form(concat(
+                        {name, ":", std::to_string(d.line), ":",
+                         std::to_string(character_column(lines, d.line, std::max(d.column, 1))),
+                         ": ", severity_text(d.severity), ": ", d.text}))
+                 << '\n';
             if (d.severity == Severity::error) failed_ = true;
         }
     }

@@ -1,6 +1,8 @@
 #include "driver/gif_export.h"
 #include "support/exit_status.h"
 
+#include "platform/console.h"
+
 namespace vx {
 
 namespace {
@@ -24,7 +26,7 @@ ScreenRecorder* GifExport::recorder() {
 }
 
 void GifExport::report(std::ostream& errors, const std::string& reason) const {
-    errors << "varkonix: cannot write " << gif_->path() << ": " << reason << '\n';
+    errors << "varkonix: cannot write " << caret_form(gif_->path()) << ": " << reason << '\n';
 }
 
 bool GifExport::start(std::ostream& errors) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/startup.h"
+#include "platform/console.h"
 #include "replay/gzip.h"
 #include "support/exit_status.h"
 #include "web/replay_page.h"
@@ -12,7 +13,7 @@ namespace vx {
 namespace {
 
 void report(std::ostream& errors, const AsideFile& file, const std::string& reason) {
-    errors << "varkonix: cannot write " << file.path() << ": " << reason << '\n';
+    errors << "varkonix: cannot write " << caret_form(file.path()) << ": " << reason << '\n';
 }
 
 bool write_file(AsideFile& file, std::string_view bytes, std::ostream& errors) {

@@ -105,7 +105,9 @@ std::optional<std::string> trace_over_rows(const Game& game, const PlayOptions& 
 
 // The outputs of the run, each opened only once the inputs are known and none collides.
 std::optional<std::string> clash_of_outputs(const Game& game, const PlayOptions& options) {
-    std::vector<NamedOutput> outputs;
+    // The game's text goes to standard output: a file written there would be torn by it, or
+    // put in place of the file it goes to.
+    std::vector<NamedOutput> outputs{{"", "-", true}};
     if (options.trace_file) outputs.push_back({"--trace-file", *options.trace_file});
     if (options.gif_file) outputs.push_back({"--gif", *options.gif_file});
     if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
@@ -122,9 +124,7 @@ int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
     std::optional<LineFile> trace_file;
     // The run's status, unless the trace file has failed: then its error number, said.
     const auto written = [&](int status) {
-        if (!trace_file) return status;
-        trace_file->stream().flush();
-        if (trace_file->error() == 0) return status;
+        if (!trace_file || trace_file->close() == 0) return status;
         game.console.flush();
         return report_unwritable(errors, *options.trace_file, trace_file->error());
     };
@@ -158,7 +158,8 @@ int play_run(Game& game, const PlayOptions& options, std::ostream& errors,
             return usage_error_status;
         }
         if (options.trace_file) {
-            trace_file.emplace(*options.trace_file);
+            // Followed as the battle goes (tail -f), so written where it is from the start.
+            trace_file.emplace(*options.trace_file, LineFile::Earlier::emptied);
             if (!trace_file->is_open()) {
                 game.console.flush();
                 return report_unwritable(errors, *options.trace_file, trace_file->error());

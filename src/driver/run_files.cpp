@@ -19,7 +19,8 @@ std::optional<std::string> output_clash(const Game& game, const std::vector<Name
     for (const std::string& file : robot_files)
         files.input("the robot file " + file, file);
     for (const NamedOutput& out : outputs) {
-        const std::string label = out.option + " " + out.path;
+        const std::string label =
+            out.option.empty() ? "standard output" : out.option + " " + out.path;
         if (out.dash_is_standard_output && out.path == "-") {
             files.output(label, STDOUT_FILENO);
         } else {

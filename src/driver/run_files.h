@@ -8,7 +8,8 @@ namespace vx {
 
 struct Game;
 
-// An output a command line names: the option and its file.
+// An output a command line names: the option and its file. No option and "-": the program's own
+// text on standard output.
 struct NamedOutput {
     std::string option;
     std::string path;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "game/game.h"
 #include "lang/compile_hint.h"
@@ -139,8 +140,21 @@ void compile_line(Game& game, int r, int line, int source_line, std::string_view
     }
 }
 
+// Lines of a text already in memory, read as a TextFile reads its own.
+class TextLines {
+  public:
+    explicit TextLines(std::string_view text) : lines_(split_text_lines(text)) {}
+    bool at_end() const { return next_ == lines_.size(); }
+    std::string read_line() { return lines_[next_++]; }
+
+  private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
 // Lists and compiles the file line by line.
-void compile_source(Game& game, int r, TextFile& file) {
+template <typename Lines>
+void compile_source(Game& game, int r, Lines& file) {
     Robot& robot = game.robot(r);
     int compiled_lines = 0;
     int source_line = 0;
@@ -211,17 +225,31 @@ void load_robot(Game& game, int r) {
     load_robot_file(game, r, left_part(robot.name + std::string(source_extension), max_name));
 }
 
-void load_robot_file(Game& game, int r, const std::string& file_name) {
+namespace {
+
+// Loads robot r from the lines `open` gives, named `file_name`.
+template <typename Open>
+void load_from(Game& game, int r, const std::string& file_name, const Open& open) {
     Robot& robot = game.robot(r);
     clear_program(robot);
     robot.file_name = file_name;
     reset_robot(game, r);
     print_heading(game, r);
     {
-        TextFile file = open_source(game, robot.file_name);
-        compile_source(game, r, file);
+        auto lines = open();
+        compile_source(game, r, lines);
     }
     print_success(game, r);
+}
+
+}  // namespace
+
+void load_robot_file(Game& game, int r, const std::string& file_name) {
+    load_from(game, r, file_name, [&] { return open_source(game, game.robot(r).file_name); });
+}
+
+void load_robot_text(Game& game, int r, const std::string& file_name, std::string_view text) {
+    load_from(game, r, file_name, [text] { return TextLines(text); });
 }
 
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text) {

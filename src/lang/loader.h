@@ -36,6 +36,9 @@ void load_robot(Game& game, int r);
 // the robot's name.
 void load_robot_file(Game& game, int r, const std::string& file_name);
 
+// The same from `text`, a source held in memory (a submission), named `file_name` in messages.
+void load_robot_text(Game& game, int r, const std::string& file_name, std::string_view text);
+
 // Splits a statement into its words and compiles it into robot r's code line `line`.
 void tokenize_and_compile(Game& game, int r, int line, std::string_view text);
 

@@ -163,7 +163,7 @@ std::vector<PoolRobot> compared_pool(const CompareOptions& options, const Series
                                 compile_robot_file(options.new_file, &output.errors)};
     for (PoolRobot& robot : load_pool(battle, options.pool.pool, output.errors)) {
         if (robot.hash == pool[old_entrant].hash || robot.hash == pool[new_entrant].hash) {
-            output.errors << "varkonix: " << robot.file
+            output.errors << "varkonix: " << caret_form(robot.file)
                           << " is OLD or NEW itself: not an opponent\n";
             continue;
         }

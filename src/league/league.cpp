@@ -37,7 +37,8 @@ LeagueHeading heading_of(const RunHeader& header) {
                           header.max_ticks,
                           header.league->field,
                           header.league->melee_rounds,
-                          header.league->duel_rounds};
+                          header.league->duel_rounds,
+                          {}};
     for (const RobotEntry& robot : header.robots)
         heading.names.push_back(robot.name);
     return heading;

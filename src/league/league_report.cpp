@@ -65,6 +65,11 @@ class Report {
 
     void write_title() {
         line(league_title(heading_, n_) + ":");
+        if (!heading_.design.empty()) {
+            for (const std::string& text : heading_.design)
+                line("  " + text);
+            return;
+        }
         const auto n = static_cast<std::uint64_t>(n_);
         if (heading_.melee_rounds > 0) {
             const auto f = static_cast<std::uint64_t>(heading_.field_size);

@@ -19,6 +19,8 @@ struct LeagueHeading {
     int field_size = 0;
     std::uint64_t melee_rounds = 0;
     std::uint64_t duel_rounds = 0;
+    // How the matches were drawn, when not by the balanced design: lines under the title.
+    std::vector<std::string> design;
 };
 
 // A robot's two primary scores with their intervals.

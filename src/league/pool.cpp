@@ -5,6 +5,7 @@
 #include <set>
 
 #include "lang/loader.h"
+#include "platform/console.h"
 #include "series/roster.h"
 #include "series/silent.h"
 #include "support/text.h"
@@ -15,21 +16,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_robot_file(const fs::directory_entry& entry) {
-    std::error_code ignored;
-    return entry.is_regular_file(ignored) && upper_case(entry.path().extension().string()) == ".VX";
+bool has_robot_name(const fs::directory_entry& entry) {
+    return upper_case(entry.path().extension().string()) == ".VX";
 }
 
-std::vector<std::string> robot_files_of(const std::string& path) {
+// Why an entry named as a robot file is none (its links followed); empty for a robot file.
+std::string why_no_robot_file(const fs::directory_entry& entry) {
+    std::error_code error;
+    const fs::file_status status = entry.status(error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory) return "a link that leads to no file";
+        if (error == std::errc::too_many_symbolic_link_levels) return "a loop of links";
+        return error.message();
+    }
+    switch (status.type()) {
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
+// The robot files of a folder, in the order of their names; an entry named as one that is none
+// is left out, and said so on `notes`.
+std::vector<std::string> robot_files_of(const std::string& path, std::ostream& notes) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::is_regular_file(status)) return {path};
     if (!fs::is_directory(status))
         throw PoolError("--pool " + path + ": no such robot file or folder");
     std::vector<std::string> files;
+    std::vector<std::string> left_out;
     for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
-        if (is_robot_file(entry)) files.push_back(entry.path().string());
+        if (!has_robot_name(entry)) continue;
+        const std::string why = why_no_robot_file(entry);
+        if (why.empty()) {
+            files.push_back(entry.path().string());
+        } else {
+            left_out.push_back(entry.path().string() + " is left out: " + why);
+        }
     }
+    std::sort(left_out.begin(), left_out.end());
+    for (const std::string& note : left_out)
+        notes << "varkonix: " << caret_form(note) << '\n';
     if (error) throw PoolError("--pool " + path + ": " + error.message());
     if (files.empty()) throw PoolError("--pool " + path + ": the folder holds no robot file (.VX)");
     std::sort(files.begin(), files.end());
@@ -48,8 +86,10 @@ class PoolBuilder {
     void add(PoolRobot robot) {
         for (const PoolRobot& kept : pool_) {
             if (kept.hash != robot.hash) continue;
-            notes_ << "varkonix: " << robot.file << " is the same program as " << kept.robot.name
-                   << " (" << kept.file << "): ranked once, as " << kept.robot.name << '\n';
+            notes_ << "varkonix: "
+                   << caret_form(robot.file + " is the same program as " + kept.robot.name + " (" +
+                                 kept.file + "): ranked once, as " + kept.robot.name)
+                   << '\n';
             return;
         }
         const std::string name = robot.robot.name;
@@ -88,7 +128,7 @@ std::vector<PoolRobot> load_pool(const Game& battle, const std::vector<std::stri
         pool.add({robot, robot.file_name, program_hash(robot)});
     }
     for (const std::string& path : paths) {
-        for (const std::string& file : robot_files_of(path))
+        for (const std::string& file : robot_files_of(path, notes))
             pool.add(compile_robot_file(file, &notes));
     }
     return pool.take();

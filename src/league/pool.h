@@ -27,8 +27,10 @@ class PoolError : public UsageError {
 // folder whose robot files (".VX" in any case) are taken in the order of their names. A program
 // met again (the same compiled code under any name) is kept once and said so on `notes`; a name
 // met again for another program gets "~2", "~3" ... so that every robot of a report has a name
-// of its own. A path that is neither, or a folder without robot files, throws PoolError; a robot
-// that does not compile ends the run with the game's message, as at start-up.
+// of its own. A folder's entry named as a robot file that is none (a FIFO, a device, a link to
+// nothing) is left out and said so on `notes`. A path that is neither, or a folder without robot
+// files, throws PoolError; a robot that does not compile ends the run with the game's message, as
+// at start-up.
 std::vector<PoolRobot> load_pool(const Game& battle, const std::vector<std::string>& paths,
                                  std::ostream& notes);
 

@@ -1,6 +1,8 @@
 #include "lsp/framing.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace vx::lsp {
 
@@ -39,13 +41,76 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// One header line without its line end. A longer line than any header is kept only up to the
+// limit, so a line without an end never fills the memory.
+bool read_header_line(std::istream& in, std::string& line) {
+    constexpr std::size_t max_header_line = 4096;
+    line.clear();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        if (line.size() < max_header_line) line.push_back(static_cast<char>(c));
+    }
+    return false;
+}
+
+constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
+
+// The body grows as its bytes come, so that a length the client never sends takes no memory.
+std::optional<std::string> read_body(std::istream& in, std::size_t length) {
+    std::string body;
+    while (body.size() < length) {
+        const std::size_t want = std::min(chunk_bytes, length - body.size());
+        const std::size_t had = body.size();
+        body.resize(had + want);
+        in.read(body.data() + had, static_cast<std::streamsize>(want));
+        if (in.gcount() != static_cast<std::streamsize>(want)) return std::nullopt;
+    }
+    return body;
+}
+
+void skip(std::istream& in, std::size_t length) {
+    while (length > 0 && in) {
+        const std::size_t step = std::min(chunk_bytes, length);
+        in.ignore(static_cast<std::streamsize>(step));
+        length -= step;
+    }
+}
+
+// Whether JSON text opens more than `limit` arrays and objects inside one another; a parsed value
+// that deep would be copied and freed by recursion.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-std::optional<std::string> read_message(std::istream& in) {
+std::optional<Frame> read_message(std::istream& in) {
     std::optional<std::size_t> length;
     std::string header;
-    while (std::getline(in, header)) {
-        if (!header.empty() && header.back() == '\r') header.pop_back();
+    while (read_header_line(in, header)) {
         if (header.empty()) break;  // the end of the headers
         if (!starts_with_ignoring_case(header, length_header)) continue;
         std::string_view value = std::string_view(header).substr(length_header.size());
@@ -53,14 +118,25 @@ std::optional<std::string> read_message(std::istream& in) {
             value.remove_prefix(1);
         std::size_t n = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc{}) return std::nullopt;
+        if (error == std::errc::result_out_of_range) {
+            n = std::numeric_limits<std::size_t>::max();
+        } else if (error != std::errc{}) {
+            return std::nullopt;
+        }
         length = n;
     }
     if (!in || !length) return std::nullopt;
-    std::string body(*length, '\0');
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    if (in.gcount() != static_cast<std::streamsize>(body.size())) return std::nullopt;
-    return body;
+    if (*length > max_body_bytes) {
+        skip(in, *length);
+        return Frame{{},
+                     "a message of " + std::to_string(*length) + " bytes is longer than " +
+                         std::to_string(max_body_bytes) + " bytes"};
+    }
+    std::optional<std::string> body = read_body(in, *length);
+    if (!body) return std::nullopt;
+    if (nests_deeper_than(*body, max_nesting))
+        return Frame{{}, "a message nests deeper than " + std::to_string(max_nesting) + " levels"};
+    return Frame{std::move(*body), {}};
 }
 
 void write_message(std::ostream& out, std::string_view body) {

@@ -109,9 +109,13 @@ class Server {
 
     int run() {
         while (!exited_) {
-            std::optional<std::string> body = lsp::read_message(in_);
-            if (!body) return 1;  // the client went away without a word
-            handle(*body);
+            const std::optional<lsp::Frame> frame = lsp::read_message(in_);
+            if (!frame) return 1;  // the client went away without a word
+            if (frame->refusal.empty()) {
+                handle(frame->body);
+            } else {
+                reply_error(nullptr, invalid_request, frame->refusal);
+            }
         }
         return shut_down_ ? 0 : 1;
     }
@@ -121,7 +125,8 @@ class Server {
         json message;
         try {
             message = json::parse(body);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
+            // Broken text, or a number beyond what a double holds (1e400).
             reply_error(nullptr, parse_error, e.what());
             return;
         }

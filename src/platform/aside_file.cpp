@@ -16,6 +16,18 @@ constexpr int attempts = 100;
 
 }  // namespace
 
+int create_beside(const std::string& target, std::string& temporary, int flags) {
+    for (int n = 0;; ++n) {
+        temporary = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        const int fd = ::open(temporary.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST || n >= attempts) {
+            temporary.clear();
+            return -1;
+        }
+    }
+}
+
 AsideFile::~AsideFile() {
     discard();
 }
@@ -46,17 +58,8 @@ bool AsideFile::open() {
     const AsideTarget target = aside_target(path_);
     if (!target.refusal.empty()) return refuse(target.refusal);
     target_ = target.path;
-    // Beside the target, so that the rename stays on one file system and is atomic.
-    int fd = -1;
-    for (int n = 0; fd < 0; ++n) {
-        temporary_ = target_ + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || n >= attempts)) {
-            const int error = errno;
-            temporary_.clear();
-            return fail(error);
-        }
-    }
+    const int fd = create_beside(target_, temporary_, O_WRONLY);
+    if (fd < 0) return fail(errno);
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         const int error = errno;

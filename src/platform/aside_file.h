@@ -11,6 +11,11 @@ namespace vx {
 // After the first failure every call does nothing and returns false, and error() says why.
 // A file that is never committed is removed. A symbolic link is followed, so that its target
 // is replaced; a target that is not a regular file (a folder, a device, a FIFO) is refused.
+// Creates a new file beside `target` (in its folder, so that renaming it over `target` is
+// atomic), named `target` with ".part" and the process number; its name goes to `temporary`.
+// The descriptor (open with O_CREAT | O_EXCL and `flags`), or -1 with errno set.
+int create_beside(const std::string& target, std::string& temporary, int flags);
+
 class AsideFile {
   public:
     explicit AsideFile(std::string path) : path_(std::move(path)) {}

@@ -78,6 +78,12 @@ void append_caret_form(std::string& out, std::string_view text) {
     }
 }
 
+std::string caret_form(std::string_view text) {
+    std::string out;
+    append_caret_form(out, text);
+    return out;
+}
+
 void StreamConsole::write_file_text(std::string_view text) {
     if (!terminal_) return write(text);
     if (text.empty()) return;

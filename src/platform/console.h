@@ -116,6 +116,9 @@ class StreamConsole : public Console {
 // Appends `text` with each control character (bytes below 32, and 127) in caret form: ^[ for Esc,
 // ^I for a tab, ^? for 127.
 void append_caret_form(std::string& out, std::string_view text);
+// The same as a string: what a line of standard error shows of a name or of text from a file, so
+// that neither can send commands to the terminal nor break the line (a newline is ^J).
+std::string caret_form(std::string_view text);
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file the run opens
 // takes its place. Descriptor 1 is opened for reading only: writing to it fails as it would on a

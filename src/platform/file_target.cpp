@@ -79,8 +79,10 @@ FileTarget descriptor_target(int fd) {
 
 AsideTarget aside_target(const std::string& path) {
     AsideTarget target{follow_links(path), ""};
+    // Asked of the name itself, which the system follows even where a link's text names no file
+    // (/dev/stdout on a pipe leads to "pipe:[1234]").
     struct stat info {};
-    if (::stat(target.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         target.refusal = S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file";
     return target;
 }

@@ -17,6 +17,10 @@ namespace {
 
 // A file created empty is not saved yet: its closing after the writes is.
 constexpr std::uint32_t save_events = IN_CLOSE_WRITE | IN_MOVED_TO;
+// The folder itself gone: a watch on it sees nothing more, even once a folder of that name is
+// made again. IN_IGNORED comes whenever a watch ends, unasked.
+constexpr std::uint32_t folder_events = IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t folder_gone = folder_events | IN_IGNORED | IN_UNMOUNT;
 
 }  // namespace
 
@@ -27,7 +31,8 @@ FileWatch::FileWatch(const std::vector<Watched>& watched) {
         return;
     }
     for (const Watched& w : watched) {
-        const int wd = inotify_add_watch(fd_, w.folder.c_str(), save_events | IN_ONLYDIR);
+        const int wd =
+            inotify_add_watch(fd_, w.folder.c_str(), save_events | folder_events | IN_ONLYDIR);
         if (wd < 0) {
             error_ = w.folder + ": " + std::strerror(errno);
             return;
@@ -59,9 +64,15 @@ std::vector<std::string> FileWatch::take_saves() {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->len == 0) continue;
             const auto folder = std::find(descriptors_.begin(), descriptors_.end(), event->wd);
             if (folder == descriptors_.end()) continue;
+            if ((event->mask & folder_gone) != 0) {
+                if (lost_.empty()) lost_ = watched_[folder - descriptors_.begin()].folder;
+                // A folder moved away is watched no more under its new name either.
+                if ((event->mask & IN_MOVE_SELF) != 0) inotify_rm_watch(fd_, event->wd);
+                continue;
+            }
+            if (event->len == 0) continue;
             for (const std::string& name : watched_[folder - descriptors_.begin()].names) {
                 if (strcasecmp(name.c_str(), event->name) == 0) saved.push_back(name);
             }

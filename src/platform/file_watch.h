@@ -29,6 +29,10 @@ class FileWatch {
 
     // The watched names saved among the changes waiting, in order, without waiting.
     std::vector<std::string> take_saves();
+    // A watched folder that was removed or moved away (as a checkout does before it makes the
+    // folder again), found among the changes taken; empty while every folder is watched. No save
+    // in it is seen any more.
+    const std::string& lost() const { return lost_; }
     // Takes the changes that follow within `quiet_ms` of each other (an editor writing a backup,
     // then the file), for at most `longest_ms`: they belong to the save just taken.
     void settle(int quiet_ms, int longest_ms);
@@ -36,6 +40,7 @@ class FileWatch {
   private:
     int fd_ = -1;
     std::string error_;
+    std::string lost_;
     std::vector<int> descriptors_;
     std::vector<Watched> watched_;  // by position of its descriptor in descriptors_
 };

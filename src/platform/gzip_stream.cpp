@@ -85,7 +85,7 @@ int GzipFile::Buffer::sync() {
 }
 
 GzipFile::GzipFile(const std::string& path) : stream_(&buffer_) {
-    buffer_.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    buffer_.fd = replaced_.open(path, O_WRONLY | O_CLOEXEC);
     if (buffer_.fd < 0) {
         buffer_.error = errno;
     } else if (deflateInit2(&buffer_.zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzip_window,
@@ -104,6 +104,11 @@ GzipFile::~GzipFile() {
 bool GzipFile::finish() {
     if (buffer_.fd < 0) return buffer_.error == 0;
     buffer_.deflate_waiting(Z_FINISH);
+    if (buffer_.error == 0) {
+        buffer_.error = replaced_.place(buffer_.fd);
+    } else {
+        replaced_.drop();
+    }
     if (::close(buffer_.fd) != 0 && buffer_.error == 0) buffer_.error = errno;
     buffer_.fd = -1;
     if (buffer_.error != 0) stream_.setstate(std::ios::badbit);

@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/replaced_file.h"
+
 namespace vx {
 
 // Whether a file of this name is written compressed: its name ends in ".gz".
@@ -19,7 +21,9 @@ bool gzip_name(const std::string& path);
 // first failure is kept and the stream goes bad.
 class GzipFile {
   public:
-    // Creates or empties the file; error() says why when it cannot be opened.
+    // Creates the file, or writes a new one beside an earlier file of the name that replaces it
+    // once finished without a failure (see ReplacedFile); error() says why when it cannot be
+    // opened.
     explicit GzipFile(const std::string& path);
     // Finishes the file when finish() was not called, without a word on failure.
     ~GzipFile();
@@ -28,7 +32,8 @@ class GzipFile {
 
     std::ostream& stream() { return stream_; }
     bool is_open() const { return buffer_.fd >= 0; }
-    // Writes what is left and the trailer and closes the file; false after a failure.
+    // Writes what is left and the trailer and closes the file, putting it in place of the earlier
+    // one; false after a failure (the earlier file then stays).
     bool finish();
     // The error number of the first failure, 0 while there is none.
     int error() const { return buffer_.error; }
@@ -51,6 +56,7 @@ class GzipFile {
         bool write_out(const unsigned char* data, std::size_t size);
     };
 
+    ReplacedFile replaced_;
     Buffer buffer_;
     std::ostream stream_;
 };

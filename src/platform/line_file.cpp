@@ -16,8 +16,10 @@ constexpr std::size_t gather_limit = 1 << 16;
 
 }  // namespace
 
-LineFile::LineFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)),
+LineFile::LineFile(const std::string& path, Earlier earlier)
+    : fd_(earlier == Earlier::replaced
+              ? replaced_.open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY)
+              : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)),
       owned_(true),
       stream_(&buffer_) {
     buffer_.fd = fd_;
@@ -46,8 +48,26 @@ LineFile::LineFile(int fd) : fd_(fd), owned_(false), stream_(&buffer_) {
 }
 
 LineFile::~LineFile() {
+    if (owned_) {
+        close();
+    } else {
+        buffer_.write_lines();
+    }
+}
+
+int LineFile::close() {
+    if (!owned_ || fd_ < 0) return buffer_.error;
     buffer_.write_lines();
-    if (owned_ && fd_ >= 0) ::close(fd_);
+    if (buffer_.error == 0) {
+        buffer_.error = replaced_.place(fd_);
+    } else {
+        replaced_.drop();
+    }
+    if (::close(fd_) != 0 && buffer_.error == 0) buffer_.error = errno;
+    fd_ = -1;
+    buffer_.fd = -1;
+    if (buffer_.error != 0) stream_.setstate(std::ios::badbit);
+    return buffer_.error;
 }
 
 LineFile::Buffer::int_type LineFile::Buffer::overflow(int_type c) {

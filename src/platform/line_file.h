@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/replaced_file.h"
+
 namespace vx {
 
 // An output stream that reaches its file a whole number of lines at a time: every write call
@@ -14,8 +16,13 @@ namespace vx {
 // first failure is kept, the stream goes bad, and everything after it is dropped.
 class LineFile {
   public:
-    // Creates or empties the file; error() says why when it cannot be opened.
-    explicit LineFile(const std::string& path);
+    // What becomes of an earlier file of the name: replaced once the new one is closed without a
+    // failure (see ReplacedFile), or emptied at once, for a file that is followed as it is
+    // written (tail -f) even when one was there before.
+    enum class Earlier { replaced, emptied };
+
+    // Creates the file; error() says why when it cannot be opened.
+    explicit LineFile(const std::string& path, Earlier earlier = Earlier::replaced);
     // Writes on at the end of the file's first `keep` bytes, cutting whatever follows them.
     LineFile(const std::string& path, std::uint64_t keep);
     // Writes to a descriptor the caller keeps open (standard output).
@@ -26,6 +33,10 @@ class LineFile {
 
     std::ostream& stream() { return stream_; }
     bool is_open() const { return fd_ >= 0; }
+    // Writes out the lines waiting and closes the file, putting it in place of the earlier one
+    // when nothing failed (and removing it, the earlier file kept, when something did); error()
+    // after it. The destructor closes a file not closed yet, without a word on failure.
+    int close();
     // The error number of the first failure (opening, writing), 0 while there is none.
     int error() const { return buffer_.error; }
 
@@ -41,6 +52,7 @@ class LineFile {
         bool write_lines();
     };
 
+    ReplacedFile replaced_;
     int fd_;
     bool owned_;
     Buffer buffer_;

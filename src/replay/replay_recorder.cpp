@@ -7,6 +7,7 @@
 #include "graphics/framebuffer.h"
 #include "lang/program_hash.h"
 #include "platform/text_file.h"
+#include "support/dos_text.h"
 
 namespace vx {
 
@@ -40,7 +41,8 @@ std::string hex_color(const Rgb& c) {
     return text;
 }
 
-// The file the robot was compiled from, as it reads now; empty when it cannot be read.
+// The file the robot was compiled from, as it reads now (shown as code page 437 when it is not
+// UTF-8); empty when it cannot be read.
 std::string source_text(const Robot& robot) {
     try {
         TextFile file(find_ignoring_case(robot.file_name));
@@ -49,7 +51,7 @@ std::string source_text(const Robot& robot) {
             text += file.read_line();
             text += '\n';
         }
-        return text;
+        return shown_text(text);
     } catch (const FileError&) {
         return {};
     }
@@ -62,8 +64,8 @@ ordered_json robot_header(const Game& game, int r, int max_color, const Palette&
     for (int line = 1; line <= robot.line_count; ++line)
         lines.push_back(robot.source.source_line(line));
     return {{"number", r},
-            {"name", robot.name},
-            {"file", robot.file_name},
+            {"name", shown_text(robot.name)},
+            {"file", shown_text(robot.file_name)},
             {"color", color},
             {"rgb", hex_color(palette[static_cast<std::size_t>(color)])},
             {"program_hash", program_hash(robot)},
@@ -110,7 +112,7 @@ void ReplayRecorder::write_header(const Game& game) {
     ordered_json robots = ordered_json::array();
     for (int r = 1; r <= game.robot_count; ++r) {
         robots.push_back(robot_header(game, r, max_color, palette));
-        title_ += (r > 1 ? " vs " : "") + game.robot(r).name;
+        title_ += (r > 1 ? " vs " : "") + shown_text(game.robot(r).name);
     }
     title_ +=
         ", match " + std::to_string(game.match_number) + ", seed " + std::to_string(game.seed);
@@ -118,7 +120,7 @@ void ReplayRecorder::write_header(const Game& game) {
     const ordered_json header = {{"format", "varkonix-replay"},
                                  {"version", format_version},
                                  {"program", program_},
-                                 {"config", game.config_file_name},
+                                 {"config", shown_text(game.config_file_name)},
                                  {"seed", game.seed},
                                  {"match", game.match_number},
                                  {"settings",

@@ -69,6 +69,8 @@ struct LeaguePlan {
     int field = 0;  // robots in a melee
     std::uint64_t melee_rounds = 0;
     std::uint64_t duel_rounds = 0;
+    // The fields of a hill, drawn as its robots came, instead of the balanced design's.
+    bool hill = false;
 
     bool operator==(const LeaguePlan&) const = default;
 };

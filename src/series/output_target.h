@@ -52,17 +52,16 @@ class OutputTarget {
         out_ = &file_->stream();
     }
     std::ostream* stream() const { return out_; }
-    // The first failed write of the named file, after the writer has let go of it (a
-    // compressed file is ended with its trailer first).
+    // The first failed write of the named file, after the writer has let go of it: the file is
+    // then complete (a compressed one ended with its trailer) and replaces an earlier one of the
+    // name, which a failed one leaves as it was.
     int error() const {
         if (continued_) return continued_->finish();
         if (gzip_) {
             gzip_->finish();
             return gzip_->error();
         }
-        if (!file_) return 0;
-        file_->stream().flush();
-        return file_->error();
+        return file_ ? file_->close() : 0;
     }
 
   private:

@@ -1,11 +1,13 @@
 #include "series/report_page_file.h"
 
+#include "platform/console.h"
+
 namespace vx {
 
 namespace {
 
 bool failed(std::ostream& errors, const AsideFile& file) {
-    errors << "varkonix: cannot write " << file.path() << ": " << file.error() << '\n';
+    errors << "varkonix: cannot write " << caret_form(file.path()) << ": " << file.error() << '\n';
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "series/results_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <deque>
@@ -7,9 +8,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "game/limits.h"
 #include "platform/console.h"
 
 namespace vx {
@@ -66,6 +69,21 @@ class LineReader {
     std::uint64_t line_;
 };
 
+// A name as the game gives one: at most 20 characters (counted as written, before any byte that
+// is not UTF-8 was replaced by a character of several bytes), and a league's "~2", "~3" ... that
+// tells apart two programs of one name.
+bool is_robot_name(std::string_view name) {
+    const std::size_t tilde = name.rfind('~');
+    if (tilde != std::string_view::npos && tilde + 1 < name.size() &&
+        name.find_first_not_of("0123456789", tilde + 1) == std::string_view::npos) {
+        name = name.substr(0, tilde);
+    }
+    const auto characters = std::count_if(name.begin(), name.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    });
+    return static_cast<std::size_t>(characters) <= max_name;
+}
+
 json parse_line(const LineReader& reader, const std::string& text) {
     json value = json::parse(text, nullptr, false);
     if (value.is_discarded()) reader.fail("not a JSON line (broken or cut short)");
@@ -97,6 +115,10 @@ RunHeader header_of(const LineReader& reader, const json& line) {
             LeaguePlan{static_cast<int>(reader.number(plan, "field", max_robots)),
                        reader.number(plan, "melee_rounds"), reader.number(plan, "duel_rounds")};
         if (header.league->field < 2) reader.fail("a league's field is 2 to 6 robots");
+        if (const auto design = plan.find("design"); design != plan.end()) {
+            if (*design != "hill") reader.fail("a league's \"design\" is \"hill\" or none");
+            header.league->hill = true;
+        }
     } else if (reader.text(line, "type") == "compare") {
         const json& plan = reader.field(line, "compare");
         const auto flag = [&](const char* name) {
@@ -154,6 +176,9 @@ RunHeader header_of(const LineReader& reader, const json& line) {
         reader.fail("a run has 2 to 6 robots");
     for (const json& robot : robots) {
         header.robots.push_back({reader.text(robot, "name"), reader.text(robot, "program_hash")});
+        if (!is_robot_name(header.robots.back().name))
+            reader.fail("a robot's name is longer than " + std::to_string(max_name) +
+                        " characters");
     }
     return header;
 }
@@ -269,6 +294,7 @@ std::string header_line(const RunHeader& header) {
         line["league"] = {{"field", header.league->field},
                           {"melee_rounds", header.league->melee_rounds},
                           {"duel_rounds", header.league->duel_rounds}};
+        if (header.league->hill) line["league"]["design"] = "hill";
     }
     if (header.compare) {
         line["compare"] = {{"field", header.compare->field},  {"melees", header.compare->melees},

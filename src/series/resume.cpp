@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/console.h"
 #include "platform/gzip_stream.h"
 #include "series/results_file.h"
 
@@ -119,17 +120,19 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
     if (stat(file.c_str(), &status) != 0) {
         // Nothing was written yet: the run starts afresh.
         if (errno == ENOENT) return KeptResults{};
-        errors << "varkonix: cannot read " << file << ": " << std::strerror(errno) << '\n';
+        errors << "varkonix: cannot read " << caret_form(file) << ": " << std::strerror(errno)
+               << '\n';
         return std::nullopt;
     }
     // Checked before it is opened: opening a FIFO would wait for a writer.
     if (!S_ISREG(status.st_mode)) {
-        errors << "varkonix: cannot go on with " << file << ": not a regular file\n";
+        errors << "varkonix: cannot go on with " << caret_form(file) << ": not a regular file\n";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        errors << "varkonix: cannot go on with " << file << ": " << std::strerror(errno) << '\n';
+        errors << "varkonix: cannot go on with " << caret_form(file) << ": " << std::strerror(errno)
+               << '\n';
         return std::nullopt;
     }
     try {
@@ -138,7 +141,7 @@ std::optional<KeptResults> kept_results(const std::string& file, const RunHeader
         MaybeGzipReader text(in);
         return read_kept_results(text.stream(), file, header, on_match);
     } catch (const ResultsError& e) {
-        errors << "varkonix: " << e.what() << "; --resume leaves the file as it is\n";
+        errors << "varkonix: " << caret_form(e.what()) << "; --resume leaves the file as it is\n";
         return std::nullopt;
     }
 }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "driver/startup.h"
+#include "platform/console.h"
 #include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "support/exit_status.h"
@@ -34,7 +35,7 @@ int run_reporting_failures(const SeriesOutput& output, const std::function<int()
         return report_unreadable(output.errors, failure);
     } catch (const std::system_error& failure) {
         output.console.flush();
-        output.errors << "varkonix: cannot write " << failure.what() << '\n';
+        output.errors << "varkonix: cannot write " << caret_form(failure.what()) << '\n';
         return failure_status;
     }
 }

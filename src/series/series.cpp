@@ -146,7 +146,7 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
             [&](const RunHeader& header, const std::string& file) { kind = kind_of(header, file); },
             [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); },
             [&](const std::string& fault) {
-                output.errors << "varkonix: " << fault << '\n';
+                output.errors << "varkonix: " << caret_form(fault) << '\n';
                 output.errors.flush();
             });
         if (!unreadable.empty()) return failure_status;
@@ -161,7 +161,7 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
             output.errors << "varkonix: " << again << '\n';
         return failure_status;
     } catch (const ResultsError& e) {
-        output.errors << "varkonix: " << e.what() << '\n';
+        output.errors << "varkonix: " << caret_form(e.what()) << '\n';
         return failure_status;
     } catch (const UsageError& e) {
         report_usage_error(output.errors, e.what());

@@ -1,10 +1,38 @@
 #include "series/stop_report.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+
+#include "platform/console.h"
 
 namespace vx {
 
 namespace {
+
+bool control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
+// A word holding control characters, quoted so that the shell makes them from escapes
+// ($'a\x1bb'): the line shown sends nothing to the terminal and stays one line.
+std::string escaped_shell_word(const std::string& text) {
+    std::string word = "$'";
+    for (const char c : text) {
+        if (c == '\'' || c == '\\') {
+            word += '\\';
+            word += c;
+        } else if (control(c)) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            word += escape;
+        } else {
+            word += c;
+        }
+    }
+    return word + "'";
+}
 
 // `text` as one word of a shell's command line.
 std::string shell_word(const std::string& text) {
@@ -12,6 +40,7 @@ std::string shell_word(const std::string& text) {
                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                             "0123456789_-+=./,:@%") == std::string::npos;
     if (plain) return text;
+    if (std::any_of(text.begin(), text.end(), control)) return escaped_shell_word(text);
     std::string word = "'";
     for (const char c : text)
         word += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -61,8 +90,8 @@ void report_stop(std::ostream& errors, const StoppedRun& run, int signal, std::u
     } else if (*run.results == "-") {
         errors << ", written on standard output\n";
     } else {
-        errors << ", kept in " << *run.results << "\nvarkonix: to go on: " << resume_command(run)
-               << '\n';
+        errors << ", kept in " << caret_form(*run.results)
+               << "\nvarkonix: to go on: " << resume_command(run) << '\n';
     }
 }
 

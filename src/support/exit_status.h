@@ -12,6 +12,8 @@ constexpr int success_status = 0;
 constexpr int failure_status = 1;
 // A command line that cannot be understood (the usual EX_USAGE).
 constexpr int usage_error_status = 64;
+// A fault of the program itself that reached its entry (the usual EX_SOFTWARE).
+constexpr int internal_error_status = 70;
 
 // After a stop by signal `signal`, as a shell reports it.
 constexpr int signal_status(int signal) { return 128 + signal; }

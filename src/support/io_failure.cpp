@@ -5,13 +5,13 @@
 namespace vx {
 
 int report_unreadable(std::ostream& errors, const FileError& failure) {
-    errors << "varkonix: cannot read " << failure.path() << ": " << std::strerror(failure.error())
-           << '\n';
+    errors << "varkonix: cannot read " << caret_form(failure.path()) << ": "
+           << std::strerror(failure.error()) << '\n';
     return failure.error();
 }
 
 int report_unwritable(std::ostream& errors, const std::string& path, int error) {
-    errors << "varkonix: cannot write " << path << ": " << std::strerror(error) << '\n';
+    errors << "varkonix: cannot write " << caret_form(path) << ": " << std::strerror(error) << '\n';
     return error;
 }
 

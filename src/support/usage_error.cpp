@@ -1,5 +1,7 @@
 #include "support/usage_error.h"
 
+#include "platform/console.h"
+
 namespace vx {
 
 namespace {
@@ -15,7 +17,7 @@ std::string one_line(std::string text) {
 }  // namespace
 
 void report_usage_error(std::ostream& errors, const std::string& what) {
-    errors << "varkonix: " << one_line(what) << "; try varkonix --help\n";
+    errors << "varkonix: " << caret_form(one_line(what)) << "; try varkonix --help\n";
 }
 
 }  // namespace vx

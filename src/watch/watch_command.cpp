@@ -32,6 +32,8 @@ constexpr int run_look_ms = 50;
 // Changes this close together are one save; a save is taken after at most this long.
 constexpr int save_quiet_ms = 150;
 constexpr int save_longest_ms = 2000;
+// How often a folder that was removed is looked for.
+constexpr int folder_look_ms = 100;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -65,24 +67,39 @@ class SignalPipe {
 
 // What a wait ended with.
 struct Happening {
-    enum Kind { run_ended, saved, quit, signal } kind;
-    std::string name;  // the file saved
+    enum Kind { run_ended, saved, folder_lost, quit, signal } kind;
+    std::string name;  // the file saved, the folder lost
 };
 
 class Watcher {
   public:
     Watcher(const WatchPlan& plan, const WatchIo& io)
-        : plan_(plan), io_(io), keys_(io.keys), signals_([this](int) { wake_.ring(); }) {}
+        : plan_(plan),
+          io_(io),
+          here_(std::filesystem::current_path(ignored_)),
+          keys_(io.keys),
+          signals_([this](int) { wake_.ring(); }) {}
 
     int run() {
         std::unique_ptr<FileWatch> files;
         std::string previous;
+        std::string gone;  // a folder watched that was removed, until it is made again
         for (;;) {
+            if (!gone.empty()) {
+                const std::optional<Happening> ended = wait_for_folder(gone);
+                if (ended) return end(*ended);
+            }
             // Watched anew for each run: a configuration saved may name other robots.
             auto watched = std::make_unique<FileWatch>(watched_files(plan_.config_file));
             if (!watched->error().empty()) {
                 say("--watch: cannot watch " + watched->error());
                 return 1;
+            }
+            if (!gone.empty()) {
+                // What a checkout writes into the folder made again belongs to this run.
+                watched->settle(save_quiet_ms, save_longest_ms);
+                say(gone + " is there again: the run again, seed " + seed());
+                gone.clear();
             }
             // Said once the files are watched: from then on no save is missed.
             if (!files) {
@@ -97,8 +114,13 @@ class Watcher {
                 say(happened.name + " saved: the run again, seed " + seed());
                 continue;
             }
-            say("--watch ended; seed " + seed());
-            return happened.kind == Happening::quit ? 0 : signal_status(signals_.received());
+            if (happened.kind == Happening::folder_lost) {
+                gone = happened.name;
+                say(gone + " was removed or moved away: the run again once it is there again " +
+                    "(Q or Ctrl-C ends the watching)");
+                continue;
+            }
+            return end(happened);
         }
     }
 
@@ -144,6 +166,7 @@ class Watcher {
             if (signals_.received() != 0) return {Happening::signal, {}};
             if (fds[1].revents != 0) {
                 const std::vector<std::string> saved = files.take_saves();
+                if (!files.lost().empty()) return {Happening::folder_lost, files.lost()};
                 if (!saved.empty()) {
                     files.settle(save_quiet_ms, save_longest_ms);
                     return {Happening::saved, saved.front()};
@@ -154,6 +177,27 @@ class Watcher {
             if (child != nullptr && child->ended()) return {Happening::run_ended, {}};
             if (child != nullptr) child->read_output();
         }
+    }
+
+    // Waits until `folder` is there again; what ended the watching first, if anything did.
+    std::optional<Happening> wait_for_folder(const std::string& folder) {
+        while (!std::filesystem::is_directory(folder, ignored_)) {
+            std::vector<pollfd> fds{{wake_.read_end(), POLLIN, 0}};
+            if (keys_ >= 0) fds.push_back({keys_, POLLIN, 0});
+            poll(fds.data(), fds.size(), folder_look_ms);
+            if (signals_.received() != 0) return Happening{Happening::signal, {}};
+            if (keys_ >= 0 && fds[1].revents != 0 && quit_typed())
+                return Happening{Happening::quit, {}};
+        }
+        // The working folder may have been the one made again: the runs start in the new one
+        // (when it is not there, the run says what it cannot find).
+        [[maybe_unused]] const int entered = chdir(here_.c_str());
+        return std::nullopt;
+    }
+
+    int end(const Happening& happened) {
+        say("--watch ended; seed " + seed());
+        return happened.kind == Happening::quit ? 0 : signal_status(signals_.received());
     }
 
     // Reads the keys waiting; true when one of them is Q. At their end they are no longer read.
@@ -168,12 +212,14 @@ class Watcher {
 
     std::string seed() const { return std::to_string(plan_.seed); }
     void say(const std::string& text) {
-        io_.errors << "varkonix: " << text << '\n';
+        io_.errors << "varkonix: " << caret_form(text) << '\n';
         io_.errors.flush();
     }
 
     const WatchPlan& plan_;
     const WatchIo& io_;
+    std::error_code ignored_;
+    const std::filesystem::path here_;  // the folder the watching was started in
     int keys_;
     SignalPipe wake_;
     StopSignals signals_;

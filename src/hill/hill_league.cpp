@@ -1,0 +1,197 @@
+#include "hill/hill_league.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "driver/startup.h"
+#include "game/silent_devices.h"
+#include "hill/hill_store.h"
+#include "hill/stored_result.h"
+#include "league/league_page.h"
+#include "league/league_report.h"
+#include "league/standings.h"
+#include "platform/aside_file.h"
+#include "platform/console.h"
+#include "platform/copying_console.h"
+#include "series/report_page_file.h"
+#include "series/results_file.h"
+#include "support/exit_status.h"
+
+namespace vx {
+
+namespace {
+
+RunHeader league_header(const HillSettings& s, const std::vector<HillRobot>& robots,
+                        std::uint64_t matches) {
+    RunHeader header;
+    header.version = product_version;
+    header.fingerprint = s.fingerprint;
+    header.build = s.build;
+    header.seed = s.seed;
+    header.matches = matches;
+    header.max_ticks = s.max_ticks;
+    header.lines_per_tick = s.lines_per_tick;
+    header.max_missiles = s.max_missiles;
+    for (const HillRobot& r : robots)
+        header.robots.push_back({r.name, r.hash});
+    header.league = LeaguePlan{s.shape.field, s.shape.melee_rounds, s.shape.duel_rounds, true};
+    return header;
+}
+
+std::string count_of(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A hill's league: the standings of the matches kept, whoever kept them.
+class HillLeague : public SeriesKind {
+  public:
+    explicit HillLeague(RunHeader header)
+        : header_(std::move(header)), standings_(static_cast<int>(header_.robots.size())) {}
+
+    const RunHeader& header() const override { return header_; }
+    void keep(const MatchRecord& record, const std::string&) override {
+        standings_.add(field_of(record), record);
+        ++(record.robot_count == 2 ? duels_ : melees_);
+    }
+    bool take(const MatchRecord& record) override {
+        keep(record, "");
+        return true;
+    }
+    bool finished() const override { return true; }
+    int end(const SeriesEnd& end) override {
+        const LeagueHeading heading = heading_of();
+        const LeagueFigures figures = league_figures(heading, standings_);
+        write_league_report(end.page.console(), heading, standings_, figures);
+        if (end.page.wanted() && !end.page.write(league_report_page(heading, standings_, figures,
+                                                                    end.page.report_text()),
+                                                 end.output.errors))
+            return failure_status;
+        print_banner(end.output.console);
+        return success_status;
+    }
+
+  private:
+    // The robots of a match read back: a duel of two, or a melee of the hill's field, each
+    // robot of the pool once.
+    Field field_of(const MatchRecord& record) const {
+        const LeaguePlan& plan = *header_.league;
+        const bool melee = record.robot_count != 2;
+        if (melee && (record.robot_count != plan.field || plan.melee_rounds == 0))
+            throw MatchRefused("match " + std::to_string(record.number) +
+                               " is neither a duel nor a melee of the hill's field");
+        Field field;
+        field.count = record.robot_count;
+        field.melee = melee;
+        for (int s = 1; s <= field.count; ++s) {
+            const int robot = record.entrants[static_cast<std::size_t>(s)];
+            if (std::count(field.seats.begin(), field.seats.begin() + s - 1, robot) != 0)
+                throw MatchRefused("match " + std::to_string(record.number) +
+                                   " seats a robot twice");
+            field.seats[static_cast<std::size_t>(s - 1)] = robot;
+        }
+        return field;
+    }
+
+  public:
+    const Standings& standings() const { return standings_; }
+    LeagueHeading heading_of() const {
+        const LeaguePlan& plan = *header_.league;
+        LeagueHeading heading{{},         header_.seed,      header_.max_ticks,
+                              plan.field, plan.melee_rounds, plan.duel_rounds,
+                              {}};
+        for (const RobotEntry& robot : header_.robots)
+            heading.names.push_back(robot.name);
+        if (plan.melee_rounds > 0)
+            heading.design.push_back("melees of " + std::to_string(plan.field) +
+                                     ": each robot brings " +
+                                     count_of(plan.melee_rounds, "field", "fields") +
+                                     " drawn at random from the hill's robots (" +
+                                     count_of(melees_, "match", "matches") + " played)");
+        if (plan.duel_rounds > 0)
+            heading.design.push_back("duels: every pair in both seat orders, " +
+                                     count_of(plan.duel_rounds, "time", "times") + " each (" +
+                                     count_of(duels_, "match", "matches") + " played)");
+        return heading;
+    }
+
+  private:
+    RunHeader header_;
+    Standings standings_;
+    std::uint64_t melees_ = 0;
+    std::uint64_t duels_ = 0;
+};
+
+}  // namespace
+
+HillResults hill_results(HillStore& store) {
+    const std::vector<HillRobot> robots = store.robots();
+    if (robots.size() < 2)
+        throw HillError("the hill holds " + count_of(robots.size(), "robot", "robots") +
+                        ": a league needs 2 or more");
+    std::map<int, std::int16_t> index;
+    for (const HillRobot& r : robots)
+        index.emplace(r.id, static_cast<std::int16_t>(index.size()));
+    HillResults results;
+    for (const StoredMatch& m : store.current_matches(true)) {
+        MatchRecord record = stored_record(m.result, m.number);
+        if (static_cast<std::size_t>(record.robot_count) != m.seats.size())
+            throw HillError("hill.db: the result of match " + std::to_string(m.number) +
+                            " is not of its robots");
+        record.number = results.records.size() + 1;
+        for (std::size_t s = 0; s < m.seats.size(); ++s)
+            record.entrants[s + 1] = index.at(m.seats[s]);
+        results.records.push_back(record);
+    }
+    results.header = league_header(store.settings(), robots, results.records.size());
+    return results;
+}
+
+std::unique_ptr<SeriesKind> hill_league(const RunHeader& header, const std::string&) {
+    RunHeader whole = header;
+    whole.shard = Shard{};
+    return std::make_unique<HillLeague>(std::move(whole));
+}
+
+HillStandings hill_standings(HillStore& store) {
+    const HillResults results = hill_results(store);
+    HillLeague league(results.header);
+    for (const MatchRecord& record : results.records)
+        league.keep(record, "");
+    HillStandings s{league.heading_of(), league.standings(), {}, {}};
+    s.figures = league_figures(s.heading, s.standings);
+    SilentConsole silent;
+    CopyingConsole copy(silent);
+    write_league_report(copy, s.heading, s.standings, s.figures);
+    s.report = copy.text();
+    return s;
+}
+
+int write_hill_standings(HillStore& store, const SeriesOutput& output,
+                         const std::optional<std::string>& report_html) {
+    const HillResults results = hill_results(store);
+    ReportPageFile page(report_html, output.console);
+    if (!page.open(output.errors)) return failure_status;
+    print_banner(output.console);
+    HillLeague league(results.header);
+    for (const MatchRecord& record : results.records)
+        league.keep(record, "");
+    const int status = league.end({page, output, results.records.size(), Shard{}, std::string()});
+    output.console.flush();
+    return status;
+}
+
+void export_hill(HillStore& store, const std::string& file) {
+    const HillResults results = hill_results(store);
+    std::ostringstream text;
+    ResultsWriter writer(text, file);
+    writer.header(results.header);
+    for (const MatchRecord& record : results.records)
+        writer.match(record);
+    writer.end(results.records.size());
+    writer.flush();
+    AsideFile out(file);
+    if (!out.open() || !out.write(text.str()) || !out.commit()) throw HillError(out.error());
+}
+
+}  // namespace vx

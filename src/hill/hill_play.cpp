@@ -1,0 +1,172 @@
+#include "hill/hill_play.h"
+
+#include <chrono>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "display/report_lines.h"
+#include "driver/startup.h"
+#include "game/game.h"
+#include "hill/hill_store.h"
+#include "hill/stored_result.h"
+#include "hill/submission.h"
+#include "platform/console.h"
+#include "replay/gzip.h"
+#include "replay/replay_recorder.h"
+#include "series/report_page_file.h"
+#include "series/report_table.h"
+#include "series/runner.h"
+#include "series/silent.h"
+#include "series/stoppable_play.h"
+#include "support/exit_status.h"
+
+namespace vx {
+
+struct HillBattle {
+    explicit HillBattle(std::uint64_t seed) : services(seed), game(services.services()) {}
+    SilentServices services;
+    Game game;
+};
+
+std::unique_ptr<HillBattle> hill_battle(const HillStore& store) {
+    const HillSettings& s = store.settings();
+    auto battle = std::make_unique<HillBattle>(s.seed);
+    Game& game = battle->game;
+    game.settings.graphics_on = false;
+    game.settings.title_on = false;
+    game.settings.sound_on = false;
+    game.settings.lines_per_tick = s.lines_per_tick;
+    game.settings.max_missiles = s.max_missiles;
+    game.listings_on = false;
+    game.max_ticks = s.max_ticks;
+    return battle;
+}
+
+const Game& battle_of(const HillBattle& battle) {
+    return battle.game;
+}
+
+namespace {
+
+// Results wait here a moment and reach the database a batch at a time: a transaction per match
+// would cost a disk flush per match.
+constexpr std::size_t results_per_commit = 512;
+constexpr auto commit_every = std::chrono::milliseconds(500);
+
+// The missing matches of a hill as a series of their own: its match k is the k-th missing
+// match, played on the hill's stream of that match's number.
+class HillRun : public SeriesKind {
+  public:
+    HillRun(HillStore& store, std::vector<StoredMatch> missing)
+        : store_(store), missing_(std::move(missing)) {
+        header_.seed = store.settings().seed;
+        header_.matches = missing_.size();
+        for (const StoredMatch& m : missing_) {
+            for (const int id : m.seats) {
+                if (robots_.contains(id)) continue;
+                const auto robot = store.robot(id);
+                robots_.emplace(id, compile_submission(robot->name, robot->source).robot);
+            }
+        }
+    }
+    ~HillRun() override { flush(); }
+
+    const RunHeader& header() const override { return header_; }
+    std::function<std::uint64_t(Game&, std::uint64_t)> arrangement() const override {
+        return [this](Game& game, std::uint64_t k) {
+            const StoredMatch& m = missing_[k - 1];
+            game.robot_count = static_cast<std::int16_t>(m.seats.size());
+            for (std::size_t s = 0; s < m.seats.size(); ++s)
+                game.robot(static_cast<int>(s + 1)) = robots_.at(m.seats[s]);
+            return m.number;
+        };
+    }
+    void keep(const MatchRecord&, const std::string&) override {}
+    bool take(const MatchRecord& played) override {
+        MatchRecord record = played;
+        record.number = missing_[played.number - 1].number;
+        pending_.emplace_back(record.number, stored_result(record));
+        ++taken_;
+        if (pending_.size() >= results_per_commit ||
+            std::chrono::steady_clock::now() - last_commit_ >= commit_every)
+            flush();
+        return true;
+    }
+    int end(const SeriesEnd& end) override {
+        flush();
+        write_line(end.output.console, plain_color,
+                   "Played " + std::to_string(taken_) + " of the hill's missing matches.");
+        end.output.console.flush();
+        return success_status;
+    }
+
+    void flush() {
+        store_.store_results(pending_);
+        pending_.clear();
+        last_commit_ = std::chrono::steady_clock::now();
+    }
+    std::uint64_t taken() const { return taken_; }
+
+  private:
+    HillStore& store_;
+    std::vector<StoredMatch> missing_;
+    RunHeader header_;
+    std::map<int, Robot> robots_;
+    std::vector<std::pair<std::uint64_t, std::string>> pending_;
+    std::chrono::steady_clock::time_point last_commit_ = std::chrono::steady_clock::now();
+    std::uint64_t taken_ = 0;
+};
+
+}  // namespace
+
+int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
+    const std::unique_ptr<HillBattle> battle = hill_battle(store);
+    HillRun kind(store, store.missing_matches());
+    RunPlan plan;
+    plan.matches = kind.header().matches;
+    plan.jobs = jobs;
+    plan.arrange = kind.arrangement();
+    const int signal = play_until_signal(
+        battle->game, store.settings().seed, plan, plan.matches, output.progress, nullptr,
+        [&kind](const MatchRecord& record, const std::string&) { return kind.take(record); });
+    kind.flush();
+    if (signal != 0) {
+        // Every match played is in the database already: the next run plays the others.
+        output.errors << "varkonix: stopped by signal " << signal << " after " << kind.taken()
+                      << " of " << plan.matches << " matches, each stored in the hill\n";
+        return signal_status(signal);
+    }
+    ReportPageFile page(std::nullopt, output.console);
+    return kind.end({page, output, kind.taken(), Shard{}, std::string()});
+}
+
+std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop) {
+    const std::unique_ptr<HillBattle> battle = hill_battle(store);
+    HillRun kind(store, store.missing_matches());
+    RunPlan plan;
+    plan.matches = kind.header().matches;
+    plan.jobs = jobs;
+    plan.arrange = kind.arrangement();
+    plan.stop = std::move(stop);
+    play_until(battle->game, store.settings().seed, plan,
+               [&kind](const MatchRecord& record) { return kind.take(record); });
+    kind.flush();
+    return kind.taken();
+}
+
+std::optional<HillReplay> replay_match(HillStore& store, std::uint64_t number) {
+    std::optional<StoredMatch> match = store.match(number);
+    if (!match) return std::nullopt;
+    const std::unique_ptr<HillBattle> battle = hill_battle(store);
+    HillRun kind(store, {*match});
+    ReplayRecorder recorder(std::string(product_name) + " " + product_version);
+    RunPlan plan;
+    plan.matches = 1;
+    plan.observer = &recorder;
+    plan.arrange = kind.arrangement();
+    play_in_parallel(battle->game, store.settings().seed, plan, [](const MatchRecord&) {});
+    return HillReplay{gzip(recorder.lines()), recorder.title()};
+}
+
+}  // namespace vx

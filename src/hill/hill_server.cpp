@@ -1,0 +1,575 @@
+#include "hill/hill_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "hill/hill_changes.h"
+#include "hill/hill_league.h"
+#include "hill/hill_pages.h"
+#include "hill/hill_play.h"
+#include "hill/hill_store.h"
+#include "hill/stored_result.h"
+#include "hill/submission.h"
+#include "hill/tokens.h"
+#include "platform/stop_signals.h"
+#include "series/fingerprint.h"
+#include "series/match_line.h"
+#include "support/exit_status.h"
+#include "support/text.h"
+#include "web/replay_page.h"
+
+namespace vx {
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// Pages load nothing from anywhere: their scripts and styles are inside them, and they talk
+// only to this server.
+constexpr const char* page_policy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "img-src data:; connect-src 'self'; form-action 'self'; frame-ancestors 'none'";
+
+// How many of something each key did within the last minute.
+class MinuteWindow {
+  public:
+    // Counts one more for `key`, unless it did `limit` already: then false.
+    bool allow(const std::string& key, std::size_t limit) {
+        const std::lock_guard lock(mutex_);
+        std::deque<Clock::time_point>& times = times_[key];
+        const Clock::time_point now = Clock::now();
+        while (!times.empty() && now - times.front() > std::chrono::minutes(1))
+            times.pop_front();
+        if (times.size() >= limit) return false;
+        times.push_back(now);
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, std::deque<Clock::time_point>> times_;
+};
+
+// An answer other than success, as JSON with the reason.
+struct Refusal {
+    int status;
+    std::string error;
+    std::string diagnostics;
+};
+
+void send_json(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump() + "\n", "application/json");
+}
+
+void send_page(httplib::Response& res, const std::string& html) {
+    res.set_header("Content-Security-Policy", page_policy);
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
+std::string bearer_token(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view prefix = "Bearer ";
+    return header.starts_with(prefix) ? header.substr(prefix.size()) : std::string();
+}
+
+// Writing requests carry JSON: a form of another site cannot send it without asking first,
+// and this server answers no such question.
+json json_body(const httplib::Request& req) {
+    if (!req.get_header_value("Content-Type").starts_with("application/json"))
+        throw Refusal{415, "send JSON (Content-Type: application/json)", {}};
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object()) throw Refusal{400, "the body is no JSON object", {}};
+    return body;
+}
+
+std::string text_field(const json& body, const char* name) {
+    const auto it = body.find(name);
+    if (it == body.end() || !it->is_string())
+        throw Refusal{400, std::string("\"") + name + "\" is missing or no text", {}};
+    return it->get<std::string>();
+}
+
+// The match number of the path; 404 for one no hill reaches.
+std::uint64_t match_number(const httplib::Request& req) {
+    const std::string text = req.matches[1];
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size())
+        throw Refusal{404, "no match " + text, {}};
+    return number;
+}
+
+json interval_json(const Interval& i) {
+    return json::array({i.low, i.high});
+}
+
+class HillService {
+  public:
+    HillService(HillStore& store, const ServeOptions& options, std::ostream& log)
+        : store_(store), options_(options), log_(log) {}
+
+    void routes(httplib::Server& server);
+    // Plays what is missing until `stop`; woken early by every change.
+    void play(std::stop_token stop);
+    void wake() { woken_.notify_all(); }
+
+  private:
+    template <typename Handler>
+    auto guarded(Handler handler) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            try {
+                handler(req, res);
+            } catch (const Refusal& r) {
+                json body = {{"error", r.error}};
+                if (!r.diagnostics.empty()) body["diagnostics"] = r.diagnostics;
+                send_json(res, r.status, body);
+            } catch (const std::exception& e) {
+                log_line(std::string("failed: ") + e.what());
+                send_json(res, 500, {{"error", "the hill failed to answer; see its log"}});
+            }
+        };
+    }
+    void log_line(const std::string& text) {
+        const std::lock_guard lock(log_mutex_);
+        log_ << "varkonix: " << text << '\n' << std::flush;
+    }
+    void limit_address(const httplib::Request& req) {
+        if (!per_address_.allow(req.remote_addr, limits_.changes_per_minute))
+            throw Refusal{429, "too many changes from this address: wait a minute", {}};
+    }
+    // The author the request's token names; 401 for none or a wrong one.
+    std::int64_t author_of(const httplib::Request& req, const json* body) {
+        std::string token = bearer_token(req);
+        if (token.empty() && body != nullptr && body->contains("token") &&
+            (*body)["token"].is_string())
+            token = (*body)["token"].get<std::string>();
+        if (token.empty()) throw Refusal{401, "a token is needed: Authorization: Bearer TOKEN", {}};
+        const std::string hash = token_hash(token);
+        const std::lock_guard lock(db_mutex_);
+        const auto author = store_.author_by_token(hash);
+        if (!author || !same_hash(author->second, hash))
+            throw Refusal{401, "the token is no author's", {}};
+        return author->first;
+    }
+    HillStatus status() { return {store_.missing_matches().size(), rate_.load()}; }
+
+    // The standings as the database last gave them: the API's answer and the page.
+    struct Snapshot {
+        std::string version;  // the database's data version
+        std::uint64_t own_changes = 0;
+        Clock::time_point made;
+        std::vector<HillRobot> robots;
+        std::optional<HillStandings> standings;
+        std::string json;
+        std::string page;
+    };
+    const Snapshot& snapshot();
+
+    void register_author(const httplib::Request& req, httplib::Response& res);
+    void submit(const httplib::Request& req, httplib::Response& res);
+    void check(const httplib::Request& req, httplib::Response& res);
+    void remove(const httplib::Request& req, httplib::Response& res);
+    void standings(const httplib::Request& req, httplib::Response& res);
+    void robot(const httplib::Request& req, httplib::Response& res, bool as_page);
+    void match(const httplib::Request& req, httplib::Response& res);
+    void replay(const httplib::Request& req, httplib::Response& res, bool as_page);
+    void front_page(httplib::Response& res);
+    RobotView robot_view(const std::string& name);
+
+    HillStore& store_;
+    ServeOptions options_;
+    std::ostream& log_;
+    HillLimits limits_;
+    std::mutex db_mutex_;  // the store's connection, one request at a time
+    std::mutex log_mutex_;
+    MinuteWindow per_address_;
+    MinuteWindow per_author_;
+    MinuteWindow replays_;
+    std::mutex wake_mutex_;
+    std::condition_variable_any woken_;
+    std::atomic<double> rate_{0};
+    std::uint64_t own_changes_ = 0;  // made through this server, under db_mutex_
+    Snapshot snapshot_{"", 1, {}, {}, std::nullopt, {}, {}};
+};
+
+void HillService::routes(httplib::Server& server) {
+    server.Get("/", guarded([this](const auto&, auto& res) { front_page(res); }));
+    server.Get("/submit", guarded([](const auto&, auto& res) { send_page(res, submit_page()); }));
+    server.Get("/settings", guarded([this](const auto&, auto& res) {
+                   send_page(res, settings_page(store_.settings()));
+               }));
+    server.Get(R"(/robots/([A-Za-z0-9_\-]+))",
+               guarded([this](const auto& req, auto& res) { robot(req, res, true); }));
+    server.Get(R"(/matches/(\d+))",
+               guarded([this](const auto& req, auto& res) { replay(req, res, true); }));
+    server.Post("/api/authors",
+                guarded([this](const auto& req, auto& res) { register_author(req, res); }));
+    server.Post("/api/robots", guarded([this](const auto& req, auto& res) { submit(req, res); }));
+    server.Post("/api/check", guarded([this](const auto& req, auto& res) { check(req, res); }));
+    server.Delete(R"(/api/robots/([^/]+))",
+                  guarded([this](const auto& req, auto& res) { remove(req, res); }));
+    server.Get("/api/standings",
+               guarded([this](const auto& req, auto& res) { standings(req, res); }));
+    server.Get(R"(/api/robots/([^/]+))",
+               guarded([this](const auto& req, auto& res) { robot(req, res, false); }));
+    server.Get(R"(/api/matches/(\d+))",
+               guarded([this](const auto& req, auto& res) { match(req, res); }));
+    server.Get(R"(/api/matches/(\d+)/replay)",
+               guarded([this](const auto& req, auto& res) { replay(req, res, false); }));
+    server.Get("/api/settings", guarded([this](const auto&, auto& res) {
+                   const HillSettings& s = store_.settings();
+                   send_json(res, 200,
+                             {{"seed", s.seed},
+                              {"field", s.shape.field},
+                              {"melee_rounds", s.shape.melee_rounds},
+                              {"duel_rounds", s.shape.duel_rounds},
+                              {"max_ticks", s.max_ticks},
+                              {"lines_per_tick", s.lines_per_tick},
+                              {"max_missiles", s.max_missiles},
+                              {"fingerprint", s.fingerprint},
+                              {"build", s.build}});
+               }));
+    server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                                {"X-Frame-Options", "DENY"},
+                                {"Referrer-Policy", "no-referrer"}});
+    server.set_payload_max_length(limits_.request_bytes);
+}
+
+std::string author_name_fault(const std::string& name) {
+    if (name.empty() || name.size() > 32) return "an author's name is 1 to 32 characters";
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+    });
+    return plain ? "" : "an author's name holds only letters, digits, '_' and '-'";
+}
+
+void HillService::register_author(const httplib::Request& req, httplib::Response& res) {
+    const json body = json_body(req);
+    limit_address(req);
+    const std::string name = text_field(body, "name");
+    if (const std::string fault = author_name_fault(name); !fault.empty())
+        throw Refusal{400, fault, {}};
+    const std::string token = new_token();
+    {
+        const std::lock_guard lock(db_mutex_);
+        Transaction made(store_.database());
+        if (store_.author_named(name)) throw Refusal{409, "an author " + name + " exists", {}};
+        store_.insert_author(name, token_hash(token), utc_now());
+        made.commit();
+        ++own_changes_;
+    }
+    log_line("author " + name + " registered");
+    send_json(res, 201, {{"name", name}, {"token", token}});
+}
+
+void HillService::submit(const httplib::Request& req, httplib::Response& res) {
+    const json body = json_body(req);
+    limit_address(req);
+    const std::int64_t author = author_of(req, &body);
+    if (!per_author_.allow(std::to_string(author), limits_.submissions_per_minute))
+        throw Refusal{429, "too many submissions by this author: wait a minute", {}};
+    const std::string name = text_field(body, "name");
+    const std::string source = text_field(body, "source");
+    ChangeDone done;
+    try {
+        const std::lock_guard lock(db_mutex_);
+        const std::vector<HillRobot> current = store_.robots();
+        const bool known = std::any_of(current.begin(), current.end(), [&](const HillRobot& r) {
+            return upper_case(r.name) == upper_case(name);
+        });
+        if (!known && store_.robots_of_author(author) >= limits_.robots_per_author)
+            throw Refusal{429,
+                          "an author has at most " + std::to_string(limits_.robots_per_author) +
+                              " robots on the hill",
+                          {}};
+        done = add_to_hill(store_, name, source, Requester{author, false});
+        ++own_changes_;
+    } catch (const SubmissionError& e) {
+        throw Refusal{422, e.what(), e.diagnostics()};
+    } catch (const ForbiddenChange& e) {
+        throw Refusal{403, e.what(), {}};
+    }
+    log_line((done.replaced ? "new version of " : "added ") + name + ": " +
+             std::to_string(done.new_matches) + " matches to play");
+    wake();
+    send_json(res, 201,
+              {{"name", name},
+               {"id", done.robot},
+               {"replaced", done.replaced},
+               {"new_matches", done.new_matches}});
+}
+
+void HillService::check(const httplib::Request& req, httplib::Response& res) {
+    const json body = json_body(req);
+    limit_address(req);
+    const std::string name = text_field(body, "name");
+    const std::string source = text_field(body, "source");
+    if (const std::string fault = name_fault(name); !fault.empty()) throw Refusal{400, fault, {}};
+    if (source.size() > most_source_bytes) throw Refusal{413, "the source is too long", {}};
+    const std::string diagnostics = source_diagnostics(name, source, false);
+    send_json(res, 200,
+              {{"diagnostics", diagnostics},
+               {"errors", source_diagnostics(name, source, true).empty() ? 0 : 1}});
+}
+
+void HillService::remove(const httplib::Request& req, httplib::Response& res) {
+    limit_address(req);
+    const std::int64_t author = author_of(req, nullptr);
+    const std::string name = req.matches[1];
+    try {
+        const std::lock_guard lock(db_mutex_);
+        remove_from_hill(store_, name, Requester{author, false});
+        ++own_changes_;
+    } catch (const ForbiddenChange& e) {
+        throw Refusal{403, e.what(), {}};
+    } catch (const HillError& e) {
+        throw Refusal{404, e.what(), {}};
+    }
+    log_line("removed " + name);
+    wake();
+    send_json(res, 200, {{"removed", name}});
+}
+
+json standings_json(const std::vector<HillRobot>& robots, const HillStandings* s,
+                    const HillStatus& now) {
+    json body = {{"missing", now.missing}, {"robots", json::array()}};
+    if (s == nullptr) {
+        for (const HillRobot& r : robots)
+            body["robots"].push_back({{"name", r.name}, {"author", r.author}});
+        return body;
+    }
+    int rank = 0;
+    for (const int a : s->figures.ranked) {
+        const RobotScores& score = s->figures.scores[static_cast<std::size_t>(a)];
+        const LeagueTotals& t = s->standings.totals(a);
+        body["robots"].push_back({{"rank", ++rank},
+                                  {"name", robots[static_cast<std::size_t>(a)].name},
+                                  {"author", robots[static_cast<std::size_t>(a)].author},
+                                  {"matches", t.matches},
+                                  {"melees", t.melees},
+                                  {"melee_share", score.melee_share},
+                                  {"melee_interval", interval_json(score.melee_interval)},
+                                  {"duel_score", score.duel_score},
+                                  {"duel_interval", interval_json(score.duel_interval)}});
+    }
+    return body;
+}
+
+const HillService::Snapshot& HillService::snapshot() {
+    // Another connection's commit (the player's results, the keeper's command line) changes
+    // the data version; this connection's own changes are counted here.
+    const std::string version = store_.database().text_of("PRAGMA data_version").value_or("");
+    const bool own = own_changes_ != snapshot_.own_changes;
+    const bool theirs = version != snapshot_.version;
+    // While matches are played the figures move all the time: made again at most once a second.
+    if (!own && (!theirs || Clock::now() - snapshot_.made < std::chrono::seconds(1)))
+        return snapshot_;
+    Snapshot next;
+    next.version = version;
+    next.own_changes = own_changes_;
+    next.made = Clock::now();
+    next.robots = store_.robots();
+    const HillStatus now = status();
+    if (next.robots.size() >= 2) next.standings = hill_standings(store_);
+    const HillStandings* s = next.standings ? &*next.standings : nullptr;
+    next.json = standings_json(next.robots, s, now).dump() + "\n";
+    next.page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next.robots, now);
+    snapshot_ = std::move(next);
+    return snapshot_;
+}
+
+void HillService::standings(const httplib::Request&, httplib::Response& res) {
+    const std::lock_guard lock(db_mutex_);
+    res.set_content(snapshot().json, "application/json");
+}
+
+void HillService::front_page(httplib::Response& res) {
+    const std::lock_guard lock(db_mutex_);
+    send_page(res, snapshot().page);
+}
+
+RobotView HillService::robot_view(const std::string& name) {
+    RobotView view;
+    for (HillRobot& r : store_.robots(true)) {
+        if (upper_case(r.name) != upper_case(name)) continue;
+        view.name = r.name;
+        view.author = r.author;
+        view.versions.push_back(std::move(r));
+    }
+    if (view.versions.empty() || !view.versions.back().retired.empty())
+        throw Refusal{404, "no robot " + name + " on the hill", {}};
+    const Snapshot& now = snapshot();
+    if (!now.standings) return view;
+    const std::vector<HillRobot>& robots = now.robots;
+    const HillStandings& s = *now.standings;
+    const int me = static_cast<int>(
+        std::find_if(robots.begin(), robots.end(),
+                     [&](const HillRobot& r) { return r.id == view.versions.back().id; }) -
+        robots.begin());
+    for (const int b : s.figures.ranked) {
+        if (const auto cell = duel_cell(s.standings, me, b))
+            view.duels.push_back({robots[static_cast<std::size_t>(b)].name, cell->rate_text,
+                                  cell->interval_text, cell->rate});
+    }
+    view.problems = view.duels;
+    std::stable_sort(view.problems.begin(), view.problems.end(),
+                     [](const auto& x, const auto& y) { return x.rate < y.rate; });
+    view.problems.resize(std::min<std::size_t>(view.problems.size(), 3));
+    // Its matches lost lately: those it played and another won, latest first.
+    const int id = view.versions.back().id;
+    const std::vector<StoredMatch> played = store_.current_matches(true);
+    for (auto m = played.rbegin(); m != played.rend() && view.losses.size() < 10; ++m) {
+        const auto seat = std::find(m->seats.begin(), m->seats.end(), id);
+        if (seat == m->seats.end()) continue;
+        const int winner = stored_record(m->result, m->number).winner;
+        if (winner != 0 && winner != 1 + static_cast<int>(seat - m->seats.begin()))
+            view.losses.push_back(m->number);
+    }
+    return view;
+}
+
+void HillService::robot(const httplib::Request& req, httplib::Response& res, bool as_page) {
+    const std::lock_guard lock(db_mutex_);
+    const RobotView view = robot_view(req.matches[1]);
+    if (as_page) {
+        send_page(res, robot_page(view));
+        return;
+    }
+    json versions = json::array();
+    for (const HillRobot& v : view.versions)
+        versions.push_back({{"id", v.id},
+                            {"program", v.hash},
+                            {"added", v.added},
+                            {"retired", v.retired.empty() ? json(nullptr) : json(v.retired)}});
+    json duels = json::array();
+    for (const RobotView::Duel& d : view.duels)
+        duels.push_back(
+            {{"opponent", d.opponent}, {"score", d.rate}, {"interval", d.interval_text}});
+    json problems = json::array();
+    for (const RobotView::Duel& d : view.problems)
+        problems.push_back(d.opponent);
+    send_json(res, 200,
+              {{"name", view.name},
+               {"author", view.author},
+               {"source", view.versions.back().source},
+               {"versions", versions},
+               {"duels", duels},
+               {"problem_opponents", problems},
+               {"lost_lately", view.losses}});
+}
+
+void HillService::match(const httplib::Request& req, httplib::Response& res) {
+    const std::uint64_t number = match_number(req);
+    const std::lock_guard lock(db_mutex_);
+    const std::optional<StoredMatch> m = store_.match(number);
+    if (!m) throw Refusal{404, "no match " + std::to_string(number), {}};
+    if (m->result.empty()) {
+        send_json(res, 200, {{"match", number}, {"played", false}, {"seats", m->seats}});
+        return;
+    }
+    res.set_content(match_line(stored_record(m->result, number)) + "\n", "application/json");
+}
+
+void HillService::replay(const httplib::Request& req, httplib::Response& res, bool as_page) {
+    const std::uint64_t number = match_number(req);
+    // A replay is a match played again: each address gets a few a minute.
+    if (!replays_.allow(req.remote_addr, limits_.replays_per_minute))
+        throw Refusal{429, "too many replays from this address: wait a minute", {}};
+    std::optional<HillReplay> made;
+    {
+        const std::lock_guard lock(db_mutex_);
+        made = replay_match(store_, number);
+    }
+    if (!made) throw Refusal{404, "no match " + std::to_string(number), {}};
+    if (as_page) {
+        send_page(res, replay_page(made->replay_gz, made->title));
+        return;
+    }
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"match-" + std::to_string(number) + ".vxr.gz\"");
+    res.set_content(made->replay_gz, "application/gzip");
+}
+
+void HillService::play(std::stop_token stop) {
+    HillStore player(options_.folder, store_.settings().fingerprint);
+    while (!stop.stop_requested()) {
+        const Clock::time_point start = Clock::now();
+        const std::uint64_t played = play_missing(player, options_.jobs, stop);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (played > 0 && seconds > 0) {
+            rate_ = static_cast<double>(played) / seconds;
+            log_line("played " + std::to_string(played) + " matches");
+            continue;
+        }
+        std::unique_lock lock(wake_mutex_);
+        woken_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+    }
+}
+
+// "127.0.0.1:8080" into its host and port.
+std::pair<std::string, int> host_and_port(const std::string& listen) {
+    const std::size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    const std::string port = listen.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const int number = std::stoi(port);
+    if (number > 65535) return {};
+    std::string host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return {host, number};
+}
+
+}  // namespace
+
+int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log) {
+    const auto [host, port] = host_and_port(options.listen);
+    if (host.empty()) {
+        log << "varkonix: --listen " << options.listen << " is not HOST:PORT\n";
+        return usage_error_status;
+    }
+    httplib::Server server;
+    HillService service(store, options, log);
+    service.routes(server);
+    std::stop_source stopping;
+    // Created before any thread, so that every thread leaves the signals to it.
+    const StopSignals signals([&](int) {
+        stopping.request_stop();
+        server.stop();
+    });
+    const int bound = port == 0                         ? server.bind_to_any_port(host)
+                      : server.bind_to_port(host, port) ? port
+                                                        : -1;
+    if (bound < 0) {
+        log << "varkonix: cannot listen on " << options.listen << '\n';
+        return failure_status;
+    }
+    log << "varkonix: serving the hill of " << options.folder << " at http://"
+        << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ':' << bound << "/\n"
+        << std::flush;
+    std::jthread player;
+    if (options.jobs > 0)
+        player = std::jthread([&](std::stop_token) { service.play(stopping.get_token()); });
+    // A signal that came before the server listened stops it at once.
+    if (!stopping.stop_requested()) server.listen_after_bind();
+    stopping.request_stop();
+    service.wake();
+    if (player.joinable()) player.join();
+    log << "varkonix: the hill has stopped\n" << std::flush;
+    return signals.received() != 0 ? signal_status(signals.received()) : success_status;
+}
+
+}  // namespace vx

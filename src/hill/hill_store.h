@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hill/hill_design.h"
+#include "hill/sqlite_db.h"
+
+namespace vx {
+
+// What stays fixed for a hill's life.
+struct HillSettings {
+    std::uint64_t seed = 0;
+    HillShape shape;
+    std::uint32_t max_ticks = 0;
+    std::uint16_t lines_per_tick = 0;
+    std::int16_t max_missiles = 0;
+    std::string fingerprint;  // of the engine that made it
+    std::string build;
+    std::string created;  // UTC, ISO 8601
+};
+
+// A version of a robot on the hill; `retired` is empty while it is current.
+struct HillRobot {
+    int id = 0;
+    std::string name;
+    std::string author;  // empty: added from the command line
+    std::string source;
+    std::string hash;
+    std::string added;
+    std::string retired;
+};
+
+// A match of the hill; `result` is its result as stored_result keeps it, empty while it is
+// unplayed.
+struct StoredMatch {
+    std::uint64_t number = 0;
+    bool melee = false;
+    std::vector<int> seats;
+    std::string result;
+};
+
+// A hill that cannot be used as asked (none in the folder, another schema or engine, a name or
+// program refused): the message says why and nothing was changed.
+class HillError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The layout of hill.db this program reads and writes.
+constexpr int hill_schema_version = 1;
+
+// The hill's database, DIR/hill.db: SQLite in WAL mode. Every change is one transaction, so a
+// kill at any moment leaves each submission and each stored result whole or absent.
+class HillStore {
+  public:
+    // Makes the hill in `folder` (made when missing); refuses a folder that holds one already.
+    static void create(const std::string& folder, const HillSettings& settings);
+    // Opens the hill of `folder` after a quick check; refuses one of another schema version or
+    // whose engine fingerprint is not `fingerprint`, and leaves it as it is.
+    HillStore(const std::string& folder, const std::string& fingerprint);
+
+    static std::string file_of(const std::string& folder) { return folder + "/hill.db"; }
+
+    const HillSettings& settings() const { return settings_; }
+    Database& database() { return db_; }
+
+    // Robots: the current ones, or every version ever added, in the order they came.
+    std::vector<HillRobot> robots(bool with_retired = false);
+    std::optional<HillRobot> robot(int id);
+    // Writing inside a Transaction of database().
+    HillPool pool();
+    // The change's number, from 1, counted on.
+    std::uint64_t next_change();
+    int insert_robot(const HillRobot& robot, std::optional<std::int64_t> author);
+    void retire_robot(int id, const std::string& when);
+    void insert_matches(const std::vector<HillMatch>& matches);
+    void save_pool(const HillPool& pool);
+
+    // The matches that count now (those of current robots), played or not, in number order.
+    std::vector<StoredMatch> current_matches(bool played_only);
+    // Those still to play.
+    std::vector<StoredMatch> missing_matches();
+    std::optional<StoredMatch> match(std::uint64_t number);
+    std::uint64_t stored_results();
+    // Results, each stored once: a match played already keeps its first result.
+    void store_results(const std::vector<std::pair<std::uint64_t, std::string>>& results);
+
+    // Authors: id by name or by token hash.
+    std::optional<std::int64_t> author_named(const std::string& name);
+    // The author whose token hash is `hash`, with the hash stored, for a comparison in constant
+    // time.
+    std::optional<std::pair<std::int64_t, std::string>> author_by_token(const std::string& hash);
+    std::int64_t insert_author(const std::string& name, const std::string& token_hash,
+                               const std::string& when);
+    std::string author_name(std::int64_t id);
+    std::uint64_t robots_of_author(std::int64_t id);
+    std::optional<std::int64_t> author_of_robot(int id);
+
+  private:
+    HillSettings read_settings();
+    std::vector<StoredMatch> counting_matches(const std::string& where);
+
+    Database db_;
+    HillSettings settings_;
+};
+
+// The current time in UTC, as stored: "2026-12-31T23:59:59Z".
+std::string utc_now();
+
+}  // namespace vx
