@@ -97,7 +97,7 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }
 
-// The README's recipe for one host: GNU parallel plays the shards, the merge reads them all.
+// The recipe of docs/many-machines.md for one host: GNU parallel plays the shards, the merge reads them all.
 TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
     if (fake::run_command("command -v parallel >/dev/null").status != 0) {
         GTEST_SKIP() << "GNU parallel is not installed";
