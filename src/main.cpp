@@ -13,7 +13,8 @@
 int main(int argc, char** argv) try {
     vx::fail_writes_beyond_size_limit();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const vx::CommandLine line = vx::parse_command_line(args, std::cout, std::cerr);
+    const std::string program = argc > 0 ? argv[0] : "varkonix";
+    const vx::CommandLine line = vx::parse_command_line(args, std::cout, std::cerr, program);
     if (line.exit_status) return *line.exit_status;
     vx::reserve_standard_descriptors();
     return std::visit([](const auto& command) { return vx::run_command(command); }, line.command);

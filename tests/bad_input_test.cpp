@@ -210,7 +210,9 @@ TEST_F(BadInput, TheCommandThatGoesOnNamesAResultsFileWithControlCharacters) {
               143);
     EXPECT_NE(fake::file_text(results).find("\"type\":\"run\""), std::string::npos);
     const std::string said = fake::file_text(errors);
-    const std::string shown = "varkonix: to go on: varkonix";
+    // The program is named as it was started.
+    const std::string said_before = "varkonix: to go on: ";
+    const std::string shown = said_before + VARKONIX_BINARY;
     const std::size_t go_on = said.find(shown);
     ASSERT_NE(go_on, std::string::npos) << said;
     EXPECT_EQ(said.substr(go_on), shown +
@@ -222,7 +224,7 @@ TEST_F(BadInput, TheCommandThatGoesOnNamesAResultsFileWithControlCharacters) {
     EXPECT_TRUE(said.find(", kept in " + dir.path() + "/r^[[2J^J.jsonl\n") != std::string::npos)
         << said;
     // The command as a user pastes it into a shell.
-    const std::string command = std::string(VARKONIX_BINARY) + said.substr(go_on + shown.size());
+    const std::string command = said.substr(go_on + said_before.size());
     const std::string script = dir.write("go_on.sh", command);
     const fake::CommandResult resumed =
         fake::run_command("cd " VARKONIX_EXAMPLES " && bash " + script + " >/dev/null");

@@ -504,20 +504,28 @@ TEST(BatchRun, AnInterruptedBatchGoesOnToTheResultsOfAnUninterruptedOne) {
             const std::string said = file_text(errors);
             EXPECT_EQ(said, "varkonix: stopped by " + std::string(c.name) + " after " + kept +
                                 " of 2000 matches, kept in " + results +
-                                "\nvarkonix: to go on: varkonix --resume --batch --seed " +
+                                "\nvarkonix: to go on: " + binary + " --resume --batch --seed " +
                                 resume_seed + " --matches 2000 --jobs 2 --results " + results +
                                 " tournament.cfg\n");
             EXPECT_EQ(file_text(results).back(), '\n') << "every line whole";
-            // The command it gives, as it gives it.
-            const std::string shown = "to go on: varkonix";
+            // The command it gives, as it gives it, the program named as it was started.
+            const std::string shown = "to go on: ";
             if (said.find(shown) != std::string::npos) {
-                go_on = binary + said.substr(said.find(shown) + shown.size());
+                go_on = said.substr(said.find(shown) + shown.size());
                 go_on.pop_back();
             }
         }
-        const fake::CommandResult resumed = run(go_on);
+        const long kept = lines_in(results) - 1;
+        const fake::CommandResult resumed = run(go_on + " 2>" + errors);
         EXPECT_EQ(resumed.status, 0) << c.name;
         EXPECT_EQ(resumed.output, uninterrupted.output) << c.name;
+        // A line torn by SIGKILL is cut, not kept.
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(file_text(errors), "varkonix: --resume: " + std::to_string(kept) +
+                                             " matches kept in " + results + ", " +
+                                             std::to_string(2000 - kept) + " played\n")
+                << c.name;
+        }
         EXPECT_TRUE(file_text(results) == file_text(whole)) << c.name;
     }
 }

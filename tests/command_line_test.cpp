@@ -28,17 +28,28 @@ struct AcceptedCase {
     std::vector<std::string> args;
     std::optional<std::string> config;
     std::optional<std::uint64_t> seed;
+    std::string errors = "";  // a note on standard error
 };
 
 TEST(CommandLine, AcceptedCommandLines) {
+    const std::string ignored = "varkonix: ignored after the configuration duel.cfg: ";
     const AcceptedCase cases[] = {
         {{"duel.cfg"}, "duel.cfg", std::nullopt},
         {{}, std::nullopt, std::nullopt},
         {{"--seed", "7"}, std::nullopt, 7},
         {{"--seed", "0", "duel.cfg"}, "duel.cfg", 0},
         {{"--seed=18446744073709551615", "duel.cfg"}, "duel.cfg", 18446744073709551615ULL},
-        // What follows the configuration name is ignored, as it always was.
-        {{"duel.cfg", "--seed", "5", "--bogus", "more"}, "duel.cfg", std::nullopt},
+        // What follows the configuration name is ignored, as it always was; an option there is
+        // said to be ignored.
+        {{"duel.cfg", "--seed", "5", "--bogus", "more"},
+         "duel.cfg",
+         std::nullopt,
+         ignored + "--seed 5 --bogus more (options come before it: varkonix [OPTIONS] CONFIG)\n"},
+        {{"duel.cfg", "-v"},
+         "duel.cfg",
+         std::nullopt,
+         ignored + "-v (options come before it: varkonix [OPTIONS] CONFIG)\n"},
+        {{"duel.cfg", "other.cfg", "-", "-5", "--"}, "duel.cfg", std::nullopt},
         {{"--", "-x.cfg"}, "-x.cfg", std::nullopt},
         {{"--seed", "3", "--", "--seed"}, "--seed", 3},
     };
@@ -52,7 +63,8 @@ TEST(CommandLine, AcceptedCommandLines) {
         if (c.seed) {
             EXPECT_EQ(play->play.seed, *c.seed) << what;
         }
-        EXPECT_EQ(p.out + p.errors, "") << what;
+        EXPECT_EQ(p.out, "") << what;
+        EXPECT_EQ(p.errors, c.errors) << what;
     }
 }
 
@@ -114,11 +126,15 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"-x.cfg"}, "-x.cfg"},
         {{"--seed"}, "--seed"},
         {{"--seed", "abc", "duel.cfg"}, "'abc' is not a whole number"},
-        {{"--seed", "-1", "duel.cfg"}, "'-1' is not a whole number"},
+        {{"--seed", "-1", "duel.cfg"}, "'-1' is not a whole number in 0..18446744073709551615"},
+        {{"--jobs", "-2", "--batch", "duel.cfg"}, "'-2' is not a whole number in 1..1024"},
         {{"--seed", "+1", "duel.cfg"}, "'+1' is not a whole number"},
         {{"--seed", "", "duel.cfg"}, "'' is not a whole number"},
         {{"--seed", "12x", "duel.cfg"}, "'12x' is not a whole number"},
         {{"--seed", "18446744073709551616", "duel.cfg"}, "outside 0..18446744073709551615"},
+        // --compare takes two robot files, then the configuration.
+        {{"--compare", "Sniper.VX"}, "--compare: needs two robot files, OLD and NEW"},
+        {{"--compare", "Sniper.VX", "rivals.cfg"}, "--compare: needs two robot files, OLD and NEW"},
         // Each option goes with the commands that use it.
         {{"--jobs", "2", "duel.cfg"}, "--jobs: needs --batch"},
         {{"--merge", "a.jsonl", "--seed", "1"}, "--seed: does not go with --merge"},

@@ -201,8 +201,8 @@ TEST(CompareRun, AComparisonStoppedByASignalGoesOnWithTheCommandItGives) {
                   results, 100, errors),
               143);
     const std::string said = fake::file_text(errors);
-    EXPECT_TRUE(
-        said.ends_with("varkonix: to go on: varkonix --resume " + same + results + " rivals.cfg\n"))
+    EXPECT_TRUE(said.ends_with("varkonix: to go on: " + binary + " --resume " + same + results +
+                               " rivals.cfg\n"))
         << said;
     const fake::CommandResult resumed = in_fixtures("--resume " + same + results + " rivals.cfg");
     EXPECT_EQ(resumed.status, 0) << resumed.output;
@@ -222,7 +222,10 @@ TEST(CompareRun, InputThatMakesNoComparisonIsRefused) {
          "--field 4 is more than the 2 opponents and the robot compared"},
         {"Sniper.VX Nowhere.VX rivals.cfg", 1, "Robot \"Nowhere.VX\" not found."},
         {"Sniper.VX Sniper.VX --margin 0 rivals.cfg", 64, "--margin"},
-        {"Sniper.VX rivals.cfg", 1, "Configuration file-name not specified."},
+        // The configuration taken for NEW: the way to write it.
+        {"Sniper.VX rivals.cfg", 64,
+         "--compare: needs two robot files, OLD and NEW, before the configuration: varkonix "
+         "--compare OLD.VX NEW.VX CONFIG"},
         // A round of 2 opponents: 4 duels and 2 melees, each played by OLD and by NEW.
         {"Sniper.VX Sniper.VX --max-matches 11 rivals.cfg", 64,
          "--max-matches 11 is less than one round of this comparison (12 matches"},

@@ -62,24 +62,34 @@ TEST(CheckRun, AnErrorIsPlacedInItsFileAndGivesStatusOne) {
 }
 
 // Robot files are told from configurations by their extension, .VX in any case; each file named
-// is checked once, and a file that cannot be read is an error in its place.
+// is checked once, and a file that cannot be read is an error of the file, at no line. A folder
+// stands for its robot files and configurations, in the order of their names.
 TEST(CheckRun, TakesRobotFilesAndConfigurationsTogether) {
     fake::TempDir dir;
+    dir.write("b.cfg", "a\nGone\nSniper.VX\n");
     dir.write("a.vx", "MOVE 50;\nMOVE  5\nFIRE IF ENEMY\n");
-    dir.write("b.cfg", "a\nGone\n");
+    dir.write("notes.txt", "not checked\n");
+    const auto said = [&dir](const std::string& folder) {
+        return folder + "a.vx:1:6: warning: \"50;\" is not a number and reads as 0: the game " +
+               "runs MOVE 0\n" + folder +
+               "a.vx:2:6: error: two spaces in a row after \"MOVE\": words are separated by "
+               "exactly one space\n" +
+               folder +
+               "a.vx:3:6: warning: \"IF ENEMY\" after the action is never read, so FIRE runs "
+               "every time: conditions go before the action (IF ENEMY FIRE)\n" +
+               folder + "b.cfg:2:1: error: robot file Gone.VX not found: no such file in " +
+               dir.path() + "\n" + folder +
+               "b.cfg:3:1: error: robot file Sniper.VX.VX not found: no such file in " +
+               dir.path() + " (a robot line names the robot without .VX: Sniper)\n";
+    };
     const fake::CommandResult r = fake::run_command(
         "cd " + dir.path() + " && " VARKONIX_BINARY " --check a.vx b.cfg missing.vx 2>&1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output,
-              "a.vx:1:6: warning: \"50;\" is not a number and reads as 0: the game runs MOVE 0\n"
-              "a.vx:2:6: error: two spaces in a row after \"MOVE\": words are separated by "
-              "exactly one space\n"
-              "a.vx:3:6: warning: \"IF ENEMY\" after the action is never read, so FIRE runs "
-              "every time: conditions go before the action (IF ENEMY FIRE)\n"
-              "b.cfg:2:1: error: robot file Gone.VX not found: no such file in " +
-                  dir.path() +
-                  "\n"
-                  "missing.vx:1:1: error: cannot read: No such file or directory\n");
+    EXPECT_EQ(r.output, said("") + "missing.vx: error: cannot read: No such file or directory\n");
+    const fake::CommandResult folder =
+        fake::run_command("cd " + dir.path() + " && " VARKONIX_BINARY " --check . 2>&1");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.output, said("./"));
     const fake::CommandResult warned_only =
         fake::run_command("cd " VARKONIX_EXAMPLES " && " VARKONIX_BINARY " --check Sniper.VX");
     EXPECT_EQ(warned_only.status, 0);

@@ -34,7 +34,7 @@ TEST(GraphicsProgram, FailedGraphicsStartUpEndsWithStatusOne) {
         {"SDL_VIDEODRIVER=offscreen", "-M6\n", "-3: No driver for this graphics adapter"},
         {"SDL_VIDEODRIVER=offscreen", "-M11\n", "-4: Unknown graphics driver number"},
         // Nothing to show a window on: SDL's invisible fallback does not count.
-        {"-u SDL_VIDEODRIVER", "", "-2: No graphics display found"},
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "", "-2: No graphics display found"},
     };
     for (const Case& c : cases) {
         const fake::CommandResult r = run_graphics(c.environment, c.options);
@@ -49,6 +49,11 @@ TEST(GraphicsProgram, FailedGraphicsStartUpEndsWithStatusOne) {
         const std::string report =
             "\n\n\n\nGraphic initialization error.\n" + std::string(c.report) + "\n" + hint;
         EXPECT_TRUE(ends_with(r.output, report)) << r.output;
+        // Without a display the listings are left out, and nothing else is said (the Wayland
+        // client library's complaint of no runtime folder included).
+        if (no_display) {
+            EXPECT_EQ(r.output, "\nVarkonix v2.00\n\n" + report);
+        }
     }
 }
 

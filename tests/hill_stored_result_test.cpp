@@ -33,7 +33,8 @@ TEST(HillStoredResult, EveryFigureOfEveryRobotComesBack) {
 
 TEST(HillStoredResult, TextItDidNotMakeIsRefused) {
     for (const char* text : {"", "12 0 0", "12 0 0 2 1 2 3", "12 9 0 2", "12 0 0 7",
-                             "10 1 0 2 " "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
+                             "10 1 0 2 "
+                             "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
                              "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 99"})
         EXPECT_THROW(stored_record(text, 1), HillError) << '"' << text << '"';
 }

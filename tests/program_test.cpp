@@ -13,10 +13,17 @@ std::string varkonix(const std::string& arguments) {
     return std::string(VARKONIX_BINARY) + " " + arguments + " </dev/null 2>&1";
 }
 
+// The game's message on standard output; on standard error, after it, the way on.
 TEST(Program, NoParameterPrintsBannerAndErrorAndFails) {
     fake::CommandResult r = fake::run_command(varkonix(""));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "\nVarkonix v2.00\n\n\nConfiguration file-name not specified.\n\n");
+    EXPECT_EQ(r.output,
+              "\nVarkonix v2.00\n\n\nConfiguration file-name not specified.\n\n"
+              "varkonix: usage: varkonix [OPTIONS] CONFIG, e.g. varkonix "
+              "examples/duel.cfg (varkonix --help lists the options)\n");
+    const fake::CommandResult out =
+        fake::run_command(std::string(VARKONIX_BINARY) + " </dev/null 2>/dev/null");
+    EXPECT_EQ(out.output, "\nVarkonix v2.00\n\n\nConfiguration file-name not specified.\n\n");
 }
 
 TEST(Program, MissingConfigurationFileExitsWithItsErrorNumber) {

@@ -97,7 +97,7 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }
 
-// The README's recipe for one host: GNU parallel plays the shards, the merge reads them all.
+// The recipe of docs/many-machines.md for one host: GNU parallel plays the shards, the merge reads them all.
 TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
     if (fake::run_command("command -v parallel >/dev/null").status != 0) {
         GTEST_SKIP() << "GNU parallel is not installed";
@@ -174,11 +174,12 @@ TEST_P(SeriesContract, AStopBySignalKeepsWholeLinesAndSaysTheCommandThatGoesOn) 
               143);
     const std::string said = fake::file_text(errors);
     EXPECT_NE(said.find("varkonix: stopped by SIGTERM after "), std::string::npos) << said;
-    const std::string go_on = "varkonix --resume " + series + results + " " + GetParam().long_one;
+    // The program is named as it was started.
+    const std::string go_on = binary + " --resume " + series + results + " " + GetParam().long_one;
     ASSERT_TRUE(said.ends_with("varkonix: to go on: " + go_on + "\n")) << said;
     EXPECT_EQ(fake::file_text(results).back(), '\n') << "every line whole";
-    const fake::CommandResult resumed = fake::run_command(
-        "cd " + GetParam().folder + " && " + binary + go_on.substr(go_on.find(' ')) + " 2>&1");
+    const fake::CommandResult resumed =
+        fake::run_command("cd " + GetParam().folder + " && " + go_on + " 2>&1");
     EXPECT_EQ(resumed.status, 0) << resumed.output;
     // A shard's note names its file.
     std::string expected = report_of(uninterrupted);

@@ -71,6 +71,15 @@ TEST(Statistics, TheTallyIsTheSameInAnyOrder) {
     EXPECT_EQ(forward.robots[2].damage_taken[cause_index(DamageCause::wall)], 12u);
 }
 
+TEST(Statistics, OneMatchIsAMatch) {
+    Tally tally;
+    tally.add(match(1, 1, 100));
+    fake::World w;
+    write_report(w.console, two_robots(), tally);
+    EXPECT_NE(w.console.text().find("Statistics of 1 match, seed 9"), std::string::npos)
+        << w.console.text();
+}
+
 TEST(Statistics, ReportInTheGamesFormThenTheTables) {
     Tally tally;
     for (const MatchRecord& r :

@@ -35,5 +35,31 @@ TEST(VideoDriver, OnlyX11AndWaylandSleepUntilAnEvent) {
         EXPECT_FALSE(waits_for_events(name)) << name;
 }
 
+// Without a socket, an absolute display path or a runtime folder the Wayland client library
+// cannot connect, and complains on standard error when tried: it is left out.
+TEST(VideoDriver, WaylandIsTriedOnlyWhereItCanBeReached) {
+    struct Case {
+        const char* socket;
+        const char* display;
+        const char* runtime_dir;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"", "", "", false},
+        {"", "wayland-0", "", false},
+        {"", "wayland-0", "relative/dir", false},
+        {"", "", "/run/user/1000", true},
+        {"", "/tmp/wayland-0", "", true},
+        {"5", "", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wayland_reachable(c.socket, c.display, c.runtime_dir), c.reachable)
+            << c.display << " / " << c.runtime_dir;
+    }
+    const std::vector<std::string> compiled = {"x11", "wayland", "kmsdrm", "offscreen"};
+    EXPECT_EQ(video_drivers_to_try(compiled, true), "x11,wayland,kmsdrm,offscreen");
+    EXPECT_EQ(video_drivers_to_try(compiled, false), "x11,kmsdrm,offscreen");
+}
+
 }  // namespace
 }  // namespace vx

@@ -225,5 +225,20 @@ TEST(WatchCommand, ABatchReportStandsBesideThePreviousOne) {
               "       | C 0\n");
 }
 
+// Side by side only where both fit; else the new report and each line that changed, as it was
+// and as it is.
+TEST(WatchCommand, ComparedReportsFitTheTerminal) {
+    const std::string before = "Wins\nA  3  60.0%  40.0-80.0%\nB 1\n";
+    const std::string now = "Wins\nA  2  40.0%  20.0-60.0%\nB 1\nC 0\n";
+    EXPECT_EQ(compared_reports(before, now, 0), side_by_side(before, now)) << "no terminal";
+    EXPECT_EQ(compared_reports(before, now, 49), side_by_side(before, now)) << "it fits";
+    EXPECT_EQ(compared_reports(before, now, 48), now +
+                                                     "\nChanged since the run before:\n"
+                                                     "- A  3  60.0%  40.0-80.0%\n"
+                                                     "+ A  2  40.0%  20.0-60.0%\n"
+                                                     "+ C 0\n");
+    EXPECT_EQ(compared_reports(now, now, 10), now + "\nChanged since the run before:\nnothing\n");
+}
+
 }  // namespace
 }  // namespace vx

@@ -18,6 +18,11 @@
     const raw = atob(base64.trim());
     const bytes = new Uint8Array(raw.length);
     for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return await unpack_bytes(bytes);
+  }
+
+  // A replay file's bytes (gzip).
+  async function unpack_bytes(bytes) {
     const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
     return await new Response(stream).text();
   }
@@ -38,12 +43,12 @@
   function empty_state(count) {
     const robots = [];
     for (let r = 0; r < count; ++r)
-      robots.push({ x: 0, y: 0, h: 0, tu: 0, sp: 0, a: 0, ht: 0, l: 0, sa: 0, sd: 0 });
+      robots.push({ x: 0, y: 0, h: 0, tu: 0, sp: 0, a: 0, ht: 0, l: 0, sa: 0, sd: 0, v: {} });
     return { tick: -1, robots, missiles: new Map() };
   }
 
   function copy_state(s) {
-    return { tick: s.tick, robots: s.robots.map((r) => ({ ...r })), missiles: new Map(s.missiles) };
+    return { tick: s.tick, robots: s.robots.map((r) => ({ ...r, v: { ...r.v } })), missiles: new Map(s.missiles) };
   }
 
   // One line on top of the state of the tick before it.
@@ -57,6 +62,8 @@
       if (c.dy !== undefined) robot.y += c.dy;
       for (const key of ["h", "tu", "sp", "a", "ht", "l", "sa", "sd"])
         if (c[key] !== undefined) robot[key] = c[key];
+      // Variables by letter, from version 2 on.
+      if (c.v !== undefined) Object.assign(robot.v, c.v);
     }
     for (const e of line.e || []) {
       if (e.k === "burst") state.missiles.delete(e.r + "," + e.slot);
@@ -74,9 +81,16 @@
       this.ticks = replay.ticks;
       this.keyframes = [];
       const state = empty_state(replay.header.robots.length);
+      // Each robot's armor and heat at every tick, for its chart.
+      this.armor = state.robots.map(() => []);
+      this.heat = state.robots.map(() => []);
       this.ticks.forEach((line, i) => {
         apply(state, line);
         if (i % keyframe_every === 0) this.keyframes.push(copy_state(state));
+        state.robots.forEach((robot, r) => {
+          this.armor[r].push(robot.a);
+          this.heat[r].push(robot.ht);
+        });
       });
       this.last = this.ticks.length - 1;
     }
@@ -326,6 +340,70 @@
 
   // --- The page ------------------------------------------------------------------------------
 
+  // Where each name goes beside its robot, as the window places them (src/display/label_places):
+  // the first of four places, right or left and above or below, that stays inside `area` and
+  // overlaps no name placed before it, else the one that overlaps least, moved inside.
+  function label_places(anchors, area, gap_x, above, below) {
+    const placed = [];
+    const overlap = (a, b) =>
+      Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) *
+      Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+    const inside = (box) => {
+      const b = { ...box };
+      const shift = (low, high, from, to) => {
+        if (b[high] > to) { b[low] -= b[high] - to; b[high] = to; }
+        if (b[low] < from) { b[high] += from - b[low]; b[low] = from; }
+      };
+      shift("left", "right", area.left, area.right);
+      shift("top", "bottom", area.top, area.bottom);
+      return b;
+    };
+    for (const a of anchors) {
+      const candidates = [
+        { left: a.x + gap_x, top: a.y - above },
+        { left: a.x + gap_x, top: a.y + below },
+        { left: a.x - gap_x - a.width, top: a.y - above },
+        { left: a.x - gap_x - a.width, top: a.y + below },
+      ];
+      let best = null;
+      let least = Infinity;
+      for (const c of candidates) {
+        const wanted = { ...c, right: c.left + a.width, bottom: c.top + a.height };
+        const box = inside(wanted);
+        let cost = box.left !== wanted.left || box.top !== wanted.top ? 1 : 0;
+        for (const other of placed) cost += overlap(box, other);
+        if (cost < least) {
+          least = cost;
+          best = box;
+        }
+        if (cost === 0) break;
+      }
+      placed.push(best);
+    }
+    return placed;
+  }
+
+  // An event of the tick in words, robots by number and name.
+  function event_text(e, robots) {
+    const who = (r) => "#" + r + " " + robots[r - 1].name;
+    switch (e.k) {
+      case "hit": {
+        const by = e.by ? " by " + who(e.by) : "";
+        return who(e.r) + " hit" + by + " (" + e.cause + "): " + e.lost + " armor lost, " + e.armor + " left";
+      }
+      case "destroyed":
+        return who(e.r) + " destroyed";
+      case "launch":
+        return who(e.r) + " launches missile " + e.slot;
+      case "burst":
+        return "missile " + e.slot + " of " + who(e.r) + " bursts";
+      case "laser":
+        return who(e.r) + " fires the laser";
+      default:
+        return e.k;
+    }
+  }
+
   function element(tag, attributes = {}, text = "") {
     const e = document.createElement(tag);
     for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
@@ -334,7 +412,9 @@
   }
 
   class Player {
-    constructor(replay) {
+    // `signal` ends the page's listeners when another replay takes its place.
+    constructor(replay, signal) {
+      this.signal = signal;
       this.replay = replay;
       this.header = replay.header;
       this.timeline = new Timeline(replay);
@@ -354,11 +434,20 @@
       this.build_controls();
       this.build_panels();
       this.show(0);
+      this.show_linked_tick();
+      this.linked = true;
+    }
+
+    // #t=N in the address: tick N.
+    show_linked_tick() {
+      const match = /^#t=(\d+)$/.exec(window.location.hash);
+      if (match && Number(match[1]) !== this.tick) this.show(Number(match[1]));
     }
 
     // The arena at `width` CSS pixels wide, 4:3 as the game's screen; null fits the window.
     set_display_size(width) {
-      const fit = Math.max(320, Math.min(960, window.innerWidth - 40));
+      const margin = window.innerWidth <= 600 ? 16 : 40;
+      const fit = Math.max(160, Math.min(960, window.innerWidth - margin));
       const w = width || fit;
       const h = Math.round((w * 3) / 4);
       for (const c of [this.canvas, this.overlay]) {
@@ -373,15 +462,20 @@
     build_controls() {
       const seek = document.getElementById("seek");
       seek.max = this.timeline.last;
-      seek.addEventListener("input", () => this.show(Number(seek.value)));
-      document.getElementById("play").addEventListener("click", () => this.toggle_play());
-      document.getElementById("back").addEventListener("click", () => this.step(-1));
-      document.getElementById("forward").addEventListener("click", () => this.step(1));
-      document.getElementById("faster").addEventListener("click", () => this.change_speed(1));
-      document.getElementById("slower").addEventListener("click", () => this.change_speed(-1));
+      seek.addEventListener("input", () => this.show(Number(seek.value)), { signal: this.signal });
+      document.getElementById("play").addEventListener("click", () => this.toggle_play(), { signal: this.signal });
+      document.getElementById("back").addEventListener("click", () => this.step(-1), { signal: this.signal });
+      document.getElementById("forward").addEventListener("click", () => this.step(1), { signal: this.signal });
+      document.getElementById("faster").addEventListener("click", () => this.change_speed(1), { signal: this.signal });
+      document.getElementById("slower").addEventListener("click", () => this.change_speed(-1), { signal: this.signal });
+      this.canvas.addEventListener("click", (event) => {
+        const r = this.robot_at(event);
+        if (r) this.select(r);
+      }, { signal: this.signal });
       const box = document.getElementById("show-labels");
-      box.addEventListener("change", () => this.set_labels(box.checked));
+      box.addEventListener("change", () => this.set_labels(box.checked), { signal: this.signal });
       const markers = document.getElementById("markers");
+      markers.replaceChildren();
       const last = Math.max(1, this.timeline.last);
       this.timeline.ticks.forEach((line) => {
         for (const e of line.e || []) {
@@ -395,8 +489,9 @@
           markers.appendChild(mark);
         }
       });
-      document.addEventListener("keydown", (event) => this.key(event));
-      window.addEventListener("resize", () => this.set_display_size(null));
+      document.addEventListener("keydown", (event) => this.key(event), { signal: this.signal });
+      window.addEventListener("resize", () => this.set_display_size(null), { signal: this.signal });
+      window.addEventListener("hashchange", () => this.show_linked_tick(), { signal: this.signal });
       const end = this.replay.end;
       const result = document.getElementById("result");
       if (end) {
@@ -410,16 +505,28 @@
 
     build_panels() {
       const box = document.getElementById("robots");
+      box.replaceChildren();
       this.panels = this.header.robots.map((robot) => {
         const panel = element("div", { class: "robot", "data-robot": robot.number });
         panel.style.borderLeftColor = robot.rgb;
         const title = element("h2", {}, "#" + robot.number + " " + robot.name);
         title.style.color = robot.rgb;
         const figures = element("div", { class: "figures" });
+        const variables = element("div", { class: "variables" });
+        const chart = element("canvas", { class: "history", width: 300, height: 40,
+          title: "armor (the robot's colour) and heat (blue) over the match; click to go there" });
+        chart.addEventListener("click", (event) => {
+          const box = chart.getBoundingClientRect();
+          this.pause();
+          this.show(Math.round(((event.clientX - box.left) / box.width) * this.timeline.last));
+        }, { signal: this.signal });
         const source = element("div", { class: "source" });
-        panel.append(title, figures, source);
+        panel.append(title, figures, variables, chart, source);
+        panel.addEventListener("click", (event) => {
+          if (event.target !== chart) this.select(robot.number);
+        }, { signal: this.signal });
         box.appendChild(panel);
-        return { panel, figures, source };
+        return { panel, figures, variables, chart, source };
       });
     }
 
@@ -482,11 +589,74 @@
       document.getElementById("seek").value = this.tick;
       document.getElementById("tick").textContent = "tick " + this.tick + " / " + this.timeline.last;
       this.update_panels();
+      this.update_events();
       this.draw_labels();
+      // The address names the tick shown, to be sent or kept (#t=236).
+      if (this.linked) history.replaceState(null, "", "#t=" + this.tick);
+    }
+
+    update_events() {
+      const list = document.getElementById("events");
+      list.replaceChildren();
+      for (const e of this.timeline.events_at(this.tick))
+        list.appendChild(element("li", { "data-kind": e.k }, event_text(e, this.header.robots)));
+    }
+
+    // Armor and heat over the whole match, the tick shown as a line.
+    draw_history(i) {
+      const canvas = this.panels[i].chart;
+      const c = canvas.getContext("2d");
+      const w = canvas.width;
+      const h = canvas.height;
+      const last = Math.max(1, this.timeline.last);
+      c.clearRect(0, 0, w, h);
+      const series = (values, top, color) => {
+        c.strokeStyle = color;
+        c.beginPath();
+        values.forEach((v, t) => {
+          const x = (t / last) * (w - 1);
+          const y = h - 1 - (Math.max(0, Math.min(top, v)) / top) * (h - 2);
+          if (t === 0) c.moveTo(x, y);
+          else c.lineTo(x, y);
+        });
+        c.stroke();
+      };
+      series(this.timeline.heat[i], 500, "#5577ff");
+      series(this.timeline.armor[i], 100, this.header.robots[i].rgb);
+      c.fillStyle = "#ddd";
+      c.fillRect((this.tick / last) * (w - 1), 0, 1, h);
+    }
+
+    // A robot clicked, in the arena or on its panel: its panel marked and brought into view.
+    select(number) {
+      this.selected = this.selected === number ? 0 : number;
+      this.panels.forEach((p, i) => p.panel.classList.toggle("selected", i + 1 === this.selected));
+      if (this.selected) this.panels[this.selected - 1].panel.scrollIntoView({ block: "nearest" });
+      this.draw_labels();
+    }
+
+    // The live robot nearest a click on the arena, within a few pixels of the picture.
+    robot_at(event) {
+      const box = this.canvas.getBoundingClientRect();
+      const px = ((event.clientX - box.left) / box.width) * this.screen.width;
+      const py = ((event.clientY - box.top) / box.height) * this.screen.height;
+      let best = 0;
+      let nearest = 12;
+      this.state.robots.forEach((robot, i) => {
+        if (robot.a <= 0) return;
+        const p = this.arena.to_screen(robot.x, robot.y);
+        const d = Math.hypot(p[0] + 1 - px, p[1] + 1 - py);
+        if (d < nearest) {
+          nearest = d;
+          best = i + 1;
+        }
+      });
+      return best;
     }
 
     update_panels() {
       this.state.robots.forEach((robot, i) => {
+        this.draw_history(i);
         const p = this.panels[i];
         const alive = robot.a > 0;
         p.panel.classList.toggle("wreck", !alive);
@@ -495,6 +665,11 @@
           : "destroyed";
         p.figures.dataset.armor = robot.a;
         p.figures.dataset.heat = robot.ht;
+        // A version 1 replay has no variables; those at 0 are left out.
+        const set = Object.entries(robot.v).filter(([, value]) => value !== 0);
+        p.variables.textContent = this.header.version < 2
+          ? "variables: not in this replay"
+          : set.length ? set.map(([letter, value]) => letter + "=" + value).join(" ") : "variables all 0";
         const lines = this.sources[i];
         const now = robot.l;
         const from = Math.max(1, Math.min(now - 3, lines.length - 7));
@@ -514,13 +689,27 @@
       const c = this.overlay.getContext("2d");
       c.setTransform(1, 0, 0, 1, 0, 0);
       c.clearRect(0, 0, this.overlay.width, this.overlay.height);
-      if (!this.labels) return;
       const scale_x = this.overlay.width / this.screen.width;
       const scale_y = this.overlay.height / this.screen.height;
+      // The robot selected: a ring round it, labels or not.
+      const chosen = this.selected ? this.state.robots[this.selected - 1] : null;
+      if (chosen && chosen.a > 0) {
+        const p = this.arena.to_screen(chosen.x, chosen.y);
+        c.strokeStyle = this.header.robots[this.selected - 1].rgb;
+        c.lineWidth = 2 * (window.devicePixelRatio || 1);
+        c.beginPath();
+        c.arc((p[0] + 1.5) * scale_x, (p[1] + 1.5) * scale_y, 14 * (window.devicePixelRatio || 1), 0, 2 * Math.PI);
+        c.stroke();
+      }
+      if (!this.labels) return;
       const per_unit_x = (0.95 * this.arena.width) / 1000;
       const per_unit_y = (0.95 * this.arena.height) / 1000;
-      c.font = Math.round(12 * (window.devicePixelRatio || 1)) + "px system-ui, sans-serif";
-      c.lineWidth = window.devicePixelRatio || 1;
+      const ratio = window.devicePixelRatio || 1;
+      const font_px = Math.round(12 * ratio);
+      c.font = font_px + "px system-ui, sans-serif";
+      c.lineWidth = ratio;
+      c.textBaseline = "top";
+      const names = [];
       this.state.robots.forEach((robot, i) => {
         if (robot.a <= 0) return;
         const info = this.header.robots[i];
@@ -549,8 +738,16 @@
         c.moveTo(x, y);
         c.lineTo(x + dx, y + dy);
         c.stroke();
-        c.fillText(info.name, x + 10 * scale_x, y - 6 * scale_y);
+        names.push({ x, y, width: c.measureText(info.name).width, height: font_px, name: info.name, rgb: info.rgb });
       });
+      // Inside the arena's frame, apart from each other.
+      const area = { left: scale_x, top: scale_y, right: (this.arena.width - 1) * scale_x, bottom: (this.screen.height - 1) * scale_y };
+      const places = label_places(names, area, 8 * ratio, 16 * ratio, 4 * ratio);
+      names.forEach((n, i) => {
+        c.fillStyle = n.rgb;
+        c.fillText(n.name, places[i].left, places[i].top);
+      });
+      this.label_boxes = places;
     }
 
     // What the page shows, for tests: positions in thousandths as the replay has them.
@@ -560,6 +757,9 @@
         playing: this.playing,
         speed: speeds[this.speed_index],
         labels: this.labels,
+        selected: this.selected || 0,
+        label_boxes: this.labels ? (this.label_boxes || []).map((b) => ({ ...b })) : [],
+        label_area: { width: this.arena.width * (this.overlay.width / this.screen.width), height: this.overlay.height },
         robots: this.state.robots.map((r, i) => ({
           number: i + 1,
           name: this.header.robots[i].name,
@@ -571,19 +771,63 @@
           armor: r.a,
           heat: r.ht,
           line: r.l,
+          variables: { ...r.v },
         })),
+        feed: [...document.querySelectorAll("#events li")].map((li) => li.textContent),
         events: this.timeline.events_at(this.tick).map((e) => e.k),
         missiles: [...this.state.missiles.entries()].map(([k, v]) => k.split(",").map(Number).concat(v)),
       };
     }
   }
 
+  let player = null;
+  let listeners = null;
+
+  function play_replay(replay) {
+    if (listeners) listeners.abort();
+    if (player) player.pause();
+    listeners = new AbortController();
+    player = new Player(replay, listeners.signal);
+    document.title = replay.header.robots.map((r) => r.name).join(" vs ") + ", match " + replay.header.match + ", seed " + replay.header.seed;
+    document.querySelector("header h1").textContent = document.title;
+    return player;
+  }
+
+  // A .vxr file dropped on the page, or chosen, takes the place of the replay shown.
+  async function open_file(file) {
+    const result = document.getElementById("result");
+    try {
+      play_replay(parse(await unpack_bytes(await file.arrayBuffer())));
+    } catch (error) {
+      result.textContent = file.name + " cannot be shown: " + error.message;
+    }
+  }
+
+  function accept_files() {
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      const file = event.dataTransfer && event.dataTransfer.files[0];
+      if (file) open_file(file);
+    });
+    const chooser = document.getElementById("open");
+    chooser.addEventListener("change", () => {
+      if (chooser.files[0]) open_file(chooser.files[0]);
+    });
+  }
+
   async function start() {
-    const replay = parse(await unpack(document.getElementById("replay-data").textContent));
-    const player = new Player(replay);
+    accept_files();
+    const data = document.getElementById("replay-data").textContent.trim();
+    const replay = parse(await unpack(data));
+    play_replay(replay);
     return {
-      ticks: player.timeline.last,
-      header: replay.header,
+      get ticks() {
+        return player.timeline.last;
+      },
+      get header() {
+        return player.header;
+      },
       seek: (t) => player.show(t),
       shown: () => player.shown(),
       set_display_size: (w) => player.set_display_size(w),
@@ -593,7 +837,7 @@
 
   window.varkonix = { ready: start() };
   window.varkonix.ready.then(
-    (api) => Object.assign(window.varkonix, api),
+    (api) => Object.defineProperties(window.varkonix, Object.getOwnPropertyDescriptors(api)),
     (error) => {
       document.getElementById("result").textContent = "This replay cannot be shown: " + error.message;
     },

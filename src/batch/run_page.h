@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "series/match_record.h"
 #include "batch/statistics.h"
+#include "series/match_record.h"
 #include "web/report_page.h"
 
 namespace vx {

@@ -42,7 +42,8 @@ int robot_count(const RunHeader& header) {
 }
 
 std::string title_of(const RunHeader& header, const Tally& tally) {
-    std::string title = "Statistics of " + count_text(tally.matches) + " matches";
+    std::string title =
+        "Statistics of " + count_text(tally.matches) + (tally.matches == 1 ? " match" : " matches");
     if (header.shard.count > 1) {
         title += " (shard " + count_text(header.shard.index) + "/" +
                  count_text(header.shard.count) + " of " + count_text(header.matches) + ")";

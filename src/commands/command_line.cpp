@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <limits>
 
+#include "driver/check.h"
 #include "driver/pause_event.h"
 #include "driver/startup.h"
 #include "game/random.h"
@@ -72,6 +74,9 @@ struct Given {
     // The first match played recorded as a replay file, and as a page that plays it.
     std::optional<std::string> replay_file;
     std::optional<std::string> html_file;
+    // Nobody watches: no waits (title, pace, effects), as when a recording is made without a
+    // display.
+    bool full_speed = false;
     // Play at full speed to tick N of each match, or to every tick in which one of these events
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;
@@ -84,8 +89,10 @@ struct Given {
     // The command the options pick, once they are all read.
     unsigned command = 0;
 
-    // The arguments as given, for the command that goes on with an interrupted batch.
+    // The arguments as given, and the program as started, for the command that goes on with an
+    // interrupted batch.
     std::vector<std::string> arguments;
+    std::string program;
 };
 
 // A picture every 1000 ticks lasts 20 seconds, already far too slow to follow a battle.
@@ -104,7 +111,8 @@ T parse_number(const std::string& option, const std::string& text, T min, T max)
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     const bool digits_only = !text.empty() && stop == end;
     if (!digits_only || (error != std::errc{} && error != std::errc::result_out_of_range)) {
-        throw CLI::ValidationError(option, "'" + text + "' is not a whole number");
+        throw CLI::ValidationError(option, "'" + text + "' is not a whole number in " +
+                                               std::to_string(min) + ".." + std::to_string(max));
     }
     if (error == std::errc::result_out_of_range || value < static_cast<std::uint64_t>(min) ||
         value > static_cast<std::uint64_t>(max)) {
@@ -196,7 +204,7 @@ void add_league_options(CLI::App& app, Given& o) {
                    "tell whether robot NEW is better than OLD, by paired matches against "
                    "the pool")
         ->type_name("OLD NEW")
-        ->expected(2)
+        ->expected(1, 2)
         ->allow_extra_args(false);
     app.add_option("--pool", o.pool,
                    "a robot file or a folder of them for --league or --compare; repeatable")
@@ -301,6 +309,7 @@ constexpr OptionUse option_uses[] = {
     {"--gif-every", play | league},
     {"--replay", play | league},
     {"--html", play | league},
+    {"--full-speed", play | league},
     {"--pause-at", play | league},
     {"--trace-ticks", play | batch | league},
     {"--watch", play | batch | ranking},
@@ -354,6 +363,19 @@ CommandBit check_commands(const CLI::App& app) {
     return command;
 }
 
+// --compare takes two robot files and then the configuration: with one file, or a
+// configuration taken for NEW, the way to write it.
+void check_compare_files(const Given& o) {
+    if (o.compare_files.empty()) return;
+    const bool config_as_new =
+        o.compare_files.size() == 2 && !o.config_file && !is_robot_file(o.compare_files[1]);
+    if (o.compare_files.size() == 2 && !config_as_new) return;
+    throw CLI::ValidationError("--compare",
+                               "needs two robot files, OLD and NEW, before the "
+                               "configuration: varkonix --compare OLD.VX NEW.VX "
+                               "CONFIG");
+}
+
 // Every option of the program: one line here, one field in Given, a row in option_uses.
 void add_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
@@ -396,6 +418,9 @@ void add_options(CLI::App& app, Given& o) {
                    "write the first match played as a web page that plays it")
         ->type_name("FILE")
         ->check(not_empty);
+    app.add_flag("--full-speed", o.full_speed,
+                 "no waits: no title pause, no pace (as when a recording is made without a "
+                 "display)");
     add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "play each match at full speed to tick N, then pause");
@@ -412,6 +437,7 @@ void add_options(CLI::App& app, Given& o) {
     add_tournament_options(app, o);
     app.parse_complete_callback([&app, &o] {
         o.command = check_commands(app);
+        check_compare_files(o);
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.match) {
@@ -421,8 +447,8 @@ void add_options(CLI::App& app, Given& o) {
                     throw CLI::ValidationError(option, "does not go with --league --match");
             }
         } else if (o.league) {
-            for (const char* option :
-                 {"--trace", "--gif", "--replay", "--html", "--pause-at", "--pause-on"}) {
+            for (const char* option : {"--trace", "--gif", "--replay", "--html", "--full-speed",
+                                       "--pause-at", "--pause-on"}) {
                 if (app.count(option) > 0)
                     throw CLI::ValidationError(option, "needs --match K with --league");
             }
@@ -465,6 +491,7 @@ SeriesOptions series_options(const Given& o, std::uint64_t seed) {
     s.report_html = o.report_html;
     s.resume = o.resume;
     s.arguments = o.arguments;
+    s.program = o.program;
     return s;
 }
 
@@ -487,6 +514,7 @@ PlayOptions play_options(const Given& o, std::uint64_t seed) {
     p.gif_every = o.gif_every;
     p.replay_file = o.replay_file;
     p.html_file = o.html_file;
+    p.full_speed = o.full_speed;
     p.pause_at = o.pause_at;
     p.pause_on = o.pause_on;
     return p;
@@ -516,6 +544,24 @@ CompareOptions compare_options(const Given& o, std::uint64_t seed) {
     if (o.duel_margin) c.duel_margin = *o.duel_margin / 100;
     if (o.max_matches) c.max_matches = *o.max_matches;
     return c;
+}
+
+// "-x" or "--x": what a reader takes for an option.
+bool looks_like_option(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' &&
+           (std::isalpha(static_cast<unsigned char>(argument[1])) != 0 ||
+            (argument[1] == '-' && argument.size() > 2));
+}
+
+// What follows the configuration is ignored, as it always was; an option there was meant for
+// the run, so it is said that it is not taken.
+void note_ignored(const Given& o, const std::vector<std::string>& ignored, std::ostream& errors) {
+    if (o.check || std::none_of(ignored.begin(), ignored.end(), looks_like_option)) return;
+    std::string arguments;
+    for (const std::string& a : ignored)
+        arguments += (arguments.empty() ? "" : " ") + a;
+    errors << "varkonix: ignored after the configuration " << o.config_file.value_or("") << ": "
+           << arguments << " (options come before it: varkonix [OPTIONS] CONFIG)\n";
 }
 
 // The command that the options picked, with its options.
@@ -725,11 +771,12 @@ bool is_hill_command(const std::vector<std::string>& args) {
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& errors) {
+                               std::ostream& errors, const std::string& program) {
     if (is_hill_command(args)) return parse_hill_command_line(args, out, errors);
     CommandLine line;
     Given given;
     given.arguments = args;
+    given.program = program.empty() ? "varkonix" : program;
     CLI::App app(
         std::string(product_name) + ": robots written in a small language fight in an arena.",
         "varkonix");
@@ -743,6 +790,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
         if (given.check && !given.config_file)
             throw CLI::ValidationError("--check", "needs a FILE to check");
         line.command = command_of(given, ignored);
+        note_ignored(given, ignored, errors);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         line.exit_status = 0;

@@ -83,8 +83,9 @@ struct CommandLine {
 };
 
 // Reads `varkonix [OPTIONS] CONFIG [IGNORED...]`, or `varkonix hill VERB ...` (the program's
-// name not included). Help and version go to `out`; a usage error is one line on `errors`.
+// name not included; `program` is how it was started, for the commands the program tells its
+// user). Help and version go to `out`; a usage error is one line on `errors`.
 CommandLine parse_command_line(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& errors);
+                               std::ostream& errors, const std::string& program = "varkonix");
 
 }  // namespace vx

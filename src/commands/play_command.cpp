@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "desktop/desktop.h"
 #include "display/robot_labels.h"
+#include "driver/config.h"
 #include "driver/gif_export.h"
 #include "driver/replay_export.h"
 #include "driver/run.h"
@@ -33,14 +34,24 @@ int run_command(const PlayCommand& command) {
     KeyQueue window_keys;
     keyboard.attach(&window_keys);
     Desktop desktop(window_keys);
-    GifExport gif(options, desktop.window());
-    SoftwareGraphics graphics(gif.display());
-    SystemClock clock;
-    clock.set_idle_hook([&desktop](const IdleTime& wait) { desktop.idle(wait); });
-    clock.set_input_hook(
+    SystemClock system_clock;
+    system_clock.set_idle_hook([&desktop](const IdleTime& wait) { desktop.idle(wait); });
+    system_clock.set_input_hook(
         [&desktop](int milliseconds) { return desktop.wait_for_input(milliseconds); });
+    FullSpeedClock clock(system_clock);
+    if (options.full_speed) clock.set_full_speed();
+    // A recording needs no window; where none opens, nobody watches and nothing waits.
+    WindowOrMemory screen(desktop.window(), [&clock] { clock.set_full_speed(); });
+    const bool recording = options.gif_file || options.replay_file || options.html_file;
+    GifExport gif(options, recording ? screen : desktop.window());
+    SoftwareGraphics graphics(gif.display());
     SeededRandom random(options.seed);
     Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
+    // A graphics run that cannot open its window ends before its first match: the listings
+    // would only push the reason out of sight. Compile errors are still said.
+    if (!recording && options.config_file && asks_for_graphics(*options.config_file) &&
+        !desktop.window().reachable())
+        game.listings_on = false;
     game.recorder = gif.recorder();
     RobotLabels labels(game);
     desktop.set_overlay(&labels);

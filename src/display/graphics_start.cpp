@@ -49,9 +49,16 @@ void register_fonts(Game& game) {
 void hint_without_display(Game& game, int result) {
     if (result != graph_error::not_detected || game.diagnostics == nullptr) return;
     game.console.flush();
+#ifdef VARKONIX_NO_DISPLAY
+    // This build has no window to open, hidden or not.
+    *game.diagnostics << "varkonix: this program is built without a display: put -GN in the "
+                         "configuration to follow the battle as text, or record it with "
+                         "--gif, --replay or --html\n";
+#else
     *game.diagnostics << "varkonix: no graphics display could be opened: put -GN in the "
                          "configuration to follow the battle as text, or run with "
                          "SDL_VIDEODRIVER=offscreen to play it in an invisible window\n";
+#endif
 }
 
 void open_screen(Game& game) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "display/label_places.h"
 #include "display/screen.h"
 #include "game/game.h"
 #include "graphics/canvas.h"
@@ -60,10 +62,27 @@ void RobotLabels::draw_over(Framebuffer& copy) const {
         const ScreenPoint aim = point(robot, turret, turret_reach);
         canvas.line(at.x, at.y, aim.x, aim.y,
                     game_.max_color > 0 ? static_cast<std::uint8_t>(game_.max_color) : color);
-        if (font_) {
-            draw_stroke_text(canvas, *font_, {text_scale, text_scale * aspect}, at.x + 8, at.y - 14,
-                             robot.name, color);
-        }
+    }
+    if (font_) draw_names(canvas, aspect);
+}
+
+// Beside their robots, apart from each other and inside the arena's frame.
+void RobotLabels::draw_names(Canvas& canvas, double aspect) const {
+    const int height = static_cast<int>(std::lround(font_->height() * text_scale * aspect));
+    std::vector<LabelAnchor> anchors;
+    std::vector<int> shown;
+    for (int r = 1; r <= game_.robot_count; ++r) {
+        const Robot& robot = game_.robot(r);
+        if (!robot.alive()) continue;
+        const ScreenPoint at = to_screen(game_, robot.x, robot.y);
+        anchors.push_back({at.x, at.y, stroke_text_width(*font_, text_scale, robot.name), height});
+        shown.push_back(r);
+    }
+    const LabelBox area{0, 0, static_cast<int>(arena_width(game_)) - 2, game_.max_y - 2};
+    const std::vector<LabelBox> places = label_places(anchors, area);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        draw_stroke_text(canvas, *font_, {text_scale, text_scale * aspect}, places[i].left,
+                         places[i].top, game_.robot(shown[i]).name, robot_color(game_, shown[i]));
     }
 }
 

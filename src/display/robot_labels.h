@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "graphics/canvas.h"
 #include "graphics/stroke_font.h"
 #include "window/screen_overlay.h"
 
@@ -18,6 +19,8 @@ class RobotLabels : public ScreenOverlay {
     void draw_over(Framebuffer& copy) const override;
 
   private:
+    void draw_names(Canvas& canvas, double aspect) const;
+
     const Game& game_;
     std::optional<StrokeFont> font_;
 };

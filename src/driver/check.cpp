@@ -7,6 +7,7 @@
 
 #include "driver/config.h"
 #include "game/limits.h"
+#include "lang/loader.h"
 #include "lang/source_check.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -91,7 +92,8 @@ std::string unreadable(const std::string& file_name, const std::vector<std::stri
             const std::string other = folder_of(paths[i]);
             if (other != folder_of(paths.front())) where += " nor in " + other;
         }
-        return concat({"robot file ", file_name, " not found: no such file in ", where});
+        return concat({"robot file ", file_name, " not found: no such file in ", where,
+                       doubled_extension_hint(file_name)});
     }
     return concat({"robot file ", file_name, " cannot be read: ", std::strerror(error)});
 }
@@ -116,6 +118,11 @@ class CheckCommand {
     explicit CheckCommand(std::ostream& out) : out_(out) {}
 
     void file(const std::string& name) {
+        std::error_code error;
+        if (std::filesystem::is_directory(name, error)) {
+            folder(name);
+            return;
+        }
         std::vector<std::string> lines;
         if (!read(name, lines)) return;
         if (is_robot_file(name)) {
@@ -136,16 +143,42 @@ class CheckCommand {
     int status() const { return failed_ ? 1 : 0; }
 
   private:
+    // A folder's robot files and configurations (.VX and .cfg), in the order of their names.
+    void folder(const std::string& name) {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(name, error)) {
+            std::error_code ignored;
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file(ignored)) continue;
+            if (is_robot_file(path) || upper_case(entry.path().extension().string()) == ".CFG")
+                files.push_back(path);
+        }
+        if (error) {
+            unreadable_file(name, error.value());
+        } else if (files.empty()) {
+            out_ << name
+                 << ": error: the folder holds no robot file (.VX) nor configuration (.cfg)\n";
+            failed_ = true;
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files)
+            this->file(file);
+    }
     bool read(const std::string& name, std::vector<std::string>& lines) {
         try {
             // Uncut: the checks say what the game's cut at 255 characters leaves out.
             lines = read_text_lines(name, std::string::npos);
             return true;
         } catch (const FileError& failure) {
-            print(name,
-                  {config_error(1, concat({"cannot read: ", std::strerror(failure.error())}))}, {});
+            unreadable_file(name, failure.error());
             return false;
         }
+    }
+    // A file that cannot be read has no line to point at.
+    void unreadable_file(const std::string& name, int error) {
+        out_ << name << ": error: cannot read: " << std::strerror(error) << '\n';
+        failed_ = true;
     }
     // A program that several robots run, or that is named again, is checked once.
     void robot(const std::string& name, const std::vector<std::string>& lines) {

@@ -33,6 +33,9 @@ struct PlayOptions {
     // The first match played recorded as a replay file, and as a page that plays it.
     std::optional<std::string> replay_file;
     std::optional<std::string> html_file;
+    // No waits: the title, the pace and the effects go at full speed. A recording made where no
+    // window opens goes at full speed without it.
+    bool full_speed = false;
     // Play at full speed to tick N of each match, or to every tick in which one of these events
     // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
     std::optional<std::uint32_t> pause_at;

@@ -1,10 +1,12 @@
 #include "driver/startup.h"
 
+#include <ostream>
 #include "display/graphics_start.h"
 #include "display/graphics_title.h"
 #include "display/text_title.h"
 #include "driver/config.h"
 #include "game/game.h"
+
 #include "support/fatal.h"
 
 namespace vx {
@@ -16,6 +18,24 @@ void print_banner(Console& console) {
     console.line_end();
 }
 
+namespace {
+
+// The game's own message, and on standard error where to go from there.
+[[noreturn]] void no_configuration(Game& game) {
+    try {
+        fatal_error(game.console, FatalCode::no_config_file);
+    } catch (const FatalError&) {
+        if (game.diagnostics != nullptr) {
+            game.console.flush();
+            *game.diagnostics << "varkonix: usage: varkonix [OPTIONS] CONFIG, e.g. varkonix "
+                                 "examples/duel.cfg (varkonix --help lists the options)\n";
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 void read_battle(Game& game, const std::string& config_file, int least_robots) {
     game.settings = MatchSettings{};
     game.config_file_name = config_file.substr(0, 255);
@@ -26,7 +46,7 @@ void read_battle(Game& game, const std::string& config_file, int least_robots) {
 void load_battle(Game& game, const std::vector<std::string>& args, int least_robots) {
     game.saved_text_mode = game.console.text_mode();
     print_banner(game.console);
-    if (args.empty()) fatal_error(game.console, FatalCode::no_config_file);
+    if (args.empty()) no_configuration(game);
     read_battle(game, args.front(), least_robots);
     for (int i = 0; i < 4; ++i)
         game.console.line_end();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,35 @@ class Display {
     virtual void drawn() = 0;
     // The caption of the window, where there is one.
     virtual void set_title(std::string_view /*title*/) {}
+    // Whether open() can show the screen (a display is there), asked without opening anything.
+    virtual bool reachable() { return true; }
+};
+
+// For a run that records what it draws: the screen is shown on `window` when one opens there,
+// and otherwise lives in memory alone, so a recording needs no display; `unseen` is told when
+// nobody can see it.
+class WindowOrMemory : public Display {
+  public:
+    WindowOrMemory(Display& window, std::function<void()> unseen)
+        : window_(window), unseen_(std::move(unseen)) {}
+    bool open(const Framebuffer& screen, const Palette& palette) override {
+        in_window_ = window_.open(screen, palette);
+        if (!in_window_ && unseen_) unseen_();
+        return true;
+    }
+    void close() override {
+        if (in_window_) window_.close();
+        in_window_ = false;
+    }
+    void drawn() override {
+        if (in_window_) window_.drawn();
+    }
+    void set_title(std::string_view title) override { window_.set_title(title); }
+
+  private:
+    Display& window_;
+    std::function<void()> unseen_;
+    bool in_window_ = false;
 };
 
 // Shows nothing: the screen lives only in memory, for tests and pictures. `available` false
@@ -26,6 +56,7 @@ class Display {
 class HeadlessDisplay : public Display {
   public:
     bool open(const Framebuffer&, const Palette&) override { return available; }
+    bool reachable() override { return available; }
     void close() override {}
     void drawn() override {}
     void set_title(std::string_view caption) override { title = caption; }

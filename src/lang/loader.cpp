@@ -68,6 +68,13 @@ std::string robot_file_path(const Game& game, const std::string& file_name) {
     return std::filesystem::exists(beside, ignored) ? beside : here;
 }
 
+std::string doubled_extension_hint(std::string_view file_name) {
+    const std::string name(file_name);
+    const std::string upper = upper_case(name);
+    if (upper.size() <= 6 || !upper.ends_with(".VX.VX")) return {};
+    return " (a robot line names the robot without .VX: " + name.substr(0, name.size() - 6) + ")";
+}
+
 namespace {
 
 void print_heading(Game& game, int r) {
@@ -100,9 +107,10 @@ TextFile open_source(Game& game, const std::string& file_name) {
                                         : std::string(std::strerror(failure.error())) + " in ";
             const std::string beside = folder_of(beside_configuration(game, file_name));
             const std::string here = folder_of(file_name);
-            report_error(
-                game, file_name,
-                why + here + (path == file_name && beside != here ? " nor in " + beside : ""));
+            report_error(game, file_name,
+                         why + here +
+                             (path == file_name && beside != here ? " nor in " + beside : "") +
+                             doubled_extension_hint(file_name));
             throw;
         }
     }

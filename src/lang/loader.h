@@ -23,6 +23,10 @@ std::int16_t label_word(std::string_view text);
 // in any case), or when it has no such file, the configuration's folder.
 std::string robot_file_path(const Game& game, const std::string& file_name);
 
+// For robot file `file_name` not found: a hint when its robot line already ends in .VX (the
+// file name adds it again), or nothing.
+std::string doubled_extension_hint(std::string_view file_name);
+
 // Loads robot r, whose name is set: prints the listing of its source file in the robot's colour
 // while compiling every line. Any error in the file ends the run with a fatal error; a file
 // that cannot be read after it was opened throws FileError.

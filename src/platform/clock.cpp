@@ -50,4 +50,39 @@ void SystemClock::pause_briefly() {
     time_.sleep_ms(brief_pause_ms);
 }
 
+namespace {
+
+constexpr long long day_ms = 24LL * 60 * 60 * 1000;
+// A skipped brief pause stands for a hundredth, the clock's step.
+constexpr int skipped_pause_ms = 10;
+
+}  // namespace
+
+TimeOfDay FullSpeedClock::time_of_day() {
+    const TimeOfDay now = clock_.time_of_day();
+    if (skipped_ms_ == 0) return now;
+    const long long ms =
+        ((((now.hours * 60LL) + now.minutes) * 60 + now.seconds) * 100 + now.hundredths) * 10 +
+        skipped_ms_;
+    const long long hundredths = (ms % day_ms) / 10;
+    return {static_cast<int>(hundredths / 360'000), static_cast<int>(hundredths / 6000 % 60),
+            static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+void FullSpeedClock::delay(int milliseconds) {
+    if (!full_speed_) {
+        clock_.delay(milliseconds);
+    } else if (milliseconds > 0) {
+        skipped_ms_ += milliseconds;
+    }
+}
+
+void FullSpeedClock::pause_briefly() {
+    if (!full_speed_) {
+        clock_.pause_briefly();
+    } else {
+        skipped_ms_ += skipped_pause_ms;
+    }
+}
+
 }  // namespace vx

@@ -35,6 +35,24 @@ class StillClock : public Clock {
     void pause_briefly() override {}
 };
 
+// `clock` with its waits skipped once full speed is on: a wait then ends at once and the time of
+// day moves on by what it would have waited, so that every wait on the clock ends at the reading
+// it would have ended at, only sooner. A wait for a key stays as it is: only a person ends it.
+class FullSpeedClock : public Clock {
+  public:
+    explicit FullSpeedClock(Clock& clock) : clock_(clock) {}
+    void set_full_speed() { full_speed_ = true; }
+    TimeOfDay time_of_day() override;
+    void delay(int milliseconds) override;
+    void pause_briefly() override;
+    void wait_for_input(int milliseconds) override { clock_.wait_for_input(milliseconds); }
+
+  private:
+    Clock& clock_;
+    bool full_speed_ = false;
+    long long skipped_ms_ = 0;  // the waits not waited
+};
+
 // What a wait tells its idle hook: the length of the whole wait (0 inside a wait on the time of
 // day, whose length only the caller knows) and the time left of it, or until the time of day
 // next moves on.

@@ -73,6 +73,12 @@ ordered_json robot_header(const Game& game, int r, int max_color, const Palette&
             {"source_lines", lines}};
 }
 
+// D, H, S, X and Y hold the robot's heading, heat, speed and position, which the line has
+// already: a program cannot assign them.
+bool mirrors_the_robot(char letter) {
+    return letter == 'D' || letter == 'H' || letter == 'S' || letter == 'X' || letter == 'Y';
+}
+
 // Events of a tick are written as they happen, between commas.
 void add_event(std::string& events, const ordered_json& event) {
     if (!events.empty()) events += ',';
@@ -189,9 +195,10 @@ void ReplayRecorder::tick_ends(const Game& game) {
 }
 
 // Robot fields: "x" and "y" whole on tick 0, "dx" and "dy" the change since the line before
-// after it; the others whole whenever they change. "m": the missiles that were in flight and
-// still are, as [robot, slot, dx, dy]; a missile launched in the tick has its place in its launch
-// event, and one that burst its last place in its burst event.
+// after it; the others whole whenever they change; "v" the variables A..Z that changed (all of
+// them on tick 0), by letter, but for those that mirror the robot's own figures. "m": the missiles
+// that were in flight and still are, as [robot, slot, dx, dy]; a missile launched in the tick has
+// its place in its launch event, and one that burst its last place in its burst event.
 void ReplayRecorder::write_tick(const Game& game, bool whole_state) {
     last_tick_ = game.tick;
     ordered_json line = {{"t", game.tick}};
@@ -232,6 +239,15 @@ void ReplayRecorder::write_tick(const Game& game, bool whole_state) {
         put("l", now.line, was.line);
         put("sa", now.scan_arc, was.scan_arc);
         put("sd", now.scan_distance, was.scan_distance);
+        now.variables = robot.variables;
+        ordered_json variables = ordered_json::object();
+        for (std::size_t v = 0; v < now.variables.size(); ++v) {
+            const char letter = static_cast<char>('A' + v);
+            if (mirrors_the_robot(letter)) continue;
+            if (whole_state || now.variables[v] != was.variables[v])
+                variables[std::string(1, letter)] = now.variables[v];
+        }
+        if (!variables.empty()) changes["v"] = std::move(variables);
         if (!changes.empty()) robots[std::to_string(r)] = std::move(changes);
         auto& burst = burst_[static_cast<std::size_t>(r)];
         for (int m = 1; m <= game.settings.max_missiles; ++m) {

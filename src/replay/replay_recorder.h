@@ -21,7 +21,8 @@ struct Game;
 //    "e":[{"k":"laser","r":1,"x0":431250,"y0":120013,"x":512300,"y":90000}]}
 class ReplayRecorder : public MatchObserver {
   public:
-    static constexpr int format_version = 1;
+    // 2: a robot's variables A..Z ("v"); a version 1 file has none and still plays.
+    static constexpr int format_version = 2;
 
     // `program` names the program and its version in the header.
     explicit ReplayRecorder(std::string program) : program_(std::move(program)) {}
@@ -59,6 +60,7 @@ class ReplayRecorder : public MatchObserver {
         int scan_arc = 0;
         int scan_distance = 0;
         std::uint32_t missiles_fired = 0;
+        std::array<std::int16_t, variable_count> variables{};
         std::array<bool, missile_slots + 1> in_flight{};
         std::array<std::int64_t, missile_slots + 1> missile_x{};
         std::array<std::int64_t, missile_slots + 1> missile_y{};

@@ -29,8 +29,8 @@ KeptResults read_kept_results(std::istream& in, const std::string& name, const R
 // What the results file `file` of an interrupted run of `header` keeps, each kept match handed
 // to `on_match` (which may refuse one by throwing ResultsError). A file that does not exist
 // keeps nothing: the run starts afresh. None after saying on `errors` why the run cannot go on
-// with the file (not a regular file, unreadable, or refused as above; a compressed file is read as its text); the file is
-// then left as it is.
+// with the file (not a regular file, unreadable, or refused as above; a compressed file is read as
+// its text); the file is then left as it is.
 std::optional<KeptResults> kept_results(const std::string& file, const RunHeader& header,
                                         const std::function<void(const MatchRecord&)>& on_match,
                                         std::ostream& errors);

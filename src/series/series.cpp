@@ -111,7 +111,8 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
             });
         if (signal != 0) {
             results.flush();
-            report_stop(output.errors, {options.seed, options.results, options.arguments}, signal,
+            report_stop(output.errors,
+                        {options.seed, options.results, options.arguments, options.program}, signal,
                         done, total);
             return signal_status(signal);
         }
@@ -119,6 +120,7 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
     if (writer) writer->end(done);
     if (const int error = results.error())
         throw std::system_error(error, std::generic_category(), *options.results);
+    if (options.resume) report_resumed(output.errors, *options.results, kept->matches, done);
     return kind.end({page, output, done, options.shard, options.results.value_or("")});
 }
 

@@ -31,8 +31,10 @@ struct SeriesOptions {
     std::optional<std::string> report_html;  // the report as a page too
     // Go on with the interrupted series whose first matches the results file holds.
     bool resume = false;
-    // The command line's arguments, for the command that goes on after an interruption.
+    // The command line's arguments, and the program as it was started, for the command that
+    // goes on after an interruption.
     std::vector<std::string> arguments;
+    std::string program = "varkonix";
 };
 
 // Where a series writes.

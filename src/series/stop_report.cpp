@@ -58,7 +58,7 @@ bool given(const std::vector<std::string>& arguments, const std::string& option)
 // The command that goes on with this run: the one given, with the seed the run was played with
 // when it was taken from the clock, and --resume.
 std::string resume_command(const StoppedRun& run) {
-    std::string command = "varkonix";
+    std::string command = shell_word(run.program);
     if (!given(run.arguments, "--seed")) command += " --seed " + std::to_string(run.seed);
     if (!given(run.arguments, "--resume")) command += " --resume";
     for (const std::string& a : run.arguments)
@@ -93,6 +93,15 @@ void report_stop(std::ostream& errors, const StoppedRun& run, int signal, std::u
         errors << ", kept in " << caret_form(*run.results)
                << "\nvarkonix: to go on: " << resume_command(run) << '\n';
     }
+}
+
+void report_resumed(std::ostream& errors, const std::string& results, std::uint64_t kept,
+                    std::uint64_t done) {
+    const auto matches = [](std::uint64_t n) {
+        return std::to_string(n) + (n == 1 ? " match" : " matches");
+    };
+    errors << "varkonix: --resume: " << matches(kept) << " kept in " << results << ", "
+           << (done - kept) << " played\n";
 }
 
 }  // namespace vx

@@ -16,6 +16,8 @@ constexpr int usage_error_status = 64;
 constexpr int internal_error_status = 70;
 
 // After a stop by signal `signal`, as a shell reports it.
-constexpr int signal_status(int signal) { return 128 + signal; }
+constexpr int signal_status(int signal) {
+    return 128 + signal;
+}
 
 }  // namespace vx

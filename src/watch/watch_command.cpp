@@ -142,7 +142,8 @@ class Watcher {
         if (plan_.report) {
             // A run that failed says why; the report before stays the one to compare with.
             const bool beside = status == 0 && !previous.empty();
-            io_.out << (beside ? side_by_side(previous, child.output()) : child.output());
+            io_.out << (beside ? compared_reports(previous, child.output(), io_.columns())
+                               : child.output());
             io_.out.flush();
             if (status == 0) previous = child.output();
         }
@@ -288,10 +289,13 @@ int run_watch_command(const WatchRequest& request) {
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
     // On a terminal, Q is taken as it is typed while the watching reads the keys.
     std::optional<TerminalGuard> terminal;
-    const WatchIo io{std::cout, std::cerr, STDIN_FILENO, [&terminal](bool own) {
+    const StreamConsole console(stdout, isatty(STDOUT_FILENO) == 1);
+    const WatchIo io{std::cout, std::cerr, STDIN_FILENO,
+                     [&terminal](bool own) {
                          if (own && !terminal) terminal.emplace(STDIN_FILENO, STDOUT_FILENO);
                          if (!own) terminal.reset();
-                     }};
+                     },
+                     [&console] { return console.columns(); }};
     return run_watch(watch_plan(program, request), io);
 }
 
@@ -311,6 +315,37 @@ std::string side_by_side(const std::string& before, const std::string& now) {
     row(before_heading, now_heading);
     for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i)
         row(i < left.size() ? left[i] : "", i < right.size() ? right[i] : "");
+    return text;
+}
+
+namespace {
+
+std::size_t widest(const std::vector<std::string>& lines, std::size_t least) {
+    for (const std::string& line : lines)
+        least = std::max(least, line.size());
+    return least;
+}
+
+}  // namespace
+
+std::string compared_reports(const std::string& before, const std::string& now, int columns) {
+    const std::vector<std::string> left = lines_of(before);
+    const std::vector<std::string> right = lines_of(now);
+    const std::size_t beside =
+        widest(left, std::string(before_heading).size()) + 3 + widest(right, 0);
+    if (columns <= 0 || beside <= static_cast<std::size_t>(columns))
+        return side_by_side(before, now);
+    std::string text = now + "\nChanged since the run before:\n";
+    bool changed = false;
+    for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const std::string* was = i < left.size() ? &left[i] : nullptr;
+        const std::string* is = i < right.size() ? &right[i] : nullptr;
+        if (was != nullptr && is != nullptr && *was == *is) continue;
+        changed = true;
+        if (was != nullptr) text += "- " + *was + "\n";
+        if (is != nullptr) text += "+ " + *is + "\n";
+    }
+    if (!changed) text += "nothing\n";
     return text;
 }
 

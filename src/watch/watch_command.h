@@ -46,6 +46,8 @@ struct WatchIo {
     std::ostream& errors;
     int keys = -1;
     std::function<void(bool)> own_keys = [](bool) {};
+    // The terminal's width in columns when a report is shown; 0 when unknown (no terminal).
+    std::function<int()> columns = [] { return 0; };
 };
 
 // Plays the run, then again whenever a watched file is saved; a run still going then is ended
@@ -59,5 +61,10 @@ int run_watch_command(const WatchRequest& request);
 
 // The lines of `before` and `now` side by side, "before | now", under a heading of each.
 std::string side_by_side(const std::string& before, const std::string& now);
+
+// A run's report `now` against the one before: side by side where that fits in `columns` (0: any
+// width), else `now` and below it each line that changed, as it was and as it is (a robot's row:
+// its win rate and interval before and now).
+std::string compared_reports(const std::string& before, const std::string& now, int columns);
 
 }  // namespace vx

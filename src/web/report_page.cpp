@@ -231,7 +231,8 @@ std::string histogram(const Histogram& h) {
                attr("data-from", std::to_string(bin.from)) +
                attr("data-to", std::to_string(bin.to)) +
                attr("data-matches", std::to_string(bin.count)) + "><title>" +
-               html_escaped(span + " ticks: " + std::to_string(bin.count) + " matches") +
+               html_escaped(span + " ticks: " + std::to_string(bin.count) +
+                            (bin.count == 1 ? " match" : " matches")) +
                "</title></rect>\n";
         if (i % every == 0)
             out += text_at(x + 1, bottom + 14, "axis", std::to_string(bin.from)) + "\n";

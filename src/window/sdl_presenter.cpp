@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "image/png_file.h"
 #include "platform/run_end.h"
@@ -72,6 +74,19 @@ Key control_key(SDL_Keycode key) {
     }
 }
 
+// Unless SDL_VIDEODRIVER chooses, SDL tries its drivers in its own order, leaving out Wayland
+// where its client library could only complain on standard error that it cannot connect.
+void choose_video_drivers() {
+    if (*env_or_empty("SDL_VIDEODRIVER") != '\0') return;
+    if (wayland_reachable(env_or_empty("WAYLAND_SOCKET"), env_or_empty("WAYLAND_DISPLAY"),
+                          env_or_empty("XDG_RUNTIME_DIR")))
+        return;
+    std::vector<std::string> compiled;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        compiled.emplace_back(SDL_GetVideoDriver(i));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers_to_try(compiled, false).c_str());
+}
+
 }  // namespace
 
 SdlPresenter::SdlPresenter(KeyQueue& keys, std::string title, Stopwatch& time)
@@ -81,16 +96,32 @@ SdlPresenter::~SdlPresenter() {
     close();
 }
 
-bool SdlPresenter::open(const Framebuffer& screen, const Palette& palette) {
-    close();
+const char* SdlPresenter::start_video() {
     // The program handles its own signals and restores the terminal on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    choose_video_drivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     const char* picked = SDL_GetCurrentVideoDriver();
+    if (picked != nullptr && counts_as_display(picked, env_or_empty("SDL_VIDEODRIVER")))
+        return picked;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+}
+
+bool SdlPresenter::reachable() {
+    if (window_ != nullptr) return true;
+    if (start_video() == nullptr) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool SdlPresenter::open(const Framebuffer& screen, const Palette& palette) {
+    close();
+    const char* picked = start_video();
+    if (picked == nullptr) return false;
     screen_ = &screen;
     palette_ = &palette;
-    if (picked == nullptr || !counts_as_display(picked, env_or_empty("SDL_VIDEODRIVER")) ||
-        !create_window(!invisible_video_driver(picked))) {
+    if (!create_window(!invisible_video_driver(picked))) {
         close();
         return false;
     }

@@ -33,6 +33,8 @@ class SdlPresenter : public Display {
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     bool open(const Framebuffer& screen, const Palette& palette) override;
+    // Whether a display is there to open the window on; opens nothing.
+    bool reachable() override;
     void close() override;
     // Shows the change when the last showing is a frame (about 1/60 s) old.
     void drawn() override;
@@ -55,6 +57,9 @@ class SdlPresenter : public Display {
     const std::vector<std::uint32_t>& shown_pixels() const { return pixels_; }
 
   private:
+    // SDL's video, started on a video driver that counts as a display; false (and stopped) when
+    // none does. Returns the driver's name.
+    const char* start_video();
     bool create_window(bool visible);
     void take_events(bool closing_ends_run);
     void take_event(const SDL_Event& event, bool closing_ends_run);

@@ -34,6 +34,20 @@ bool waits_for_events(std::string_view name) {
     return same_name(name, "x11") || same_name(name, "wayland");
 }
 
+bool wayland_reachable(std::string_view socket, std::string_view display,
+                       std::string_view runtime_dir) {
+    return !socket.empty() || display.starts_with('/') || runtime_dir.starts_with('/');
+}
+
+std::string video_drivers_to_try(const std::vector<std::string>& compiled, bool wayland) {
+    std::string list;
+    for (const std::string& name : compiled) {
+        if (!wayland && same_name(name, "wayland")) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
+
 bool counts_as_display(std::string_view picked, std::string_view requested) {
     return !invisible_video_driver(picked) || listed(picked, requested);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -15,5 +17,15 @@ bool waits_for_events(std::string_view name);
 // Whether the video driver SDL picked counts as a display: an invisible one only when
 // SDL_VIDEODRIVER (`requested`, a comma-separated list, empty when unset) names it.
 bool counts_as_display(std::string_view picked, std::string_view requested);
+
+// Whether a Wayland compositor could be reached from this environment (WAYLAND_SOCKET,
+// WAYLAND_DISPLAY and XDG_RUNTIME_DIR, empty when unset): the client library needs an absolute
+// socket path or a runtime folder, and says so on standard error when it has neither.
+bool wayland_reachable(std::string_view socket, std::string_view display,
+                       std::string_view runtime_dir);
+
+// The video drivers for SDL to try, in its own order (`compiled`), without those that cannot
+// be reached: a comma-separated list.
+std::string video_drivers_to_try(const std::vector<std::string>& compiled, bool wayland);
 
 }  // namespace vx

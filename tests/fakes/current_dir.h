@@ -7,7 +7,7 @@ namespace vx::fake {
 // Makes `path` the working directory for the lifetime of the object (robot files are looked up
 // there), and goes back afterwards.
 class InDirectory {
-public:
+  public:
     explicit InDirectory(const std::filesystem::path& path)
         : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
@@ -19,7 +19,7 @@ public:
     InDirectory(const InDirectory&) = delete;
     InDirectory& operator=(const InDirectory&) = delete;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

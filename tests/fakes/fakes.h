@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fakes/unavailable_graphics.h"
+#include "game/game.h"
 #include "graphics/display.h"
 #include "graphics/software_graphics.h"
-#include "game/game.h"
 
 namespace vx::fake {
 

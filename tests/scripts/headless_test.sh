@@ -39,4 +39,7 @@ run_graphics "$headless" "$work/headless-graphics.txt"
 grep -q 'Graphic initialization error' "$work/headless-graphics.txt"
 grep -qx 'status 1' "$work/headless-graphics.txt"
 cmp "$work/ordinary-graphics.txt" "$work/headless-graphics.txt"
+# Its hint names what this build can do, not a video driver it does not have.
+grep -q 'built without a display: put -GN' "$work/headless-graphics.txt.errors"
+! grep -q SDL_VIDEODRIVER "$work/headless-graphics.txt.errors"
 echo "headless build: no display library, same batch, graphics refused"

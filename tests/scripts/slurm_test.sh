@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A real Slurm cluster on this host: munged, slurmctld and slurmd started under a temporary
 # folder (their own slurm.conf, munge key, state, spool and logs; no system file touched), and
-# stopped by their process numbers however the test ends. The README's run.env, job-array script
-# and submit commands are taken from the README itself and run as they stand there, with the
+# stopped by their process numbers however the test ends. The run.env, job-array script
+# and submit commands of docs/many-machines.md are taken from it and run as they stand there, with the
 # folders and sizes of this test put in: the merged report must equal a single --batch byte for
 # byte; then one shard fails on purpose, the merge reports it instead of waiting for ever, and
-# the README's commands for playing it again make the report whole.
-# Usage: slurm_test.sh PROGRAM README EXAMPLES_DIR
+# its commands for playing them again make the report whole.
+# Usage: slurm_test.sh PROGRAM RECIPES_MD EXAMPLES_DIR
 set -euo pipefail
 program=$1 readme=$2 examples=$3
 
@@ -145,9 +145,9 @@ if [ "$(sinfo -h -n "$node" -o %T 2>/dev/null || true)" != idle ]; then
   skip "slurmctld and slurmd did not bring the node up"
 fi
 
-# --- The README's pieces ---
+# --- The recipe's pieces ---
 
-# The body of the first ```sh block of the README with a line that matches $1.
+# The body of the first ```sh block of the recipes with a line that matches $1.
 readme_block() {
   awk -v pattern="$1" '
     /^```sh$/ { inside = 1; lines = ""; found = 0; next }
@@ -157,17 +157,17 @@ readme_block() {
 }
 script=$work/shards.sh
 readme_block '^#SBATCH' >"$script"
-head -n 1 "$script" | grep -q '^#!' || fail "no job-array script in the README"
+head -n 1 "$script" | grep -q '^#!' || fail "no job-array script in the recipes"
 environment=$(readme_block '^VARKONIX=')
 submit=$(readme_block '--array=1-')
 rerun=$(readme_block 'array="[$]AGAIN"')
 [ -n "$environment" ] && [ -n "$submit" ] && [ -n "$rerun" ] ||
-  fail "the README lacks run.env, the submit commands or the commands to play a shard again"
+  fail "the recipes lack run.env, the submit commands or the commands to play a shard again"
 
 seed=7 matches=240 shards=6 failing=5
 declare -A value=([VARKONIX]=$program [ROBOTS]=$examples [CONFIG]=tournament.cfg [SEED]=$seed
   [SERIES]="--batch --matches $matches" [SHARDS]=$shards)
-# The README's run.env with this test's values: every name it has must be known here.
+# The recipe's run.env with this test's values: every name it has must be known here.
 run_env() {
   local name
   while IFS='=' read -r name _; do
@@ -176,7 +176,7 @@ run_env() {
     printf '%s=%q\n' "$name" "${value[$name]}"
   done <<<"$environment"
 }
-# Runs README commands in the run folder $1, with the folder and the script where the README
+# Runs the recipe's commands in the run folder $1, with the folder and the script where the recipe
 # names its own; the array's job number they get is left in the folder's .jobid.
 as_in_readme() {
   local run=$1 commands=$2
@@ -199,10 +199,10 @@ wait_for_jobs() {
   fail "jobs still queued or running after five minutes"
 }
 
-# The README's recipe for the series of run.env's SERIES: a whole run first, whose merged report
+# The recipe for the series of run.env's SERIES: a whole run first, whose merged report
 # must be the single run's $1; then one whose shards fail in three ways at once (a task whose
 # file cannot be written, a file cut as a killed task leaves it, a file deleted): one merge names
-# them all, the README's commands play exactly those again, the cut one going on with what it
+# them all, its commands play exactly those again, the cut one going on with what it
 # kept, and the report comes out whole.
 play_recipe() {
   local expected=$1 name=$2
@@ -255,4 +255,4 @@ expected=$work/expected-league.txt
   >"$expected" 2>/dev/null)
 play_recipe "$expected" league
 
-echo "slurm: the README's job array merged into the single run's report, for a batch and a league; shards failed three ways at once, named by one merge and played again"
+echo "slurm: the recipe's job array merged into the single run's report, for a batch and a league; shards failed three ways at once, named by one merge and played again"

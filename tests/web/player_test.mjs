@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
+import zlib from "node:zlib";
 import { PNG } from "pngjs";
 import { open_browser, scratch_dir } from "./browser.mjs";
 
@@ -209,5 +210,206 @@ test("the page needs nothing but itself", async () => {
   await page.goto("file://" + vga.page);
   await page.evaluate(() => window.varkonix.ready.then(() => true));
   assert.deepEqual(asked, ["file://" + vga.page]);
+  await page.close();
+});
+
+// --- The page as a debugger -------------------------------------------------------------------
+
+let counter_recorded = null;
+function record_counter_once() {
+  if (!counter_recorded) counter_recorded = record_counter();
+  return counter_recorded;
+}
+
+// A robot that counts in A, against one that fires: recorded as a page and a replay file, with
+// the counter's trace, which says every value A takes.
+function record_counter() {
+  const folder = path.join(dir, "counter");
+  fs.mkdirSync(folder);
+  fs.writeFileSync(path.join(folder, "Counter.VX"), ":1\nADD A A 1\nGOTO 1\n");
+  fs.copyFileSync(path.join(robots_dir, "Gunner.VX"), path.join(folder, "Gunner.VX"));
+  fs.writeFileSync(path.join(folder, "c.cfg"), "-GN\n-TN\n-Q\nCounter\nGunner\n");
+  const page = path.join(folder, "c.html");
+  const replay = path.join(folder, "c.vxr");
+  const trace = path.join(folder, "c.trace");
+  execFileSync(binary, ["--seed", seed, "--max-ticks", "300", "--html", page, "--replay", replay,
+    "--trace", "1", "--trace-file", trace, "c.cfg"], { cwd: folder, stdio: "ignore" });
+  // "12 #1 Counter L2 ADD A A 1 | ADD A A 1: stored | A 11 -> 12": A after tick 12.
+  const a_after = new Map();
+  for (const line of fs.readFileSync(trace, "utf8").split("\n")) {
+    const m = /^(\d+) #1 .* \| A -?\d+ -> (-?\d+)$/.exec(line);
+    if (m) a_after.set(Number(m[1]), Number(m[2]));
+  }
+  const lines = zlib.gunzipSync(fs.readFileSync(replay)).toString("utf8").trim().split("\n").map((l) => JSON.parse(l));
+  return { page, replay, a_after, lines };
+}
+
+// Drops the bytes of a file named `name` on the page, as a file dragged from the desktop.
+async function drop(page, name, bytes) {
+  await page.evaluate(
+    ([file_name, data]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(data)], file_name));
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    },
+    [name, [...bytes]],
+  );
+}
+
+test("a link to a tick opens the page there, with the tick's events in words and the variables", async () => {
+  const counter = record_counter_once();
+  const page = await browser.context.newPage();
+  await page.goto("file://" + counter.page + "#t=30");
+  await page.evaluate(() => window.varkonix.ready.then(() => true));
+  const shown = () => page.evaluate(() => window.varkonix.shown());
+  let s = await shown();
+  assert.equal(s.tick, 30);
+  assert.equal(s.robots[0].variables.A, counter.a_after.get(30));
+  assert.equal(await page.textContent(".robot[data-robot='1'] .variables"), "A=" + counter.a_after.get(30));
+
+  // The address follows the tick shown, and a new address moves the page.
+  await page.evaluate(() => window.varkonix.seek(12));
+  assert.equal(await page.evaluate(() => window.location.hash), "#t=12");
+  assert.equal((await shown()).robots[0].variables.A, counter.a_after.get(12));
+  await page.evaluate(() => { window.location.hash = "#t=40"; });
+  await page.waitForFunction(() => window.varkonix.shown().tick === 40);
+
+  // Launches and hits, with attacker, cause and armor, as the replay records them.
+  const launch = counter.lines.find((l) => (l.e || []).some((e) => e.k === "launch"));
+  await page.evaluate((t) => window.varkonix.seek(t), launch.t);
+  s = await shown();
+  const e = launch.e.find((x) => x.k === "launch");
+  assert.ok(s.feed.includes("#" + e.r + " " + s.robots[e.r - 1].name + " launches missile " + e.slot), s.feed.join("; "));
+  const hit_line = counter.lines.find((l) => (l.e || []).some((x) => x.k === "hit" && x.by));
+  assert.ok(hit_line, "the gunner hits the counter");
+  await page.evaluate((t) => window.varkonix.seek(t), hit_line.t);
+  const hit = hit_line.e.find((x) => x.k === "hit" && x.by);
+  const name = (r) => "#" + r + " " + s.robots[r - 1].name;
+  assert.ok((await shown()).feed.includes(name(hit.r) + " hit by " + name(hit.by) + " (" + hit.cause + "): " +
+    hit.lost + " armor lost, " + hit.armor + " left"), (await shown()).feed.join("; "));
+  await page.close();
+});
+
+test("a replay file dropped on the page is played there, an old one without variables too", async () => {
+  const counter = record_counter_once();
+  const page = await open_page(vga.page);
+  assert.notEqual(await page.evaluate(() => window.varkonix.header.robots[0].name), "Counter");
+  await drop(page, "c.vxr", fs.readFileSync(counter.replay));
+  await page.waitForFunction(() => window.varkonix.header.robots[0].name === "Counter");
+  await page.evaluate(() => window.varkonix.seek(20));
+  assert.equal((await page.evaluate(() => window.varkonix.shown())).robots[0].variables.A, counter.a_after.get(20));
+  assert.equal(await page.evaluate(() => document.querySelectorAll("#robots .robot").length), 2);
+
+  // A file of version 1, written before replays held the variables.
+  const old = counter.lines.map((line, i) => {
+    if (i === 0) return { ...line, version: 1 };
+    for (const c of Object.values(line.r || {})) delete c.v;
+    return line;
+  });
+  const old_bytes = zlib.gzipSync(old.map((l) => JSON.stringify(l)).join("\n") + "\n");
+  await drop(page, "old.vxr", old_bytes);
+  await page.waitForFunction(() => window.varkonix.header.version === 1);
+  await page.evaluate(() => window.varkonix.seek(20));
+  assert.match(await page.textContent("#robots"), /variables: not in this replay/);
+  const before = (await page.evaluate(() => window.varkonix.shown())).robots[0];
+  assert.equal(before.armor > 0, true);
+
+  // What is no replay is said, and the replay shown stays.
+  await drop(page, "notes.txt", Buffer.from("not a replay"));
+  await page.waitForFunction(() => document.getElementById("result").textContent.startsWith("notes.txt cannot be shown"));
+  assert.equal(await page.evaluate(() => window.varkonix.header.version), 1);
+  await page.close();
+});
+
+test("on a phone the page fits the screen's width", async () => {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 375, height: 667 });
+  await page.goto("file://" + vga.page);
+  await page.evaluate(() => window.varkonix.ready.then(() => true));
+  const widths = await page.evaluate(() => ({
+    page: document.documentElement.scrollWidth,
+    arena: document.getElementById("arena").getBoundingClientRect().right,
+    panel: Math.max(...[...document.querySelectorAll(".robot")].map((p) => p.getBoundingClientRect().right)),
+  }));
+  assert.ok(widths.page <= 375, JSON.stringify(widths));
+  assert.ok(widths.arena <= 375, JSON.stringify(widths));
+  assert.ok(widths.panel <= 375, JSON.stringify(widths));
+  await page.close();
+});
+
+// The word "speed" is no button: clicking it changes nothing.
+test("clicking the word speed leaves the speed", async () => {
+  const page = await open_page(vga.page);
+  await page.click(".speed", { position: { x: 5, y: 5 } });
+  assert.equal((await page.evaluate(() => window.varkonix.shown())).speed, 1);
+  await page.close();
+});
+
+// A robot clicked in the arena is selected, its panel marked; its chart of armor and heat takes
+// the page to the tick clicked.
+test("a robot is selected by a click, and its chart goes to a tick", async () => {
+  const page = await open_page(vga.page);
+  await page.evaluate(() => window.varkonix.seek(10));
+  const robot = (await page.evaluate(() => window.varkonix.shown())).robots[1];
+  const spot = await page.evaluate(([x, y]) => {
+    const box = document.getElementById("arena").getBoundingClientRect();
+    const screen = window.varkonix.header.screen;
+    const width = 0.75 * screen.width;
+    const px = Math.trunc(0.025 * width + (x / 1e6) * 0.95 * width) + 1;
+    const py = Math.trunc(0.025 * screen.height + (y / 1e6) * 0.95 * screen.height) + 1;
+    return [box.left + ((px + 0.5) / screen.width) * box.width, box.top + ((py + 0.5) / screen.height) * box.height];
+  }, [robot.x, robot.y]);
+  await page.mouse.click(spot[0], spot[1]);
+  assert.equal((await page.evaluate(() => window.varkonix.shown())).selected, 2);
+  assert.equal(await page.evaluate(() => document.querySelector(".robot.selected").dataset.robot), "2");
+
+  const chart = await page.evaluate(() => {
+    const box = document.querySelector(".robot[data-robot='1'] .history").getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+  await page.mouse.click(chart.x, chart.y);
+  const last = await page.evaluate(() => window.varkonix.ticks);
+  const tick = (await page.evaluate(() => window.varkonix.shown())).tick;
+  assert.ok(Math.abs(tick - last / 2) <= 2, tick + " of " + last);
+  await page.close();
+});
+
+// With labels on, no two names overlap and none leaves the arena: at ticks of a match, and
+// where two robots stand almost on each other or by the arena's edge.
+test("the labels' names stay apart and inside the arena", async () => {
+  const counter = record_counter_once();
+  const page = await open_page(vga.page);
+  await page.keyboard.press("l");
+  const moments = [];
+  const last = await page.evaluate(() => window.varkonix.ticks);
+  for (let t = 0; t <= last; t += Math.max(1, Math.floor(last / 20))) moments.push([null, t]);
+  // The counter's match with both robots put at tick 0 where their names would collide or
+  // leave the arena.
+  for (const [one, two] of [[[500000, 500000], [503000, 501000]], [[999000, 1000], [996000, 3000]]]) {
+    const lines = counter.lines.map((l) => JSON.parse(JSON.stringify(l)));
+    Object.assign(lines[1].r["1"], { x: one[0], y: one[1] });
+    Object.assign(lines[1].r["2"], { x: two[0], y: two[1] });
+    moments.push([zlib.gzipSync(lines.map((l) => JSON.stringify(l)).join("\n") + "\n"), 0]);
+  }
+  for (const [file, t] of moments) {
+    if (file) {
+      await drop(page, "crafted.vxr", file);
+      await page.waitForFunction(() => window.varkonix.header.robots[0].name === "Counter");
+      await page.keyboard.press("l");  // a new replay starts with its labels off
+      await page.evaluate(() => window.varkonix.seek(1));
+    }
+    await page.evaluate((tick) => window.varkonix.seek(tick), t);
+    const s = await page.evaluate(() => window.varkonix.shown());
+    const boxes = s.label_boxes;
+    assert.equal(boxes.length, s.robots.filter((r) => r.armor > 0).length, "tick " + t);
+    boxes.forEach((b, i) => {
+      assert.ok(b.left >= 0 && b.top >= 0 && b.right <= s.label_area.width && b.bottom <= s.label_area.height,
+        "tick " + t + ": " + JSON.stringify(b));
+      for (const o of boxes.slice(0, i)) {
+        const apart = b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top;
+        assert.ok(apart, "tick " + t + ": " + JSON.stringify([b, o]));
+      }
+    });
+  }
   await page.close();
 });

@@ -234,3 +234,17 @@ test("the page holds the printed report and needs nothing but itself", async () 
   assert.ok(shown.includes(statistics), "the tables as printed");
   await page.close();
 });
+
+// On a phone the charts keep their size and scroll sideways: their text stays readable.
+test("on a phone the charts' text keeps its size", async () => {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 375, height: 667 });
+  await page.goto("file://" + batch.page);
+  const sizes = await page.evaluate(() => ({
+    page: document.documentElement.scrollWidth,
+    smallest: Math.min(...[...document.querySelectorAll(".plot text")].map((t) => t.getBoundingClientRect().height)),
+  }));
+  assert.ok(sizes.page <= 375, JSON.stringify(sizes));
+  assert.ok(sizes.smallest >= 10, JSON.stringify(sizes));
+  await page.close();
+});
