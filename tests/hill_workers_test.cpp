@@ -249,6 +249,22 @@ TEST(HillWorkers, LeasesOfDeadWorkersGoBackToTheOthersAfterTheirTime) {
     EXPECT_EQ(exported(folder), played_alone(dir));
 }
 
+TEST(HillWorkers, AWorkerStoppedBySigtermGivesItsLeaseBackAtOnce) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-seconds 600");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    Child stopped(work(server, worker_token(folder, "stopped"), 1), dir.path() + "/stopped.log");
+    ASSERT_TRUE(stopped.logged("posted")) << stopped.log();
+    EXPECT_EQ(stopped.stop(SIGTERM), 128 + SIGTERM);
+    EXPECT_NE(stopped.log().find("stopped after playing"), std::string::npos) << stopped.log();
+    // Every match still missing can be lent at once: none is held by the worker that left.
+    const json lease = answer(post(c, "/api/leases", json::object(), worker_token(folder, "next")));
+    EXPECT_GT(lease["missing"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(lease["matches"].size(), lease["missing"].get<std::size_t>());
+}
+
 TEST(HillWorkers, APostRepeatedCountsOnceAndAWrongFieldOrSeedIsRefused) {
     fake::TempDir dir;
     const std::string folder = hill_of(dir, "h");

@@ -32,6 +32,9 @@ struct WorkRefused {
     std::string reason;
 };
 
+// SIGINT, SIGTERM or SIGHUP came while the worker waited for the server.
+struct Stopped {};
+
 // How long the worker waits before asking again, when the server is away or has nothing.
 constexpr auto pause = std::chrono::seconds(1);
 
@@ -43,8 +46,6 @@ class HillClient {
         client_.set_read_timeout(900, 0);
         client_.set_bearer_token_auth(token_);
     }
-    bool valid() { return client_.is_valid(); }
-
     // The answer's JSON; none when the server cannot be reached (it may be restarting).
     // Throws WorkRefused for a refusal that asking again cannot change.
     std::optional<json> call(const std::string& method, const std::string& path,
@@ -117,6 +118,14 @@ class Worker {
     void play_lease(const json& lease);
     void post(std::uint64_t lease, const json& results);
     void show_progress(std::uint64_t missing);
+    // Once, as the worker stops: a lease the server no longer has (a restart, its time up) is
+    // lent to others already.
+    void give_back(std::uint64_t lease) {
+        try {
+            client_.call("DELETE", "/api/leases/" + std::to_string(lease));
+        } catch (const WorkRefused&) {
+        }
+    }
 
     WorkOptions options_;
     HillClient client_;
@@ -151,7 +160,7 @@ const Robot& Worker::program(const std::string& hash) {
     if (const auto it = programs_.find(hash); it != programs_.end()) return *it->second;
     const std::optional<json> answer =
         patiently([&] { return client_.call("GET", "/api/programs/" + hash); });
-    if (!answer) throw WorkRefused{"stopped"};
+    if (!answer) throw Stopped{};
     CompiledRobot made = compile_submission(answer->at("name").get<std::string>(),
                                             answer->at("source").get<std::string>());
     // The program must be the one the match names, whatever the server sent.
@@ -204,7 +213,7 @@ void Worker::play_lease(const json& lease) {
     if (!results.empty()) {
         post(id, results);
     } else {
-        client_.call("DELETE", "/api/leases/" + std::to_string(id));
+        give_back(id);
     }
 }
 
@@ -247,6 +256,7 @@ int work_for_hill(const WorkOptions& options, std::ostream* progress, std::ostre
     Worker worker(options, progress, log, stopping.get_token());
     try {
         worker.run();
+    } catch (const Stopped&) {
     } catch (const WorkRefused& r) {
         log << "varkonix: " << r.reason << '\n';
         return failure_status;

@@ -55,8 +55,12 @@ HillWorker WorkerDesk::authorise(const std::string& token) {
 
 json WorkerDesk::lend(const std::string& token, const json& body) {
     const HillWorker worker = authorise(token);
-    const std::size_t most =
-        std::clamp<std::size_t>(body.value("most", policy_.block), 1, policy_.block);
+    std::size_t most = policy_.block;
+    if (body.contains("most")) {
+        if (!body["most"].is_number_unsigned())
+            throw DeskRefusal{400, "\"most\" is no count of matches"};
+        most = std::clamp<std::size_t>(body["most"].get<std::size_t>(), 1, policy_.block);
+    }
     const std::lock_guard lock(db_mutex_);
     const std::vector<StoredMatch> missing = store_.missing_matches();
     std::vector<std::uint64_t> numbers;
