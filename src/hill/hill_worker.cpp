@@ -224,7 +224,7 @@ void Worker::run() {
     settings_ = settings_of(*settings);
     say("working for the hill at " + options_.url + " on " + std::to_string(options_.jobs) +
         " threads");
-    const json ask = {{"most", std::max(8u, options_.jobs * 4)}};
+    const json ask = {{"most", std::max(32u, options_.jobs * 16)}};
     bool idle = false;
     std::uint64_t shown_for = 0;
     while (!stop_.stop_requested()) {

@@ -20,7 +20,7 @@ namespace vx {
 // How far the hill trusts its workers.
 struct WorkerPolicy {
     std::chrono::seconds lease_timeout{300};  // a lease not finished by then is lent again
-    std::size_t block = 64;                   // matches in a lease at most
+    std::size_t block = 256;                  // matches in a lease at most
     std::uint64_t checked_blocks = 2;         // a worker's first blocks are played again whole
     double check_share = 0.1;                 // then this share of its results, drawn at random
     unsigned check_jobs = 1;                  // threads that play the checks
