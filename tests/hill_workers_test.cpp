@@ -196,7 +196,8 @@ std::string work(const Server& server, const std::string& token, unsigned jobs =
 TEST(HillWorkers, ThreeWorkersPlayTheHillAsTheServerAloneWould) {
     fake::TempDir dir;
     const std::string folder = hill_of(dir, "h");
-    Server server(folder, dir.path() + "/log", "--jobs 0 --checked-blocks 1 --check-share 0.3");
+    Server server(folder, dir.path() + "/log",
+                  "--jobs 0 --lease-matches 8 --checked-blocks 1 --check-share 0.3");
     ASSERT_NE(server.port(), 0) << server.log();
     httplib::Client c = server.client();
     std::vector<std::unique_ptr<Child>> workers;
@@ -225,13 +226,13 @@ TEST(HillWorkers, ThreeWorkersPlayTheHillAsTheServerAloneWould) {
 TEST(HillWorkers, LeasesOfDeadWorkersGoBackToTheOthersAfterTheirTime) {
     fake::TempDir dir;
     const std::string folder = hill_of(dir, "h");
-    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-seconds 2");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-matches 8 --lease-seconds 2");
     ASSERT_NE(server.port(), 0) << server.log();
     httplib::Client c = server.client();
     // One that leases a block and never comes back ...
     const std::string silent = worker_token(folder, "silent");
-    const json held = answer(post(c, "/api/leases", {{"most", 10}}, silent));
-    ASSERT_EQ(held["matches"].size(), 10u);
+    const json held = answer(post(c, "/api/leases", {{"most", 8}}, silent));
+    ASSERT_EQ(held["matches"].size(), 8u);
     // ... and one killed in the middle of its work.
     Child killed(work(server, worker_token(folder, "killed"), 1), dir.path() + "/killed.log");
     ASSERT_TRUE(killed.logged("posted")) << killed.log();
@@ -252,7 +253,7 @@ TEST(HillWorkers, LeasesOfDeadWorkersGoBackToTheOthersAfterTheirTime) {
 TEST(HillWorkers, AWorkerStoppedBySigtermGivesItsLeaseBackAtOnce) {
     fake::TempDir dir;
     const std::string folder = hill_of(dir, "h");
-    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-seconds 600");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-matches 4 --lease-seconds 600");
     ASSERT_NE(server.port(), 0) << server.log();
     httplib::Client c = server.client();
     Child stopped(work(server, worker_token(folder, "stopped"), 1), dir.path() + "/stopped.log");
@@ -260,9 +261,15 @@ TEST(HillWorkers, AWorkerStoppedBySigtermGivesItsLeaseBackAtOnce) {
     EXPECT_EQ(stopped.stop(SIGTERM), 128 + SIGTERM);
     EXPECT_NE(stopped.log().find("stopped after playing"), std::string::npos) << stopped.log();
     // Every match still missing can be lent at once: none is held by the worker that left.
-    const json lease = answer(post(c, "/api/leases", json::object(), worker_token(folder, "next")));
-    EXPECT_GT(lease["missing"].get<std::uint64_t>(), 0u);
-    EXPECT_EQ(lease["matches"].size(), lease["missing"].get<std::size_t>());
+    const std::string next = worker_token(folder, "next");
+    std::size_t lent = 0;
+    std::size_t missing = 0;
+    for (json lease; lease.empty() || !lease["matches"].empty(); lent += lease["matches"].size()) {
+        lease = answer(post(c, "/api/leases", json::object(), next));
+        if (missing == 0) missing = lease["missing"].get<std::size_t>();
+    }
+    EXPECT_GT(missing, 0u);
+    EXPECT_EQ(lent, missing);
 }
 
 TEST(HillWorkers, APostRepeatedCountsOnceAndAWrongFieldOrSeedIsRefused) {
@@ -361,7 +368,8 @@ TEST(HillWorkers, WorkersCarryOnWhenTheirServerIsBackFromAKill) {
     fake::TempDir dir;
     const std::string folder = hill_of(dir, "h");
     const int port = free_port();
-    auto server = std::make_unique<Server>(folder, dir.path() + "/log", "--jobs 0", port);
+    auto server =
+        std::make_unique<Server>(folder, dir.path() + "/log", "--jobs 0 --lease-matches 8", port);
     ASSERT_EQ(server->port(), port) << server->log();
     Child worker(work(*server, worker_token(folder, "w"), 1), dir.path() + "/w.log");
     ASSERT_TRUE(worker.logged("posted")) << worker.log();
@@ -371,7 +379,7 @@ TEST(HillWorkers, WorkersCarryOnWhenTheirServerIsBackFromAKill) {
     ASSERT_EQ(server->port(), port) << server->log();
     httplib::Client c = server->client();
     ASSERT_TRUE(played_out(c)) << worker.log();
-    EXPECT_NE(worker.log().find("the hill answers again"), std::string::npos) << worker.log();
+    EXPECT_TRUE(worker.logged("the hill answers again")) << worker.log();
     EXPECT_EQ(worker.stop(SIGTERM), 128 + SIGTERM);
     EXPECT_EQ(exported(folder), played_alone(dir));
 }

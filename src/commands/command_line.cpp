@@ -700,6 +700,10 @@ void add_hill_options(CLI::App& verb, HillCommand::Verb which, HillCommand& c, G
                         "a worker's block not posted by then is lent again (default: 300)")
             ->check(CLI::Range(1u, 86400u))
             ->type_name("N");
+        verb.add_option("--lease-matches", c.lease_matches,
+                        "matches lent to a worker at a time, at most (default: 256)")
+            ->check(CLI::Range(std::size_t{1}, std::size_t{1000}))
+            ->type_name("N");
         verb.add_option("--checked-blocks", c.checked_blocks,
                         "a worker's first blocks, played again whole (default: 2)")
             ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{1000000}))

@@ -59,6 +59,7 @@ struct HillCommand {
     std::string listen = "127.0.0.1:8080";
     // serve: how long a worker's lease lasts, and how much of workers' results is played again.
     unsigned lease_seconds = 300;
+    std::size_t lease_matches = 256;
     std::uint64_t checked_blocks = 2;
     double check_share = 0.1;
     // work: the hill's address (in `folder`) and the worker's token.

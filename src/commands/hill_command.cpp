@@ -200,10 +200,10 @@ int run_verb(const HillCommand& c, StandardStreams& io) {
             backup_hill(c, store, io);
             return success_status;
         case Verb::serve:
-            return serve_hill(
-                store,
-                {c.folder, c.listen, c.jobs, c.lease_seconds, c.checked_blocks, c.check_share},
-                std::cerr);
+            return serve_hill(store,
+                              {c.folder, c.listen, c.jobs, c.lease_seconds, c.lease_matches,
+                               c.checked_blocks, c.check_share},
+                              std::cerr);
         case Verb::worker_token:
             // The token alone on standard output, for a script to keep; only its hash stays.
             say(io, WorkerLedger(store.database()).add_worker(c.arguments.at(0)));

@@ -198,6 +198,7 @@ class HillService {
     static WorkerPolicy policy_of(const ServeOptions& options) {
         WorkerPolicy p;
         p.lease_timeout = std::chrono::seconds(options.lease_seconds);
+        p.block = options.lease_matches;
         p.checked_blocks = options.checked_blocks;
         p.check_share = options.check_share;
         p.check_jobs = std::max(1u, default_jobs() / 2);

@@ -16,6 +16,7 @@ struct ServeOptions {
     // Workers on other machines: how long a lease lasts, and how much of their work is played
     // again.
     unsigned lease_seconds = 300;
+    std::size_t lease_matches = 256;
     std::uint64_t checked_blocks = 2;
     double check_share = 0.1;
 };
