@@ -43,6 +43,9 @@ struct Given {
     std::vector<std::string> merge_files;
     // The report of a batch, a league or a merge as a web page with plots.
     std::optional<std::string> report_html;
+    // Replays of chosen matches of a series, into a folder.
+    std::optional<std::string> replays;
+    std::optional<ReplayChoice> replays_of;
     // A league: the pool ranked by a balanced design of melees and duels. A comparison: two
     // versions of a robot played in paired matches against the pool.
     bool league = false;
@@ -268,6 +271,20 @@ void add_tournament_options(CLI::App& app, Given& o) {
                    "write the report of --batch, --league or --merge as a web page with plots")
         ->type_name("FILE")
         ->check(not_empty);
+    app.add_option("--replays", o.replays,
+                   "write replays of the matches --replays-of chooses into folder DIR")
+        ->type_name("DIR")
+        ->check(not_empty);
+    app.add_option_function<std::string>(
+           "--replays-of",
+           [&o](const std::string& text) {
+               o.replays_of = parse_replay_choice(text);
+               if (!o.replays_of)
+                   throw CLI::ValidationError("--replays-of",
+                                              "'" + text + "' is not every:K or lost:ROBOT");
+           },
+           "the matches to replay: every:K (every Kth) or lost:ROBOT (those ROBOT lost)")
+        ->type_name("WHICH");
     add_league_options(app, o);
 }
 
@@ -318,6 +335,8 @@ constexpr OptionUse option_uses[] = {
     {"--results", batch | ranking},
     {"--report-html", batch | league | merge},
     {"--resume", batch | ranking},
+    {"--replays", batch | ranking},
+    {"--replays-of", batch | ranking},
     {"--shard", batch | ranking},
     {"--pool", ranking},
     {"--field", ranking},
@@ -458,6 +477,11 @@ void add_options(CLI::App& app, Given& o) {
             }
         }
         if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.replays.has_value() != o.replays_of.has_value()) {
+            throw CLI::ValidationError(
+                o.replays ? "--replays" : "--replays-of",
+                o.replays ? "needs --replays-of WHICH" : "needs --replays DIR");
+        }
         if (o.resume && (!o.results || *o.results == "-"))
             throw CLI::ValidationError("--resume", "needs --results FILE (not -)");
     });
@@ -489,6 +513,7 @@ SeriesOptions series_options(const Given& o, std::uint64_t seed) {
     if (o.shard_index && o.shard_count) s.shard = {*o.shard_index, *o.shard_count};
     s.results = o.results;
     s.report_html = o.report_html;
+    if (o.replays) s.replays = Replays{*o.replays, *o.replays_of};
     s.resume = o.resume;
     s.arguments = o.arguments;
     s.program = o.program;

@@ -88,6 +88,12 @@ class CompareSeries : public SeriesKind {
     std::string line(const MatchRecord& record) const override {
         return match_line(with_entrants(comparison_.design(), record), true);
     }
+    std::string seat_name(const MatchRecord& played, int seat) const override {
+        const MatchRecord record = with_entrants(comparison_.design(), played);
+        return header_.robots
+            .at(static_cast<std::size_t>(record.entrants[static_cast<std::size_t>(seat)]))
+            .name;
+    }
     void keep(const MatchRecord& record, const std::string& file) override {
         check_field(comparison_.design(), record);
         if (reading_ == Reading::shard) return;

@@ -102,6 +102,12 @@ class LeagueSeries : public SeriesKind {
     std::string line(const MatchRecord& record) const override {
         return match_line(with_entrants(design_, record), true);
     }
+    std::string seat_name(const MatchRecord& played, int seat) const override {
+        const Field field = design_.field(played.number);
+        return header_.robots
+            .at(static_cast<std::size_t>(field.seats[static_cast<std::size_t>(seat - 1)]))
+            .name;
+    }
     void keep(const MatchRecord& record, const std::string&) override {
         standings_.add(checked_field(design_, record), record);
     }

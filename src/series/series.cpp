@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "series/match_line.h"
 #include "series/merge.h"
+#include "series/replays.h"
 #include "series/report_page_file.h"
 #include "series/report_table.h"
 #include "series/results_file.h"
@@ -96,6 +97,7 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
     ResultsOutput results(options.results, output.results_out, header, kept->bytes);
     ResultsWriter* const writer = results.writer();
     std::uint64_t done = kept->matches;
+    ReplayPicks replays(options.replays, kind);
     if (!kind.finished()) {
         // The workers make the results lines: on short matches that is most of the work.
         const PrepareRecord line_of =
@@ -107,6 +109,7 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
             output.progress, line_of, [&](const MatchRecord& record, const std::string& line) {
                 if (writer) writer->match(line);
                 ++done;
+                replays.look(record);
                 return kind.take(record);
             });
         if (signal != 0) {
@@ -121,6 +124,7 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
     if (const int error = results.error())
         throw std::system_error(error, std::generic_category(), *options.results);
     if (options.resume) report_resumed(output.errors, *options.results, kept->matches, done);
+    if (!replays.write(options, battle, output.errors)) return failure_status;
     return kind.end({page, output, done, options.shard, options.results.value_or("")});
 }
 

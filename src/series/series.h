@@ -20,6 +20,23 @@ struct Game;
 // A tick limit for series that do not set one: an unattended run must end.
 constexpr std::uint32_t series_max_ticks = 100000;
 
+// Which matches of a series are replayed: every Kth (K, 2K ...), or those a robot lost.
+struct ReplayChoice {
+    std::uint64_t every = 0;
+    std::string lost_by;  // a robot's name, when every is 0
+};
+// "every:K" or "lost:ROBOT"; none for any other text.
+std::optional<ReplayChoice> parse_replay_choice(const std::string& text);
+
+// Replays of chosen matches, each written as FOLDER/matchN.vxr once the series is played.
+struct Replays {
+    std::string folder;
+    ReplayChoice which;
+};
+
+// The most replays one series writes: a choice that picks more is cut there, and says so.
+constexpr std::size_t most_replays = 1000;
+
 // What every kind of series is asked, whatever it plays.
 struct SeriesOptions {
     std::string config_file;
@@ -35,6 +52,8 @@ struct SeriesOptions {
     // goes on after an interruption.
     std::vector<std::string> arguments;
     std::string program = "varkonix";
+    // Replays of the matches chosen, written once the series is played.
+    std::optional<Replays> replays;
 };
 
 // Where a series writes.
@@ -71,6 +90,8 @@ class SeriesKind {
     virtual std::function<std::uint64_t(Game&, std::uint64_t)> arrangement() const { return {}; }
     // The results line of a match, made on the worker's thread.
     virtual std::string line(const MatchRecord& record) const;
+    // The name of the robot in seat `seat` of a match just played (as take() gets it).
+    virtual std::string seat_name(const MatchRecord& played, int seat) const;
     // A match read back from results file `file` (the kept matches of a resumed run, the shards
     // of a merge); throws ResultsError for one that this series does not play.
     virtual void keep(const MatchRecord& record, const std::string& file) = 0;
