@@ -22,18 +22,16 @@ namespace {
 
 // Every option as the command line gives it, before it is made into the command that takes it.
 struct Given {
-    // The configuration file; none named gives the game's own error.
-    std::optional<std::string> config_file;
+    // What an ordinary run takes, a batch its matches and trace, every series its
+    // configuration and tick limit.
+    PlayOptions play;
     // The master seed of the run's random streams; taken from the clock when not given.
     std::optional<std::uint64_t> seed;
-    // A match that lasts this many ticks ends with nobody winning.
-    std::optional<std::uint32_t> max_ticks;
 
     // A tournament: matches played on every core with nothing shown, then statistics.
     bool batch = false;
-    std::optional<std::uint64_t> matches;  // over the configuration's -R
-    std::optional<unsigned> jobs;          // threads; one per core when not given
-    std::optional<std::string> results;    // JSON Lines to this file, or "-"
+    std::optional<unsigned> jobs;        // threads; one per core when not given
+    std::optional<std::string> results;  // JSON Lines to this file, or "-"
     // Go on with the interrupted batch whose first matches the results file holds.
     bool resume = false;
     // Only the matches whose number leaves remainder shard_index - 1 divided by shard_count.
@@ -59,34 +57,11 @@ struct Given {
     std::optional<double> melee_margin;
     std::optional<double> duel_margin;
     std::optional<std::uint64_t> max_matches;
-    // Play only this match of the run (1-based), as the whole run plays it.
-    std::optional<std::uint64_t> match;
-    // Robots (numbers or names) whose statements are traced, and the file the trace goes to
-    // (standard error when none).
-    std::vector<std::string> trace;
-    std::optional<std::string> trace_file;
     // Check robot files and configurations and report what is wrong, without playing: the
     // configuration and every argument after it.
     bool check = false;
     // Serve the language server protocol on standard input and output.
     bool lsp = false;
-    // The first match played recorded as an animated GIF, a picture every gif_every ticks (2
-    // when not given).
-    std::optional<std::string> gif_file;
-    std::optional<int> gif_every;
-    // The first match played recorded as a replay file, and as a page that plays it.
-    std::optional<std::string> replay_file;
-    std::optional<std::string> html_file;
-    // Nobody watches: no waits (title, pace, effects), as when a recording is made without a
-    // display.
-    bool full_speed = false;
-    // Play at full speed to tick N of each match, or to every tick in which one of these events
-    // happens ("ROBOT:hit", "ROBOT:death", "ROBOT:fire", "ROBOT:line N"), and pause there.
-    std::optional<std::uint32_t> pause_at;
-    std::vector<std::string> pause_on;
-    // Only ticks trace_first..trace_last of each match are traced.
-    std::optional<std::uint32_t> trace_first;
-    std::optional<std::uint32_t> trace_last;
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
     // The command the options pick, once they are all read.
@@ -172,8 +147,8 @@ void parse_tick_range(const std::string& text, Given& o) {
     if (first > last) {
         throw CLI::ValidationError("--trace-ticks", "'" + text + "' ends before it starts");
     }
-    o.trace_first = first;
-    o.trace_last = last;
+    o.play.trace_first = first;
+    o.play.trace_last = last;
 }
 
 // "K/N" with 1 <= K <= N.
@@ -248,7 +223,7 @@ void add_tournament_options(CLI::App& app, Given& o) {
     app.add_flag("--batch", o.batch,
                  "play the matches on every core with nothing shown, then "
                  "print statistics");
-    add_number<std::uint64_t>(app, "--matches", o.matches, 0,
+    add_number<std::uint64_t>(app, "--matches", o.play.matches, 0,
                               std::numeric_limits<std::int64_t>::max(),
                               "number of matches of the run (over the configuration's -R)");
     add_number<unsigned>(app, "--jobs", o.jobs, 1, 1024,
@@ -387,7 +362,7 @@ CommandBit check_commands(const CLI::App& app) {
 void check_compare_files(const Given& o) {
     if (o.compare_files.empty()) return;
     const bool config_as_new =
-        o.compare_files.size() == 2 && !o.config_file && !is_robot_file(o.compare_files[1]);
+        o.compare_files.size() == 2 && !o.play.config_file && !is_robot_file(o.compare_files[1]);
     if (o.compare_files.size() == 2 && !config_as_new) return;
     throw CLI::ValidationError("--compare",
                                "needs two robot files, OLD and NEW, before the "
@@ -399,19 +374,20 @@ void check_compare_files(const Given& o) {
 void add_options(CLI::App& app, Given& o) {
     add_number<std::uint64_t>(app, "--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max(),
                               "master seed of the random streams (default: from the clock)");
-    add_number<std::uint32_t>(app, "--max-ticks", o.max_ticks, 1,
+    add_number<std::uint32_t>(app, "--max-ticks", o.play.max_ticks, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "end a match after N ticks with nobody winning (default: none; a "
                               "batch, league or comparison: 100000)");
     // Any match of the longest batch: --matches takes as many.
-    add_number<std::uint64_t>(app, "--match", o.match, 1, std::numeric_limits<std::int64_t>::max(),
+    add_number<std::uint64_t>(app, "--match", o.play.match, 1,
+                              std::numeric_limits<std::int64_t>::max(),
                               "play only match N of the run, as the whole run with that seed "
                               "plays it");
     CLI::Option* trace =
-        app.add_option("--trace", o.trace, "trace robot R (its number or name); repeatable")
+        app.add_option("--trace", o.play.trace, "trace robot R (its number or name); repeatable")
             ->type_name("R")
             ->allow_extra_args(false);
-    app.add_option("--trace-file", o.trace_file, "write the trace to FILE (default: stderr)")
+    app.add_option("--trace-file", o.play.trace_file, "write the trace to FILE (default: stderr)")
         ->type_name("FILE")
         ->needs(trace);
     app.add_option_function<std::string>(
@@ -424,26 +400,26 @@ void add_options(CLI::App& app, Given& o) {
     app.add_flag("--check", o.check,
                  "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
-    app.add_option("--gif", o.gif_file, "record the first match played as an animated GIF")
+    app.add_option("--gif", o.play.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
         ->check(not_empty);
-    add_number<int>(app, "--gif-every", o.gif_every, 1, max_gif_every,
+    add_number<int>(app, "--gif-every", o.play.gif_every, 1, max_gif_every,
                     "a picture of the GIF every N ticks (default: 2)");
-    app.add_option("--replay", o.replay_file,
+    app.add_option("--replay", o.play.replay_file,
                    "record the first match played as a replay file (gzip JSON Lines)")
         ->type_name("FILE")
         ->check(not_empty);
-    app.add_option("--html", o.html_file,
+    app.add_option("--html", o.play.html_file,
                    "write the first match played as a web page that plays it")
         ->type_name("FILE")
         ->check(not_empty);
-    app.add_flag("--full-speed", o.full_speed,
+    app.add_flag("--full-speed", o.play.full_speed,
                  "no waits: no title pause, no pace (as when a recording is made without a "
                  "display)");
-    add_number<std::uint32_t>(app, "--pause-at", o.pause_at, 1,
+    add_number<std::uint32_t>(app, "--pause-at", o.play.pause_at, 1,
                               std::numeric_limits<std::uint32_t>::max(),
                               "play each match at full speed to tick N, then pause");
-    app.add_option("--pause-on", o.pause_on,
+    app.add_option("--pause-on", o.play.pause_on,
                    "pause where robot R is hit, dies, fires, runs line N: R:hit|death|fire|line N")
         ->type_name("R:EVENT")
         ->allow_extra_args(false)
@@ -459,7 +435,7 @@ void add_options(CLI::App& app, Given& o) {
         check_compare_files(o);
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
-        if (o.league && o.match) {
+        if (o.league && o.play.match) {
             for (const char* option :
                  {"--jobs", "--results", "--shard", "--resume", "--report-html"}) {
                 if (app.count(option) > 0)
@@ -476,7 +452,8 @@ void add_options(CLI::App& app, Given& o) {
                                            "a league's shard has no report: give it to --merge");
             }
         }
-        if (o.gif_every && !o.gif_file) throw CLI::ValidationError("--gif-every", "needs --gif");
+        if (o.play.gif_every && !o.play.gif_file)
+            throw CLI::ValidationError("--gif-every", "needs --gif");
         if (o.replays.has_value() != o.replays_of.has_value()) {
             throw CLI::ValidationError(
                 o.replays ? "--replays" : "--replays-of",
@@ -494,7 +471,8 @@ void set_up(CLI::App& app, Given& o, std::vector<std::string>& ignored) {
     app.set_version_flag("--version", std::string(product_name) + " " + product_version,
                          "print the version and exit");
     add_options(app, o);
-    app.add_option("CONFIG", o.config_file, "the configuration file (robots and game settings)")
+    app.add_option("CONFIG", o.play.config_file,
+                   "the configuration file (robots and game settings)")
         ->type_name("");
     app.footer(
         "Options come before CONFIG; what follows CONFIG is ignored (--check checks it too). -- "
@@ -506,10 +484,10 @@ void set_up(CLI::App& app, Given& o, std::vector<std::string>& ignored) {
 
 SeriesOptions series_options(const Given& o, std::uint64_t seed) {
     SeriesOptions s;
-    s.config_file = o.config_file.value_or("");
+    s.config_file = o.play.config_file.value_or("");
     s.seed = seed;
     s.jobs = o.jobs.value_or(default_jobs());
-    s.max_ticks = o.max_ticks.value_or(series_max_ticks);
+    s.max_ticks = o.play.max_ticks.value_or(series_max_ticks);
     if (o.shard_index && o.shard_count) s.shard = {*o.shard_index, *o.shard_count};
     s.results = o.results;
     s.report_html = o.report_html;
@@ -525,35 +503,20 @@ PoolOptions pool_options(const Given& o) {
 }
 
 PlayOptions play_options(const Given& o, std::uint64_t seed) {
-    PlayOptions p;
-    p.config_file = o.config_file;
+    PlayOptions p = o.play;
     p.seed = seed;
-    p.max_ticks = o.max_ticks;
-    p.matches = o.matches;
-    p.match = o.match;
-    p.trace = o.trace;
-    p.trace_file = o.trace_file;
-    p.trace_first = o.trace_first;
-    p.trace_last = o.trace_last;
-    p.gif_file = o.gif_file;
-    p.gif_every = o.gif_every;
-    p.replay_file = o.replay_file;
-    p.html_file = o.html_file;
-    p.full_speed = o.full_speed;
-    p.pause_at = o.pause_at;
-    p.pause_on = o.pause_on;
     return p;
 }
 
 BatchOptions batch_options(const Given& o, std::uint64_t seed) {
     BatchOptions b;
     b.series = series_options(o, seed);
-    b.matches = o.matches;
-    b.trace = o.trace;
-    b.trace_file = o.trace_file;
-    if (o.trace_first) {
-        b.trace_first = *o.trace_first;
-        b.trace_last = *o.trace_last;
+    b.matches = o.play.matches;
+    b.trace = o.play.trace;
+    b.trace_file = o.play.trace_file;
+    if (o.play.trace_first) {
+        b.trace_first = *o.play.trace_first;
+        b.trace_last = *o.play.trace_last;
     }
     return b;
 }
@@ -585,8 +548,8 @@ void note_ignored(const Given& o, const std::vector<std::string>& ignored, std::
     std::string arguments;
     for (const std::string& a : ignored)
         arguments += (arguments.empty() ? "" : " ") + a;
-    errors << "varkonix: ignored after the configuration " << o.config_file.value_or("") << ": "
-           << arguments << " (options come before it: varkonix [OPTIONS] CONFIG)\n";
+    errors << "varkonix: ignored after the configuration " << o.play.config_file.value_or("")
+           << ": " << arguments << " (options come before it: varkonix [OPTIONS] CONFIG)\n";
 }
 
 // The command that the options picked, with its options.
@@ -595,7 +558,7 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
         case lsp:
             return LspCommand{};
         case check: {
-            CheckCommand command{{*o.config_file}};
+            CheckCommand command{{*o.play.config_file}};
             command.files.insert(command.files.end(), ignored.begin(), ignored.end());
             return command;
         }
@@ -606,10 +569,10 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
     }
     const std::uint64_t seed = o.seed.value_or(SeededRandom::clock_seed());
     // A league's --match K is played as an ordinary run's match.
-    const bool league_match = o.command == league && o.match;
+    const bool league_match = o.command == league && o.play.match;
     if (o.watch) {
         const bool report = o.command != play && !league_match;
-        return WatchCommand{o.arguments, o.config_file.value_or(""), seed, report};
+        return WatchCommand{o.arguments, o.play.config_file.value_or(""), seed, report};
     }
     switch (o.command) {
         case batch:
@@ -705,7 +668,7 @@ void add_hill_options(CLI::App& verb, HillCommand::Verb which, HillCommand& c, G
         add_number<std::uint64_t>(verb, "--duel-rounds", c.duel_rounds, 0, most_league_rounds,
                                   "duels of every pair in each seat order (default: -R)");
         add_number<std::uint32_t>(
-            verb, "--max-ticks", o.max_ticks, 1, std::numeric_limits<std::uint32_t>::max(),
+            verb, "--max-ticks", o.play.max_ticks, 1, std::numeric_limits<std::uint32_t>::max(),
             "end a match after N ticks with nobody winning (default: 100000)");
     }
     if (which == Verb::add)
@@ -775,7 +738,7 @@ CommandLine parse_hill_command_line(const std::vector<std::string>& args, std::o
     try {
         app.parse(reversed);
         command.seed = given.seed.value_or(SeededRandom::clock_seed());
-        command.max_ticks = given.max_ticks.value_or(series_max_ticks);
+        command.max_ticks = given.play.max_ticks.value_or(series_max_ticks);
         command.jobs = given.jobs.value_or(default_jobs());
         line.command = command;
     } catch (const CLI::CallForHelp&) {
@@ -815,8 +778,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-        if (given.lsp && given.config_file) throw CLI::ValidationError("--lsp", "takes no CONFIG");
-        if (given.check && !given.config_file)
+        if (given.lsp && given.play.config_file)
+            throw CLI::ValidationError("--lsp", "takes no CONFIG");
+        if (given.check && !given.play.config_file)
             throw CLI::ValidationError("--check", "needs a FILE to check");
         line.command = command_of(given, ignored);
         note_ignored(given, ignored, errors);
