@@ -17,8 +17,8 @@
 #include "series/report_page_file.h"
 #include "series/report_table.h"
 #include "series/runner.h"
+#include "series/series.h"
 #include "series/silent.h"
-#include "series/stoppable_play.h"
 #include "support/exit_status.h"
 
 namespace vx {
@@ -96,6 +96,7 @@ class HillRun : public SeriesKind {
             flush();
         return true;
     }
+    std::string keeps_matches_in() const override { return "the hill"; }
     int end(const SeriesEnd& end) override {
         flush();
         write_line(end.output.console, plain_color,
@@ -126,22 +127,14 @@ class HillRun : public SeriesKind {
 int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
     const std::unique_ptr<HillBattle> battle = hill_battle(store);
     HillRun kind(store, store.missing_matches());
-    RunPlan plan;
-    plan.matches = kind.header().matches;
-    plan.jobs = jobs;
-    plan.arrange = kind.arrangement();
-    const int signal = play_until_signal(
-        battle->game, store.settings().seed, plan, plan.matches, output.progress, nullptr,
-        [&kind](const MatchRecord& record, const std::string&) { return kind.take(record); });
+    SeriesOptions options;
+    options.seed = store.settings().seed;
+    options.jobs = jobs;
+    options.max_ticks = battle->game.max_ticks;
+    const int status = run_series(options, output, battle->game, kind);
+    // Every match played is in the database, also after a stop: the next run plays the others.
     kind.flush();
-    if (signal != 0) {
-        // Every match played is in the database already: the next run plays the others.
-        output.errors << "varkonix: stopped by signal " << signal << " after " << kind.taken()
-                      << " of " << plan.matches << " matches, each stored in the hill\n";
-        return signal_status(signal);
-    }
-    ReportPageFile page(std::nullopt, output.console);
-    return kind.end({page, output, kind.taken(), Shard{}, std::string()});
+    return status;
 }
 
 std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop,

@@ -115,8 +115,9 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
         if (signal != 0) {
             results.flush();
             report_stop(output.errors,
-                        {options.seed, options.results, options.arguments, options.program}, signal,
-                        done, total);
+                        {options.seed, options.results, options.arguments, options.program,
+                         kind.keeps_matches_in()},
+                        signal, done, total);
             return signal_status(signal);
         }
     }

@@ -99,6 +99,9 @@ class SeriesKind {
     virtual bool take(const MatchRecord& record) = 0;
     // Whether the matches kept already end the series, so that nothing is left to play.
     virtual bool finished() const { return false; }
+    // Where the kind keeps every match it takes, beside any results file ("the hill"): a stop
+    // by signal then says that nothing played is lost. Empty for a kind that keeps nothing.
+    virtual std::string keeps_matches_in() const { return ""; }
     // The report of the matches in; returns the exit status.
     virtual int end(const SeriesEnd& end) = 0;
 };

@@ -85,7 +85,9 @@ void report_stop(std::ostream& errors, const StoppedRun& run, int signal, std::u
                  std::uint64_t total) {
     errors << "varkonix: stopped by " << signal_name(signal) << " after " << played << " of "
            << total << " matches";
-    if (!run.results) {
+    if (!run.kept_in.empty() && !run.results) {
+        errors << ", each stored in " << run.kept_in << '\n';
+    } else if (!run.results) {
         errors << "; nothing was kept (no --results FILE)\n";
     } else if (*run.results == "-") {
         errors << ", written on standard output\n";

@@ -14,6 +14,8 @@ struct StoppedRun {
     const std::optional<std::string>& results;  // where it kept its matches, if anywhere
     const std::vector<std::string>& arguments;  // the command line as given
     const std::string& program;                 // the program as it was started
+    // Where the series itself keeps every match played (the hill), if anywhere.
+    std::string kept_in = "";
 };
 
 // Says on `errors` which signal stopped the run after `played` of `total` matches, where they
