@@ -8,7 +8,6 @@
 #include "commands/commands.h"
 #include "desktop/desktop.h"
 #include "display/robot_labels.h"
-#include "driver/config.h"
 #include "driver/gif_export.h"
 #include "driver/replay_export.h"
 #include "driver/run.h"
@@ -47,11 +46,6 @@ int run_command(const PlayCommand& command) {
     SoftwareGraphics graphics(gif.display());
     SeededRandom random(options.seed);
     Game game({console, keyboard, clock, random, desktop.speaker(), graphics});
-    // A graphics run that cannot open its window ends before its first match: the listings
-    // would only push the reason out of sight. Compile errors are still said.
-    if (!recording && options.config_file && asks_for_graphics(*options.config_file) &&
-        !desktop.window().reachable())
-        game.listings_on = false;
     game.recorder = gif.recorder();
     RobotLabels labels(game);
     desktop.set_overlay(&labels);

@@ -1,7 +1,5 @@
 #include "driver/config.h"
 
-#include <filesystem>
-
 #include "game/game.h"
 #include "lang/loader.h"
 #include "platform/text_file.h"
@@ -77,22 +75,6 @@ void read_configuration(Game& game, const std::string& path) {
                 break;
         }
     }
-}
-
-bool asks_for_graphics(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    MatchSettings settings;
-    try {
-        TextFile file(path);
-        while (!file.at_end()) {
-            const std::string line = file.read_line();
-            if (classify(line) == LineKind::option) apply_option_line(settings, line);
-        }
-    } catch (const FileError&) {
-        return false;
-    }
-    return settings.graphics_on;
 }
 
 void normalise_settings(Game& game) {

@@ -16,9 +16,6 @@ void apply_option_line(MatchSettings& settings, std::string_view line);
 // read; ends the run with a fatal error at a seventh robot.
 void read_configuration(Game& game, const std::string& path);
 
-// Whether the configuration file asks for graphics, read ahead of the run from its option lines
-// alone; false when it is no regular file (a pipe is read once, by the run) or cannot be read.
-bool asks_for_graphics(const std::string& path);
 
 // Brings the settings into the ranges the match loop relies on.
 void normalise_settings(Game& game);

@@ -20,8 +20,6 @@ class Display {
     virtual void drawn() = 0;
     // The caption of the window, where there is one.
     virtual void set_title(std::string_view /*title*/) {}
-    // Whether open() can show the screen (a display is there), asked without opening anything.
-    virtual bool reachable() { return true; }
 };
 
 // For a run that records what it draws: the screen is shown on `window` when one opens there,
@@ -56,7 +54,6 @@ class WindowOrMemory : public Display {
 class HeadlessDisplay : public Display {
   public:
     bool open(const Framebuffer&, const Palette&) override { return available; }
-    bool reachable() override { return available; }
     void close() override {}
     void drawn() override {}
     void set_title(std::string_view caption) override { title = caption; }

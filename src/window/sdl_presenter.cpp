@@ -108,13 +108,6 @@ const char* SdlPresenter::start_video() {
     return nullptr;
 }
 
-bool SdlPresenter::reachable() {
-    if (window_ != nullptr) return true;
-    if (start_video() == nullptr) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
-}
-
 bool SdlPresenter::open(const Framebuffer& screen, const Palette& palette) {
     close();
     const char* picked = start_video();

@@ -33,8 +33,6 @@ class SdlPresenter : public Display {
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     bool open(const Framebuffer& screen, const Palette& palette) override;
-    // Whether a display is there to open the window on; opens nothing.
-    bool reachable() override;
     void close() override;
     // Shows the change when the last showing is a frame (about 1/60 s) old.
     void drawn() override;
