@@ -91,6 +91,22 @@ TEST(Replays, TheMatchesARobotLostInALeague) {
     EXPECT_TRUE(replay_text(folder + "/" + first) == replay_text(alone));
 }
 
+// A replay's name that leads to a robot file of the run (a link) is not written over.
+TEST(Replays, AReplayNeverOverwritesARobotFile) {
+    fake::TempDir dir;
+    for (const char* file : {"duel.cfg", "Sniper.VX", "Rammer.VX"})
+        dir.write(file, fake::file_text(std::string(VARKONIX_EXAMPLES) + "/" + file));
+    const std::string folder = dir.path() + "/replays";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(dir.path() + "/Sniper.VX", folder + "/match2.vxr");
+    const std::string before = fake::file_text(dir.path() + "/Sniper.VX");
+    const fake::CommandResult r = run_in(dir.path(), "--batch --seed 7 --matches 2 --replays " +
+                                                         folder + " --replays-of every:1 duel.cfg");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("would overwrite the robot file"), std::string::npos) << r.output;
+    EXPECT_EQ(fake::file_text(dir.path() + "/Sniper.VX"), before);
+}
+
 TEST(Replays, TheChoiceAndTheFolderGoTogether) {
     for (const char* arguments :
          {"--batch --replays d duel.cfg", "--batch --replays-of every:2 duel.cfg",

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "driver/run_files.h"
 #include "driver/startup.h"
 #include "game/game.h"
 #include "platform/aside_file.h"
@@ -28,6 +29,23 @@ std::optional<ReplayChoice> parse_replay_choice(const std::string& text) {
     if (error != std::errc{} || stop != end || k == 0) return std::nullopt;
     return ReplayChoice{k, ""};
 }
+
+namespace {
+
+// The usage error of a replay at `path` that would overwrite the configuration, a robot file of
+// the match `game` holds, or another output of the run.
+std::optional<std::string> clash_of(const SeriesOptions& options, const Game& game,
+                                    const std::string& path) {
+    std::vector<NamedOutput> outputs{{"--replays", path}};
+    if (options.results) outputs.push_back({"--results", *options.results, true});
+    if (options.report_html) outputs.push_back({"--report-html", *options.report_html});
+    std::vector<std::string> seated;
+    for (int s = 1; s <= game.robot_count; ++s)
+        seated.push_back(game.robot(s).file_name);
+    return output_clash(game, outputs, seated);
+}
+
+}  // namespace
 
 std::string SeriesKind::seat_name(const MatchRecord&, int seat) const {
     return header().robots.at(static_cast<std::size_t>(seat - 1)).name;
@@ -75,7 +93,13 @@ bool ReplayPicks::write(const SeriesOptions& options, const Game& battle,
         play_match(game, arrange ? arrange(game, number) : number);
         game.observer = nullptr;
         recorder.finish();
-        AsideFile file(folder + "/match" + std::to_string(number) + ".vxr");
+        const std::string path = folder + "/match" + std::to_string(number) + ".vxr";
+        // A name of the folder may lead to a file of the run (a link): it is not written over.
+        if (const auto clash = clash_of(options, game, path)) {
+            errors << "varkonix: " << *clash << '\n';
+            return false;
+        }
+        AsideFile file(path);
         if (!file.open() || !file.write(gzip(recorder.lines())) || !file.commit()) {
             errors << "varkonix: cannot write " << caret_form(file.path()) << ": " << file.error()
                    << '\n';
