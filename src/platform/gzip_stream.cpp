@@ -97,6 +97,14 @@ GzipFile::GzipFile(const std::string& path) : stream_(&buffer_) {
     if (buffer_.error != 0) stream_.setstate(std::ios::badbit);
 }
 
+void GzipFile::abandon() {
+    if (buffer_.fd < 0) return;
+    replaced_.drop();
+    ::close(buffer_.fd);
+    buffer_.fd = -1;
+    stream_.setstate(std::ios::badbit);
+}
+
 GzipFile::~GzipFile() {
     if (buffer_.fd >= 0) finish();
 }

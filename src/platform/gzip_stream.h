@@ -37,6 +37,8 @@ class GzipFile {
     bool finish();
     // The error number of the first failure, 0 while there is none.
     int error() const { return buffer_.error; }
+    // Ends the file without putting it anywhere: an earlier file of the name stays as it was.
+    void abandon();
 
   private:
     struct Buffer : std::streambuf {

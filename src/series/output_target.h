@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/continued_gzip.h"
 #include "platform/gzip_stream.h"
+#include "platform/kept_text.h"
 #include "platform/line_file.h"
 
 namespace vx {
@@ -17,7 +17,7 @@ namespace vx {
 // match is played so that a bad name costs nothing, gzip-compressed when its name ends in .gz
 // and the target takes that; `for_dash` for the name "-" where there is one; `without_name` when
 // none is given. A file whose first `keep` bytes a run goes on after is cut there and written on
-// at its end: an uncompressed one in place, a compressed one beside it (see ContinuedGzip).
+// at its end: an uncompressed one in place, a compressed one compressed anew beside it.
 class OutputTarget {
   public:
     enum class Compression { never, by_name };
@@ -31,17 +31,19 @@ class OutputTarget {
             out_ = for_dash;
             return;
         }
-        if (compression == Compression::by_name && gzip_name(*name) && keep > 0) {
-            continued_ = std::make_unique<ContinuedGzip>(*name, keep);
-            if (!continued_->is_open())
-                throw std::system_error(continued_->finish(), std::generic_category(), *name);
-            out_ = &continued_->stream();
-            return;
-        }
         if (compression == Compression::by_name && gzip_name(*name)) {
+            // Over an earlier file the new one is written beside it and takes its place once
+            // finished (or stopped by a signal): a run that goes on compresses what the earlier
+            // file keeps anew, and one killed outright leaves that file as it was.
             gzip_ = std::make_unique<GzipFile>(*name);
             if (!gzip_->is_open())
                 throw std::system_error(gzip_->error(), std::generic_category(), *name);
+            if (keep > 0) {
+                if (const int error = copy_kept_text(*name, gzip_->stream(), keep)) {
+                    gzip_->abandon();
+                    throw std::system_error(error, std::generic_category(), *name);
+                }
+            }
             out_ = &gzip_->stream();
             return;
         }
@@ -56,7 +58,6 @@ class OutputTarget {
     // then complete (a compressed one ended with its trailer) and replaces an earlier one of the
     // name, which a failed one leaves as it was.
     int error() const {
-        if (continued_) return continued_->finish();
         if (gzip_) {
             gzip_->finish();
             return gzip_->error();
@@ -67,7 +68,6 @@ class OutputTarget {
   private:
     std::unique_ptr<LineFile> file_;
     std::unique_ptr<GzipFile> gzip_;
-    std::unique_ptr<ContinuedGzip> continued_;
     std::ostream* out_;
 };
 
