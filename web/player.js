@@ -425,6 +425,7 @@
       this.playing = false;
       this.speed_index = speeds.indexOf(1);
       this.labels = false;
+      document.getElementById("show-labels").checked = false;
       this.sources = this.header.robots.map((r) => r.source.split("\n"));
       this.canvas = document.getElementById("arena");
       this.overlay = document.getElementById("labels");

@@ -61,6 +61,7 @@ function record(name, options, environment = {}) {
 async function open_page(file) {
   const page = await browser.context.newPage();
   await page.goto("file://" + file);
+  await page.bringToFront();  // the keys go to the page in front
   await page.evaluate(() => window.varkonix.ready.then(() => true));
   return page;
 }
@@ -379,7 +380,8 @@ test("a robot is selected by a click, and its chart goes to a tick", async () =>
 test("the labels' names stay apart and inside the arena", async () => {
   const counter = record_counter_once();
   const page = await open_page(vga.page);
-  await page.keyboard.press("l");
+  // The box, not the key: a click waits for the page to take it, and says if it did not.
+  await page.check("#show-labels");
   const moments = [];
   const last = await page.evaluate(() => window.varkonix.ticks);
   for (let t = 0; t <= last; t += Math.max(1, Math.floor(last / 20))) moments.push([null, t]);
@@ -395,7 +397,9 @@ test("the labels' names stay apart and inside the arena", async () => {
     if (file) {
       await drop(page, "crafted.vxr", file);
       await page.waitForFunction(() => window.varkonix.header.robots[0].name === "Counter");
-      await page.keyboard.press("l");  // a new replay starts with its labels off
+      // A new replay starts with its labels off, and its box says so.
+      assert.equal((await page.evaluate(() => window.varkonix.shown())).labels, false);
+      await page.check("#show-labels");
       await page.evaluate(() => window.varkonix.seek(1));
     }
     await page.evaluate((tick) => window.varkonix.seek(tick), t);
