@@ -16,7 +16,8 @@ constexpr std::uint64_t bootstrap_stream(int robot) {
     return 0x8000000000001000ULL + static_cast<std::uint64_t>(robot);
 }
 
-// The random stream of the leagues drawn to test the melee ratings' misfit, and how many.
+// The random stream of the leagues drawn to test the melee ratings' misfit, and how many at
+// most.
 constexpr std::uint64_t melee_misfit_stream = 0x8000000000000fffULL;
 constexpr int melee_misfit_resamples = 200;
 
