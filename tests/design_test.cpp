@@ -90,7 +90,7 @@ TEST(LeagueDesign, EveryRobotPlaysAsOftenInEverySeatAndPairsMeetEvenly) {
 // every pair twice, leagues with fewer pairings than pairs, and tight leagues that neither the
 // cyclic fields nor the seat swaps could arrange: every pair exactly once (19 robots in fields
 // of 3 over 3 rounds, 25 in fields of 4 over 2, which no cyclic fields hold), exactly twice (16
-// in fields of 6), or nearly so.
+// in fields of 6, 37 in fields of 3 over 12 rounds), or nearly so.
 TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
     struct Tight {
         int pool;
@@ -102,7 +102,7 @@ TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
                            {13, 3, 4, 10}, {14, 3, 3, 10}, {40, 3, 2, 10}, {6, 3, 5, 10},
                            {19, 3, 3, 2},  {25, 4, 2, 2},  {16, 6, 1, 2},  {37, 3, 6, 2},
                            {31, 4, 5, 2},  {22, 4, 2, 2},  {30, 5, 3, 2},  {20, 4, 3, 2},
-                           {32, 4, 3, 2},  {36, 5, 2, 2}};
+                           {32, 4, 3, 2},  {36, 5, 2, 2},  {37, 3, 12, 1}};
     for (const Tight& t : cases) {
         for (std::uint64_t seed = 1; seed <= t.seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field << ", "

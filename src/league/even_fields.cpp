@@ -374,6 +374,27 @@ std::vector<int> even_fields(int n, int f, std::uint64_t rounds, std::vector<int
             BaseFieldSearch search(group, f, rounds, window, base_field_steps);
             if (search.run()) return translates(group, f, search.fields());
         }
+        // Two halves, each within a window of its own, whose sum keeps the whole's: every pair
+        // twice is every pair once, twice over.
+        const std::uint64_t half = rounds / 2;
+        const PairWindow first = pair_window(half * static_cast<std::uint64_t>(f * (f - 1)),
+                                             static_cast<std::uint64_t>(n - 1));
+        const PairWindow second =
+            pair_window((rounds - half) * static_cast<std::uint64_t>(f * (f - 1)),
+                        static_cast<std::uint64_t>(n - 1));
+        if (half > 0 && first.least + second.least >= window.least &&
+            first.most + second.most <= window.most) {
+            for (const std::vector<int>& moduli : groups_of_order(n)) {
+                const Group group(moduli);
+                BaseFieldSearch one(group, f, half, first, base_field_steps);
+                if (!one.run()) continue;
+                BaseFieldSearch other(group, f, rounds - half, second, base_field_steps);
+                if (!other.run()) continue;
+                std::vector<int> base = one.fields();
+                base.insert(base.end(), other.fields().begin(), other.fields().end());
+                return translates(group, f, base);
+            }
+        }
     }
     FieldSwapSearch search(n, f, window, std::move(start));
     search.search(random, std::min(most_field_swaps, field_swaps_per_seat * rounds *
