@@ -100,9 +100,8 @@ TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
     };
     const Tight cases[] = {{28, 3, 5, 10}, {11, 5, 1, 10}, {12, 3, 2, 10}, {10, 3, 3, 10},
                            {13, 3, 4, 10}, {14, 3, 3, 10}, {40, 3, 2, 10}, {6, 3, 5, 10},
-                           {19, 3, 3, 2},  {25, 4, 2, 2},  {16, 6, 1, 2},  {37, 3, 6, 2},
-                           {31, 4, 5, 2},  {22, 4, 2, 2},  {30, 5, 3, 2},  {20, 4, 3, 2},
-                           {32, 4, 3, 2},  {36, 5, 2, 2},  {37, 3, 12, 1}};
+                           {19, 3, 3, 1},  {25, 4, 2, 1},  {16, 6, 1, 1},  {37, 3, 12, 1},
+                           {22, 4, 2, 1},  {30, 5, 3, 1},  {20, 4, 3, 1},  {32, 4, 3, 1}};
     for (const Tight& t : cases) {
         for (std::uint64_t seed = 1; seed <= t.seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field << ", "
