@@ -324,9 +324,20 @@ void put_effect(std::string& out, const Game& game, int r, const CodeLine& line,
     }
 }
 
+// `v` rounded to the nearest whole number, halves away from zero, as lround rounds it: inline,
+// since every state line rounds two angles. v less its whole part is exact.
+long rounded(double v) {
+    if (!(std::fabs(v) < 0x1p52)) return std::lround(v);
+    auto whole = static_cast<long>(v);
+    const double part = v - static_cast<double>(whole);
+    if (part >= 0.5) ++whole;
+    if (part <= -0.5) --whole;
+    return whole;
+}
+
 // Radians clockwise from up as whole degrees 0..359.
 int degrees(double radians) {
-    const long d = std::lround(radians * 180.0 / std::numbers::pi);
+    const long d = rounded(radians * 180.0 / std::numbers::pi);
     return static_cast<int>(((d % 360) + 360) % 360);
 }
 
@@ -460,7 +471,6 @@ void append_condition_outcome(std::string& out, const Game& game, int r, const C
 
 void append_action_outcome(std::string& out, const Game& game, int r, const CodeLine& line, int w,
                            const RobotState& before, const RobotState& after) {
-    out += ": ";
     put_effect(out, game, r, line, w, before, after);
 }
 
@@ -480,7 +490,7 @@ void append_robot_summary(std::string& out, const Game& game, int r) {
     const Robot& robot = game.robot(r);
     std::array<char, 3 * longest_decimal + 200> text;
     Cursor line(text.data());
-    line.text("at (")
+    line.text(" at (")
         .decimal(robot.x)
         .text(", ")
         .decimal(robot.y)
@@ -495,6 +505,7 @@ void append_robot_summary(std::string& out, const Game& game, int r) {
         .text(" turret ")
         .number(degrees(scan_direction(robot)));
     put_nearest(line, game, r);
+    line.text("\n");
     out.append(text.data(), static_cast<std::size_t>(line.end() - text.data()));
 }
 

@@ -41,7 +41,7 @@ std::string action_text(const CodeLine& line, int w);
 void append_condition_outcome(std::string& out, const Game& game, int r, const CodeLine& line,
                               int w, bool held, const RobotState& before, const RobotState& after);
 
-// After the action's text, what it did: ": missile in slot 2", ": target speed 50".
+// After the action's text and ": ", what it did: "missile in slot 2", "target speed 50".
 void append_action_outcome(std::string& out, const Game& game, int r, const CodeLine& line, int w,
                            const RobotState& before, const RobotState& after);
 
@@ -51,8 +51,9 @@ using Variables = std::array<std::int16_t, variable_count>;
 void append_variable_changes(std::string& out, const Variables& before, const Variables& after);
 
 // Robot r at the end of a tick, with its turret's direction in the arena and the nearest other
-// live robot's bearing and distance: "at (312.4, 500.0) heading 90 speed 50 heat 12 armor 88
-// turret 135 nearest #2 bearing 47 distance 230.5" ("nearest none" when it is alone).
+// live robot's bearing and distance, to the end of the line: " at (312.4, 500.0) heading 90
+// speed 50 heat 12 armor 88 turret 135 nearest #2 bearing 47 distance 230.5\n" ("nearest none"
+// when it is alone).
 void append_robot_summary(std::string& out, const Game& game, int r);
 
 }  // namespace vx
