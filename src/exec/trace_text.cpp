@@ -37,9 +37,12 @@ char* write_decimal(char* at, double v) {
     if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
         above_half += std::fma(magnitude, 10.0, -tenfold);
     auto tenths = static_cast<std::uint64_t>(whole);
-    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
+    // Up or down decides no branch either: it falls at random.
+    tenths += static_cast<std::uint64_t>((above_half > 0.0) | ((above_half == 0.0) & (tenths & 1)));
     if (std::signbit(v)) *at++ = '-';
-    at = std::to_chars(at, at + 20, tenths / 10).ptr;
+    at = tenths < (std::uint64_t{1} << 32)
+             ? std::to_chars(at, at + 20, static_cast<std::uint32_t>(tenths / 10)).ptr
+             : std::to_chars(at, at + 20, tenths / 10).ptr;
     *at++ = '.';
     *at++ = static_cast<char>('0' + tenths % 10);
     return at;
@@ -328,11 +331,10 @@ void put_effect(std::string& out, const Game& game, int r, const CodeLine& line,
 // since every state line rounds two angles. v less its whole part is exact.
 long rounded(double v) {
     if (!(std::fabs(v) < 0x1p52)) return std::lround(v);
-    auto whole = static_cast<long>(v);
+    const auto whole = static_cast<long>(v);
     const double part = v - static_cast<double>(whole);
-    if (part >= 0.5) ++whole;
-    if (part <= -0.5) --whole;
-    return whole;
+    // Without a branch: which way it goes falls at random.
+    return whole + static_cast<long>(part >= 0.5) - static_cast<long>(part <= -0.5);
 }
 
 // Radians clockwise from up as whole degrees 0..359.
