@@ -10,7 +10,8 @@ namespace vx {
 
 namespace {
 
-void put_number(std::string& out, std::int64_t v) {
+template <typename Out>
+void put_number(Out& out, std::int64_t v) {
     std::array<char, 21> digits;
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
     out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
@@ -55,6 +56,7 @@ StatementTrace::Prepared& StatementTrace::prepare(const Game& game, int r, Prepa
     const auto lines = static_cast<std::size_t>(std::max<int>(robot.line_count, 0)) + 1;
     p.lines.assign(lines, {});
     p.words.assign(lines * (words_per_line + 1), {});
+    p.turret = {};
     p.label = " #";
     put_number(p.label, static_cast<std::int64_t>(r));
     p.label += ' ';
@@ -62,7 +64,7 @@ StatementTrace::Prepared& StatementTrace::prepare(const Game& game, int r, Prepa
     return p;
 }
 
-void StatementTrace::put_stamp(std::string& out, const Game& game) {
+void StatementTrace::put_stamp(TraceText& out, const Game& game) {
     if (stamp_tick_ != game.tick || stamp_match_ != game.match_number) {
         stamp_match_ = game.match_number;
         stamp_tick_ = game.tick;
@@ -76,7 +78,7 @@ void StatementTrace::put_stamp(std::string& out, const Game& game) {
     out += stamp_;
 }
 
-void StatementTrace::put_heading(std::string& out, const Game& game, int r) {
+void StatementTrace::put_heading(TraceText& out, const Game& game, int r) {
     put_stamp(out, game);
     out += prepared(game, r).label;
 }
@@ -121,7 +123,7 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
     if (!in_ticks(game)) return;
     note_match(game);
     // A statement that never ended leaves no line.
-    if (in_statement_) text_.resize(statement_at_);
+    if (in_statement_) text_.cut(statement_at_);
     in_statement_ = true;
     statement_at_ = text_.size();
     take_state(states_[last_], game.robot(r));
@@ -154,8 +156,10 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
     if (!in_statement_) return;
     append_variable_changes(text_, start_variables_, game.robot(r).variables);
     text_ += '\n';
-    text_ += events_;
-    events_.clear();
+    if (!events_.empty()) {
+        text_.append(events_.data(), events_.size());
+        events_.clear();
+    }
     in_statement_ = false;
 }
 
@@ -167,7 +171,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     if ((!follows(k) && !follows(attacker)) || !in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
-    const auto blow = [&](std::string& out) {
+    const auto blow = [&](TraceText& out) {
         out += " (";
         out += cause_name(source.cause);
         out += "): -";
@@ -177,7 +181,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
         out += '\n';
     };
     if (follows(k)) {
-        std::string& out = event_text();
+        TraceText& out = event_text();
         put_heading(out, game, k);
         out += " hit";
         if (attacker != 0) {
@@ -193,7 +197,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
         }
     }
     if (follows(attacker)) {
-        std::string& out = event_text();
+        TraceText& out = event_text();
         put_heading(out, game, attacker);
         out += " hits #";
         put_number(out, static_cast<std::int64_t>(k));
@@ -210,7 +214,7 @@ void StatementTrace::tick_ends(const Game& game) {
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
             put_heading(text_, game, r);
-            append_robot_summary(text_, game, r);
+            append_robot_summary(text_, game, r, prepared(game, r).turret);
         }
     }
     if (block_ == 0) {

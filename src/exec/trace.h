@@ -66,6 +66,7 @@ class StatementTrace : public MatchObserver {
         std::string label;
         std::vector<std::string> lines;
         std::vector<std::string> words;  // by line and word
+        TurretMemo turret;
     };
 
     bool in_ticks(const Game& game) const {
@@ -78,16 +79,16 @@ class StatementTrace : public MatchObserver {
     Prepared& prepare(const Game& game, int r, Prepared& p);
     // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
     // matches the match comes first, "3:152 #1 Sniper". The tick's part is made once a tick.
-    void put_heading(std::string& out, const Game& game, int r);
+    void put_heading(TraceText& out, const Game& game, int r);
     const std::string& name(const Game& game, int r) { return prepared(game, r).name; }
     const std::string& line_start(const Game& game, int r, int line);
     const std::string& step_start(const Game& game, int r, int line, int w, bool condition);
     // The tick's part of a heading: "3:152", or "152" when matches are not numbered.
-    void put_stamp(std::string& out, const Game& game);
+    void put_stamp(TraceText& out, const Game& game);
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
     // Where an event line goes: within a statement it follows the statement's line.
-    std::string& event_text() { return in_statement_ ? events_ : text_; }
+    TraceText& event_text() { return in_statement_ ? events_ : text_; }
     void write();
 
     std::ostream& out_;
@@ -104,7 +105,7 @@ class StatementTrace : public MatchObserver {
     std::uint32_t stamp_tick_ = 0;
     std::string stamp_;
 
-    std::string text_;  // lines not yet written
+    TraceText text_;  // lines not yet written
     // The statement being run: where its line begins in text_, its robot's variables at the
     // start, and its state after the last step (states_[last_]) and after this one.
     bool in_statement_ = false;
@@ -112,7 +113,7 @@ class StatementTrace : public MatchObserver {
     Variables start_variables_{};
     std::array<RobotState, 2> states_;
     std::size_t last_ = 0;
-    std::string events_;  // hits during the statement, written after its line
+    TraceText events_;  // hits during the statement, written after its line
 };
 
 }  // namespace vx
