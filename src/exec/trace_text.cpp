@@ -32,13 +32,15 @@ char* write_decimal(char* at, double v) {
         return std::to_chars(at, at + longest_decimal, v, std::chars_format::fixed, 1).ptr;
     }
     const double tenfold = magnitude * 10.0;
-    const double whole = std::floor(tenfold);
+    // Below 1e13 the conversion toward zero is the floor of a positive number, and exact back.
+    const auto tenths_below = static_cast<std::int64_t>(tenfold);
+    const auto whole = static_cast<double>(tenths_below);
     // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
     // error counts only near the half: below 1e8 it is smaller than 2^-24.
     double above_half = (tenfold - whole) - 0.5;
     if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
         above_half += std::fma(magnitude, 10.0, -tenfold);
-    auto tenths = static_cast<std::uint64_t>(whole);
+    auto tenths = static_cast<std::uint64_t>(tenths_below);
     // Up or down decides no branch either: it falls at random.
     tenths += static_cast<std::uint64_t>((above_half > 0.0) | ((above_half == 0.0) & (tenths & 1)));
     if (std::signbit(v)) *at++ = '-';
