@@ -499,6 +499,14 @@ void append_action_outcome(TraceText& out, const Game& game, int r, const CodeLi
 
 void append_variable_changes(TraceText& out, const Variables& before, const Variables& after) {
     if (before == after) return;  // most statements change none
+    // Many change only the robot's own letters, which every read refreshes.
+    Variables others_before = before;
+    Variables others_after = after;
+    for (const char letter : {'D', 'S', 'H', 'X', 'Y'}) {
+        const auto i = static_cast<std::size_t>(letter_position(letter) - 1);
+        others_before[i] = others_after[i] = 0;
+    }
+    if (others_before == others_after) return;
     bool first = true;
     for (int letter = 1; letter <= variable_count; ++letter) {
         const auto i = static_cast<std::size_t>(letter - 1);
