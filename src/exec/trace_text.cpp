@@ -120,10 +120,12 @@ char letter_of(int position) {
     return static_cast<char>('A' + position - 1);
 }
 
-// The five letters that always hold the robot's own state, by letter position 1..26.
+// The five letters that always hold the robot's own state.
+constexpr std::array<char, 5> own_letters = {'D', 'S', 'H', 'X', 'Y'};
+// The same by letter position 1..26.
 constexpr std::array<bool, variable_count + 1> robot_letters = [] {
     std::array<bool, variable_count + 1> letters{};
-    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+    for (char letter : own_letters)
         letters[static_cast<std::size_t>(letter_position(letter))] = true;
     return letters;
 }();
@@ -502,7 +504,7 @@ void append_variable_changes(TraceText& out, const Variables& before, const Vari
     // Many change only the robot's own letters, which every read refreshes.
     Variables others_before = before;
     Variables others_after = after;
-    for (const char letter : {'D', 'S', 'H', 'X', 'Y'}) {
+    for (const char letter : own_letters) {
         const auto i = static_cast<std::size_t>(letter_position(letter) - 1);
         others_before[i] = others_after[i] = 0;
     }
