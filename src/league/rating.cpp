@@ -14,11 +14,11 @@ namespace vx {
 namespace {
 
 constexpr int most_iterations = 100;
+constexpr double converged = 1e-10;
 
 // The melee misfit test stops at the league drawn from the fit that is the this-many-th to
 // miss it as much as the melees played.
 constexpr int misfit_exceedances = 10;
-constexpr double converged = 1e-10;
 
 // The choices of the model, each the first `chosen` robots of its `from` picked together out of
 // all of `from`, `weight` times; the robots of all choices kept in one array.
