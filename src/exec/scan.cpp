@@ -4,6 +4,7 @@
 
 #include "exec/statement.h"
 #include "game/game.h"
+#include "lang/angles.h"
 #include "physics/geometry.h"
 
 namespace vx {
@@ -50,7 +51,7 @@ double bearing(const Robot& from, const Robot& to) {
     const double dy = std::abs(to.y - from.y);
     if (dx == 0.0) return to.y > from.y ? arena_pi : 0.0;
     if (to.y == from.y) return to.x > from.x ? half_pi : three_half_pi;
-    const double b = std::atan(dy / dx);
+    const double b = trig::atan(dy / dx);
     if (to.x > from.x) return to.y > from.y ? half_pi + b : half_pi - b;
     return to.y < from.y ? three_half_pi + b : three_half_pi - b;
 }

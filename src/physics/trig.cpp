@@ -1,8 +1,8 @@
 #include "physics/trig.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/angles.h"
 #include "physics/trig_tables.h"
@@ -85,7 +85,8 @@ constexpr int product_words = window_words + 2;
 // Payne and Hanek's reduction: x * 2/pi with only the bits of 2/pi that matter for the result
 // modulo 4, multiplied in integers; good to about 2^-107 of the remainder for every double.
 Reduced reduce_large(double x) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    std::uint64_t bits;  // std::bit_cast is missing from some standard libraries still in use
+    std::memcpy(&bits, &x, sizeof bits);
     const std::uint64_t mantissa =
         (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int exponent =

@@ -1,6 +1,7 @@
 // Made by scripts/make-trig-tables; do not edit. Every value is the correctly rounded
 // double of a 300-bit reference.
 #pragma once
+// clang-format off
 
 #include <array>
 #include <cstdint>
@@ -947,3 +948,4 @@ constexpr std::array<std::uint32_t, 40> two_over_pi{{
 }};
 
 }  // namespace vx::trig_tables
+// clang-format on
