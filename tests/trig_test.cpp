@@ -117,19 +117,28 @@ TEST(Trig, AgreesWithLongDoubleReferencesOnManyArguments) {
         std::function<double()> argument;
         double (*ours)(double);
         long double (*reference)(long double);
+        double (*estimate)(double);  // within atan_estimate_error, when there is one
     };
     const Family families[] = {
-        {"atan of arena ratios", ratio, trig::atan, [](long double x) { return atanl(x); }},
-        {"atan at any magnitude", any_magnitude, trig::atan,
-         [](long double x) { return atanl(x); }},
-        {"sin of far headings", far_heading, trig::sin, [](long double x) { return sinl(x); }},
-        {"cos of far headings", far_heading, trig::cos, [](long double x) { return cosl(x); }},
+        {"atan of arena ratios", ratio, trig::atan, [](long double x) { return atanl(x); },
+         trig::atan_estimate},
+        {"atan at any magnitude", any_magnitude, trig::atan, [](long double x) { return atanl(x); },
+         trig::atan_estimate},
+        {"sin of far headings", far_heading, trig::sin, [](long double x) { return sinl(x); },
+         nullptr},
+        {"cos of far headings", far_heading, trig::cos, [](long double x) { return cosl(x); },
+         nullptr},
     };
     for (const Family& f : families) {
         int compared = 0;
         for (int i = 0; i < 100000; ++i) {
             const double x = f.argument();
             const long double want = f.reference(x);
+            if (f.estimate != nullptr) {
+                ASSERT_LE(std::fabs(f.estimate(x) - want),
+                          std::fabs(want) * trig::atan_estimate_error)
+                    << "estimate of " << f.name << " at " << std::hexfloat << x;
+            }
             const long double margin = std::fabs(want) * 0x1p-62L;
             const double rounded = static_cast<double>(want);
             if (static_cast<double>(want - margin) != rounded ||

@@ -60,13 +60,6 @@ DoubleDouble multiply(DoubleDouble a, DoubleDouble b) {
     return fast_two_sum(p.hi, p.lo);
 }
 
-DoubleDouble divide(DoubleDouble a, DoubleDouble b) {
-    const double q = a.hi / b.hi;
-    const DoubleDouble qb = two_product(q, b.hi);
-    const double rest = (((a.hi - qb.hi) - qb.lo) + a.lo) - q * b.lo;
-    return fast_two_sum(q, rest / b.hi);
-}
-
 double rounded(DoubleDouble a) {
     return a.hi + a.lo;
 }
@@ -194,44 +187,77 @@ double sine_turned(const Reduced& r, unsigned extra_turns) {
 
 // --- atan ---------------------------------------------------------------------------------------
 
-// atan(x) = base + sign * atan(t), t = numerator / denominator, |t| <= 1/128.
+// The scan calls atan more than anything else here: its common path is inlined whole.
+#if defined(__GNUC__)
+#define VX_INLINE inline __attribute__((always_inline))
+#else
+#define VX_INLINE inline
+#endif
+
+// atan(x) = base + sign * atan(t), |t| <= 2^-6.
 struct AtanSplit {
     DoubleDouble base;
     double sign;
     DoubleDouble t;
 };
 
-// For x <= 1 around c = i/64: atan(x) = atan(c) + atan((x - c) / (1 + c x)).
-// For x > 1 around c = i/64 near 1/x: atan(x) = pi/2 - atan(c) - atan((1 - c x) / (x + c)).
-// x - c and 1 - c x are exact (the operands are within a factor of two of each other).
-AtanSplit split_atan(double x) {
-    constexpr double steps = trig_tables::atan_steps;
-    if (x <= 1.0) {
-        const int i = static_cast<int>(x * steps + 0.5);
-        const double c = i / steps;
-        const DoubleDouble cx = two_product(c, x);
-        DoubleDouble denominator = two_sum(1.0, cx.hi);
-        denominator = fast_two_sum(denominator.hi, denominator.lo + cx.lo);
-        return {trig_tables::atan_points[static_cast<std::size_t>(i)], 1.0,
-                divide({x - c, 0.0}, denominator)};
-    }
-    const int i = static_cast<int>(steps / x + 0.5);
-    const double c = i / steps;
-    const DoubleDouble cx = two_product(c, x);
-    const DoubleDouble numerator = two_sum(1.0 - cx.hi, -cx.lo);
-    return {trig_tables::atan_complements[static_cast<std::size_t>(i)], -1.0,
-            divide(numerator, two_sum(x, c))};
+// a * b exactly when b has at most 26 significant bits.
+VX_INLINE DoubleDouble two_product_short(double a, double b) {
+    const double p = a * b;
+    const DoubleDouble x = split(a);
+    return {p, (x.hi * b - p) + x.lo * b};
 }
 
-// The odd series to t^11, in double: enough for all but about one input in two thousand.
+// numerator / denominator to about 80 bits, with a single division: a first quotient cut to 26
+// bits, whose products with the denominator are exact, and the rest of the numerator divided.
+VX_INLINE DoubleDouble quotient(double numerator, DoubleDouble denominator) {
+    const double inverse = 1.0 / denominator.hi;
+    const double q = split(numerator * inverse).hi;
+    const DoubleDouble d = split(denominator.hi);
+    const double rest = ((numerator - q * d.hi) - q * d.lo) - q * denominator.lo;
+    return fast_two_sum(q, rest * inverse);
+}
+
+constexpr double lowest_split = 0x1p-8;   // 2^atan_lowest_exponent
+constexpr double highest_split = 0x1p+8;  // past the last binade of the table
+
+// x's slot of the table, 2^-8 <= x < 2^8: its exponent and the top five bits of its mantissa.
+struct Slot {
+    double middle;  // 6 significant bits
+    const DoubleDouble& atan_of_middle;
+};
+
+VX_INLINE Slot slot_of(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr int slot_shift = 52 - 5;
+    const std::uint64_t slot = bits >> slot_shift;
+    const std::uint64_t middle_bits = (slot << slot_shift) | (std::uint64_t{1} << (slot_shift - 1));
+    double middle;
+    std::memcpy(&middle, &middle_bits, sizeof middle);
+    constexpr std::uint64_t first_slot =
+        std::uint64_t{1023 + trig_tables::atan_lowest_exponent} * trig_tables::atan_slots;
+    return {middle, trig_tables::atan_middles[static_cast<std::size_t>(slot - first_slot)]};
+}
+
+// Around the middle c of x's slot: atan(x) = atan(c) + atan((x - c) / (1 + x c)); x - c is
+// exact.
+VX_INLINE AtanSplit split_in_table(double x) {
+    const Slot slot = slot_of(x);
+    const double c = slot.middle;
+    const DoubleDouble cx = two_product_short(x, c);
+    // Exact although cx may exceed 1: 1 is a whole multiple of cx's ulp (cx < 2^16).
+    const DoubleDouble denominator = fast_two_sum(1.0, cx.hi);
+    return {slot.atan_of_middle, 1.0, quotient(x - c, {denominator.hi, denominator.lo + cx.lo})};
+}
+
+// The odd series to t^11 in double: enough for all but about one input in a thousand, which
+// the rounding test sends to the slow series.
 constexpr double fast_error = 0x1p-63;
 
 double atan_slow(const AtanSplit& s);
 
-double atan_positive(double x) {
-    if (x < 0x1p-27) return x;                        // x^3/3 is below half an ulp of x
-    if (x >= 0x1p60) return trig_tables::half_pi.hi;  // pi/2 - 1/x rounds to it
-    const AtanSplit s = split_atan(x);
+VX_INLINE double atan_of_split(const AtanSplit& s) {
     const double t = s.t.hi;
     const double t2 = t * t;
     const double tail = t * t2 *
@@ -241,7 +267,7 @@ double atan_positive(double x) {
                                      t2 * (0x1.c71c71c71c71cp-4 + t2 * -0x1.745d1745d1746p-4))));
     const DoubleDouble head = two_sum(s.base.hi, s.sign * t);
     const double low = head.lo + (s.base.lo + s.sign * (s.t.lo + tail));
-    const double error = std::fabs(head.hi) * fast_error;
+    const double error = head.hi * fast_error;  // head.hi > 0
     const double result = head.hi + low;
     if (head.hi + (low + error) == head.hi + (low - error)) return result;
     return atan_slow(s);
@@ -262,6 +288,24 @@ double atan_slow(const AtanSplit& s) {
     return rounded(add(s.base, a));
 }
 
+// atan(t) for |t| <= 2^-6 in plain double: the next term, t^9/9, is below 2^-57 of t.
+VX_INLINE double odd_series_short(double t) {
+    const double t2 = t * t;
+    return t +
+           t * t2 *
+               (-0x1.5555555555555p-2 + t2 * (0x1.999999999999ap-3 + t2 * -0x1.2492492492492p-3));
+}
+
+// Every x >= 0 outside the table's binades, and NaN.
+double atan_outside_table(double x) {
+    if (!(x < 0x1p60))
+        return std::isnan(x) ? x : trig_tables::half_pi.hi;  // pi/2 - 1/x rounds to it
+    if (x < 0x1p-27) return x;  // x^3/3 is below half an ulp of x (and keeps a zero's sign)
+    if (x < lowest_split) return atan_of_split({{0.0, 0.0}, 1.0, {x, 0.0}});
+    // atan(x) = pi/2 - atan(1/x)
+    return atan_of_split({trig_tables::half_pi, -1.0, quotient(1.0, {x, 0.0})});
+}
+
 }  // namespace
 
 namespace trig {
@@ -278,10 +322,27 @@ double cos(double radians) {
 }
 
 double atan(double x) {
-    if (std::isnan(x)) return x;
-    if (x == 0.0) return x;
-    if (std::isinf(x)) return x > 0 ? trig_tables::half_pi.hi : -trig_tables::half_pi.hi;
-    return x < 0 ? -atan_positive(-x) : atan_positive(x);
+    const double a = std::fabs(x);
+    const double result = a >= lowest_split && a < highest_split ? atan_of_split(split_in_table(a))
+                                                                 : atan_outside_table(a);
+    return std::copysign(result, x);
+}
+
+double atan_estimate(double x) {
+    const double a = std::fabs(x);
+    double result;
+    if (a >= lowest_split && a < highest_split) {
+        const Slot slot = slot_of(a);
+        const double c = slot.middle;
+        result = slot.atan_of_middle.hi + odd_series_short((a - c) / (1.0 + a * c));
+    } else if (a < lowest_split) {
+        result = odd_series_short(a);
+    } else if (a < 0x1p60) {
+        result = trig_tables::half_pi.hi - odd_series_short(1.0 / a);
+    } else {
+        result = std::isnan(a) ? a : trig_tables::half_pi.hi;
+    }
+    return std::copysign(result, x);
 }
 
 }  // namespace trig

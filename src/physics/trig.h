@@ -11,6 +11,10 @@ namespace trig {
 double sin(double radians);
 double cos(double radians);
 double atan(double x);
+// atan(x) within atan_estimate_error * |atan(x)| (a few ulps), for about a third of atan's work:
+// for a decision that the last bits of atan(x) cannot change.
+double atan_estimate(double x);
+constexpr double atan_estimate_error = 0x1p-49;
 
 }  // namespace trig
 
