@@ -194,10 +194,13 @@ double sine_turned(const Reduced& r, unsigned extra_turns) {
 #define VX_INLINE inline
 #endif
 
-// atan(x) = base + sign * atan(t), |t| <= 2^-6.
+// atan(x) = base + sign * atan(t), t = numerator / denominator, |t| <= 2^-6; t to about 80
+// bits, for the fast series.
 struct AtanSplit {
     DoubleDouble base;
     double sign;
+    double numerator;
+    DoubleDouble denominator;
     DoubleDouble t;
 };
 
@@ -216,6 +219,19 @@ VX_INLINE DoubleDouble quotient(double numerator, DoubleDouble denominator) {
     const DoubleDouble d = split(denominator.hi);
     const double rest = ((numerator - q * d.hi) - q * d.lo) - q * denominator.lo;
     return fast_two_sum(q, rest * inverse);
+}
+
+// The same to about 104 bits, with two divisions.
+DoubleDouble precise_quotient(double numerator, DoubleDouble denominator) {
+    const double q = numerator / denominator.hi;
+    const DoubleDouble qd = two_product(q, denominator.hi);
+    const double rest = ((numerator - qd.hi) - qd.lo) - q * denominator.lo;
+    return fast_two_sum(q, rest / denominator.hi);
+}
+
+VX_INLINE AtanSplit atan_split(DoubleDouble base, double sign, double numerator,
+                               DoubleDouble denominator) {
+    return {base, sign, numerator, denominator, quotient(numerator, denominator)};
 }
 
 constexpr double lowest_split = 0x1p-8;   // 2^atan_lowest_exponent
@@ -248,7 +264,7 @@ VX_INLINE AtanSplit split_in_table(double x) {
     const DoubleDouble cx = two_product_short(x, c);
     // Exact although cx may exceed 1: 1 is a whole multiple of cx's ulp (cx < 2^16).
     const DoubleDouble denominator = fast_two_sum(1.0, cx.hi);
-    return {slot.atan_of_middle, 1.0, quotient(x - c, {denominator.hi, denominator.lo + cx.lo})};
+    return atan_split(slot.atan_of_middle, 1.0, x - c, {denominator.hi, denominator.lo + cx.lo});
 }
 
 // The odd series to t^11 in double: enough for all but about one input in a thousand, which
@@ -273,9 +289,10 @@ VX_INLINE double atan_of_split(const AtanSplit& s) {
     return atan_slow(s);
 }
 
-// The odd series to t^19 in double-double.
+// The odd series to t^19 in double-double, of t to 104 bits.
 double atan_slow(const AtanSplit& s) {
-    const DoubleDouble t2 = multiply(s.t, s.t);
+    const DoubleDouble t = precise_quotient(s.numerator, s.denominator);
+    const DoubleDouble t2 = multiply(t, t);
     DoubleDouble sum{0.0, 0.0};
     const int last = static_cast<int>(trig_tables::odd_reciprocals.size()) - 1;
     for (int k = last; k >= 0; --k) {
@@ -283,7 +300,7 @@ double atan_slow(const AtanSplit& s) {
         if (k % 2 == 1) c = negate(c);
         sum = add(multiply(sum, t2), c);
     }
-    DoubleDouble a = multiply(sum, s.t);
+    DoubleDouble a = multiply(sum, t);
     if (s.sign < 0) a = negate(a);
     return rounded(add(s.base, a));
 }
@@ -301,9 +318,9 @@ double atan_outside_table(double x) {
     if (!(x < 0x1p60))
         return std::isnan(x) ? x : trig_tables::half_pi.hi;  // pi/2 - 1/x rounds to it
     if (x < 0x1p-27) return x;  // x^3/3 is below half an ulp of x (and keeps a zero's sign)
-    if (x < lowest_split) return atan_of_split({{0.0, 0.0}, 1.0, {x, 0.0}});
+    if (x < lowest_split) return atan_of_split(atan_split({0.0, 0.0}, 1.0, x, {1.0, 0.0}));
     // atan(x) = pi/2 - atan(1/x)
-    return atan_of_split({trig_tables::half_pi, -1.0, quotient(1.0, {x, 0.0})});
+    return atan_of_split(atan_split(trig_tables::half_pi, -1.0, 1.0, {x, 0.0}));
 }
 
 }  // namespace
