@@ -307,7 +307,7 @@ constexpr OptionUse option_uses[] = {
     {"--watch", play | batch | ranking},
     {"--pause-on", play | league},
     {"--jobs", batch | ranking},
-    {"--results", batch | ranking},
+    {"--results", batch | ranking | merge},
     {"--report-html", batch | league | merge},
     {"--resume", batch | ranking},
     {"--replays", batch | ranking},
@@ -563,7 +563,7 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
             return command;
         }
         case merge:
-            return MergeCommand{o.merge_files, o.report_html};
+            return MergeCommand{o.merge_files, o.report_html, o.results};
         default:
             break;
     }
