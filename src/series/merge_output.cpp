@@ -11,22 +11,10 @@
 #include "platform/file_target.h"
 #include "platform/gzip_stream.h"
 #include "platform/line_file.h"
+#include "series/merge_compression.h"
+#include "series/runner.h"
 
 namespace vx {
-
-namespace {
-
-// Flushes the file `path` to the disk, so that renaming it never puts an empty file in place
-// after a crash; 0 or the error number.
-int flush_to_disk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-
-}  // namespace
 
 MergedResults::MergedResults(const std::string& name, std::ostream& standard_output,
                              const RunHeader& header)
@@ -43,8 +31,9 @@ MergedResults::MergedResults(const std::string& name, std::ostream& standard_out
             path = temporary_;
         }
         if (gzip_name(name)) {
-            gzip_ = std::make_unique<GzipFile>(path);
-            if (!gzip_->is_open()) fail(gzip_->error());
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd_ < 0) fail(errno);
+            gzip_ = std::make_unique<ParallelGzipFile>(fd_, default_jobs());
             out = &gzip_->stream();
         } else {
             file_ = std::make_unique<LineFile>(path);
@@ -57,7 +46,8 @@ MergedResults::MergedResults(const std::string& name, std::ostream& standard_out
 }
 
 MergedResults::~MergedResults() {
-    if (gzip_) gzip_->abandon();
+    gzip_.reset();
+    if (fd_ >= 0) ::close(fd_);
     file_.reset();
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
@@ -71,14 +61,22 @@ void MergedResults::match(std::string_view line) {
     ++matches_;
 }
 
+int MergedResults::close_file() {
+    if (file_) return file_->close();
+    if (!gzip_) return 0;
+    int error = gzip_->finish();
+    // On the disk before it takes the place of an earlier file, which a crash must not empty.
+    if (error == 0 && !temporary_.empty() && ::fsync(fd_) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    return error;
+}
+
 void MergedResults::finish() {
     writer_->end(matches_);
-    int error = 0;
-    if (gzip_ && !gzip_->finish()) error = gzip_->error();
-    if (file_) error = file_->close();
+    int error = close_file();
     if (error == 0 && !temporary_.empty()) {
-        error = flush_to_disk(temporary_);
-        if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
         if (error == 0) temporary_.clear();
     }
     if (error != 0) fail(error);

@@ -12,11 +12,11 @@
 
 namespace vx {
 
-class GzipFile;
 class LineFile;
+class ParallelGzipFile;
 
 // The results file a merge writes, "-" being `standard_output`: a valid results file of what
-// the merge holds, gzip-compressed when its name ends in .gz. It is written under a temporary
+// the merge holds, gzip-compressed (on several threads) when its name ends in .gz. It is written under a temporary
 // name beside the file (links followed) and takes its place only once finished, so that a merge
 // that fails leaves an earlier file of the name as it was and no broken one; a FIFO or a device
 // is written as it is.
@@ -36,11 +36,14 @@ class MergedResults {
 
   private:
     [[noreturn]] void fail(int error);
+    // Writes out and closes the file; 0 or the error number.
+    int close_file();
 
     std::string name_;
     std::string target_;     // the file replaced
     std::string temporary_;  // where it is written until then; empty when written as it is
-    std::unique_ptr<GzipFile> gzip_;
+    int fd_ = -1;  // of a compressed file
+    std::unique_ptr<ParallelGzipFile> gzip_;
     std::unique_ptr<LineFile> file_;
     std::optional<ResultsWriter> writer_;
     std::uint64_t matches_ = 0;
