@@ -146,6 +146,54 @@ TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
     }
 }
 
+// A league's lines name the pool's robot in each seat: read back as written, and refused where a
+// seat is not the pool's or the field is no field.
+TEST(ResultsFile, ALeaguesSeatsAreReadBackAndChecked) {
+    RunHeader header = header_of_run();
+    header.league = LeaguePlan{2, 0, 1};
+    header.robots.push_back({"Cy", "00000000000000cc"});
+    MatchRecord one = record(1);
+    one.entrants[1] = 2;
+    one.entrants[2] = 0;
+    std::ostringstream out;
+    ResultsWriter writer(out, "test");
+    header.matches = 1;
+    writer.header(header);
+    writer.match(one);
+    writer.end(1);
+    const std::string good = out.str();
+    std::istringstream in(good);
+    std::vector<MatchRecord> read;
+    read_results(in, "r.jsonl", [&](const MatchRecord& r) { read.push_back(r); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], one);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\"field\":[2,0]", "\"field\":[3,0]", "\"field\" names a robot that is not in the pool"},
+        {"\"field\":[2,0]", "\"field\":[2]", "\"field\" does not hold 2 to 6 robots"},
+        {"\"field\":[2,0]", "\"field\":[2,0,1]", "not one entry for every robot"},
+        {"\"field\":[2,0]", "\"field\":[2,0,1,2,0,1,2]", "\"field\" does not hold 2 to 6 robots"},
+        {"\"winner\":1", "\"winner\":3", "\"winner\" is not a whole number from 0 to 2"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        std::istringstream broken(text);
+        try {
+            read_results(broken, "r.jsonl", [](const MatchRecord&) {});
+            ADD_FAILURE() << c.to << ": accepted";
+        } catch (const ResultsError& e) {
+            EXPECT_EQ(e.line(), 2u) << c.to;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.to << ": " << e.what();
+        }
+    }
+}
+
 // A stream that keeps what it holds at each flush, as a file would receive it.
 struct FlushedText : std::stringbuf {
     std::vector<std::string> flushes;

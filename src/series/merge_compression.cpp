@@ -68,8 +68,8 @@ void ParallelGzipFile::Buffer::write_oldest() {
 
 void ParallelGzipFile::Buffer::send_block() {
     if (block.empty()) return;
-    members.push_back(std::async(std::launch::async,
-                                 [text = std::move(block)] { return gzip_member(text); }));
+    members.push_back(
+        std::async(std::launch::async, [text = std::move(block)] { return gzip_member(text); }));
     block = std::string();
     block.reserve(block_size);
     while (members.size() > threads)

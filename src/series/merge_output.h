@@ -16,10 +16,10 @@ class LineFile;
 class ParallelGzipFile;
 
 // The results file a merge writes, "-" being `standard_output`: a valid results file of what
-// the merge holds, gzip-compressed (on several threads) when its name ends in .gz. It is written under a temporary
-// name beside the file (links followed) and takes its place only once finished, so that a merge
-// that fails leaves an earlier file of the name as it was and no broken one; a FIFO or a device
-// is written as it is.
+// the merge holds, gzip-compressed (on several threads) when its name ends in .gz. It is written
+// under a temporary name beside the file (links followed) and takes its place only once finished,
+// so that a merge that fails leaves an earlier file of the name as it was and no broken one; a FIFO
+// or a device is written as it is.
 class MergedResults {
   public:
     // Writes the header at once; throws std::system_error when the file cannot be made.
@@ -42,7 +42,7 @@ class MergedResults {
     std::string name_;
     std::string target_;     // the file replaced
     std::string temporary_;  // where it is written until then; empty when written as it is
-    int fd_ = -1;  // of a compressed file
+    int fd_ = -1;            // of a compressed file
     std::unique_ptr<ParallelGzipFile> gzip_;
     std::unique_ptr<LineFile> file_;
     std::optional<ResultsWriter> writer_;

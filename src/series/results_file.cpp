@@ -14,6 +14,7 @@
 
 #include "game/limits.h"
 #include "platform/console.h"
+#include "series/results_line_scan.h"
 
 namespace vx {
 
@@ -425,13 +426,22 @@ struct LineBatch {
     std::optional<ResultsError> fault;  // of the line after the last, which could not be read
 };
 
-std::vector<ReadLine> read_batch(const LineBatch& batch, const std::string& name,
-                                 const RunHeader& header, bool lines) {
+std::vector<ReadLine> read_batch(LineBatch& batch, const std::string& name, const RunHeader& header,
+                                 bool lines) {
     const std::uint64_t expected = header.held_matches();
     std::vector<ReadLine> read(batch.texts.size());
+    std::string scratch;
     for (std::size_t i = 0; i < batch.texts.size(); ++i) {
         ReadLine& r = read[i];
         r.line = batch.first + i;
+        // A line as this program writes it is read at once; anything else the long way.
+        if (const std::uint64_t index = r.line - 2;
+            index < expected &&
+            scan_match_line(batch.texts[i], header, header.held_match(index), r.record, scratch)) {
+            r.kind = ReadLine::Kind::match;
+            if (lines) r.text = std::move(batch.texts[i]);
+            continue;
+        }
         try {
             const LineReader reader(name, r.line);
             json line = parse_line(reader, batch.texts[i]);
@@ -521,12 +531,14 @@ void ResultsReader::read_match_lines(const MatchLineTaker& on_match, unsigned th
     const std::size_t most_ahead = threads > 1 ? 2 * static_cast<std::size_t>(threads) : 0;
     while (more || !ahead.empty()) {
         while (more && ahead.size() < most_ahead) {
-            ahead.push_back(std::async(std::launch::async, [this, lines, batch = next_batch()] {
-                return read_batch(batch, name_, header_, lines);
-            }));
+            ahead.push_back(
+                std::async(std::launch::async, [this, lines, batch = next_batch()]() mutable {
+                    return read_batch(batch, name_, header_, lines);
+                }));
         }
         if (ahead.empty()) {
-            std::vector<ReadLine> read = read_batch(next_batch(), name_, header_, lines);
+            LineBatch batch = next_batch();
+            std::vector<ReadLine> read = read_batch(batch, name_, header_, lines);
             take(read);
         } else {
             std::vector<ReadLine> read = ahead.front().get();
