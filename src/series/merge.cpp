@@ -170,71 +170,70 @@ std::unique_ptr<MergeQueue> read_ahead(ShardReader& shard, unsigned helpers, boo
 
 }  // namespace
 
-RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
-                       const ShardMatch& on_match, const ShardFault& on_fault,
-                       const MergeParts& parts) {
-    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
+namespace {
+
+// What the headers of a merge's files say: the files, the first header, which file holds each
+// shard, and the faults found.
+struct Headers {
     std::vector<std::unique_ptr<ShardReader>> shards;
-    std::vector<std::string> faults;
     std::optional<RunHeader> whole;
     std::string first_file;
     std::map<std::uint64_t, std::string> seen;  // shard index -> file
-    // Every header first: a merge that cannot succeed says why, every shard at once, before it
-    // reads any shard in full.
+    std::vector<std::string> faults;
+};
+
+// The header of `shard` checked against those before it: it must be of the same run and hold no
+// shard that another file holds.
+void take_header(ShardReader& shard, Headers& headers) {
+    const RunHeader* header = nullptr;
+    shard.read([&] { header = &shard.lines.read_header(); });
+    const std::string& name = shard.lines.name();
+    if (!headers.whole) {
+        headers.whole = *header;
+        headers.first_file = name;
+    } else if (const auto why = foreign(*header, *headers.whole, headers.first_file)) {
+        throw ResultsError(name, 1, *why);
+    }
+    const std::vector<std::uint64_t> held = header->held();
+    for (const std::uint64_t index : held) {
+        if (const auto it = headers.seen.find(index); it != headers.seen.end()) {
+            throw ResultsError(name, 1,
+                               "shard " + Shard{index, header->shard.count}.text() +
+                                   " is already in " + it->second);
+        }
+    }
+    for (const std::uint64_t index : held)
+        headers.seen.emplace(index, name);
+    shard.held = held;
+}
+
+Headers read_headers(const std::vector<ResultsSource>& sources, const FirstHeader& on_first) {
+    Headers headers;
     for (const ResultsSource& source : sources) {
-        shards.push_back(std::make_unique<ShardReader>(source));
-        ShardReader& shard = *shards.back();
-        bool first = false;
+        headers.shards.push_back(std::make_unique<ShardReader>(source));
+        const bool first = !headers.whole;
         try {
-            const RunHeader* header = nullptr;
-            shard.read([&] { header = &shard.lines.read_header(); });
-            if (!whole) {
-                whole = *header;
-                first_file = source.name;
-                first = true;
-            } else if (const auto why = foreign(*header, *whole, first_file)) {
-                throw ResultsError(source.name, 1, *why);
-            }
-            const std::vector<std::uint64_t> held = header->held();
-            for (const std::uint64_t index : held) {
-                if (const auto it = seen.find(index); it != seen.end()) {
-                    throw ResultsError(source.name, 1,
-                                       "shard " + Shard{index, header->shard.count}.text() +
-                                           " is already in " + it->second);
-                }
-            }
-            for (const std::uint64_t index : held)
-                seen.emplace(index, source.name);
-            shard.held = held;
+            take_header(*headers.shards.back(), headers);
         } catch (const ResultsError& e) {
-            faults.push_back(e.what());
+            headers.faults.push_back(e.what());
         }
         // A first header that makes no series ends the merge: nothing could take its matches.
-        if (first) on_first(whole_run(*whole), source.name);
+        if (first && headers.whole) on_first(whole_run(*headers.whole), source.name);
     }
-    const std::uint64_t count = whole ? whole->shard.count : 0;
-    std::vector<std::uint64_t> missing;
-    for (std::uint64_t k = 1; k <= count && !parts.part; ++k) {
-        if (!seen.contains(k)) missing.push_back(k);
-    }
-    if (!missing.empty()) faults.push_back("--merge: " + missing_text(missing, count));
-    // Said at once: the merge will fail, whatever the shards hold.
-    for (const std::string& fault : faults)
-        on_fault(fault);
-    if (!whole) throw MergeFailed(faults.front(), {}, 0);
-    const RunHeader held = union_of(*whole, seen);
-    if (faults.empty() && parts.on_held) parts.on_held(held);
-    // Then every file that belongs, all read side by side, their matches taken in match order; a
-    // broken one does not hide the others'.
-    std::vector<ShardReader*> readers;
-    for (const std::unique_ptr<ShardReader>& shard : shards) {
-        if (!shard->held.empty()) readers.push_back(shard.get());
-    }
+    return headers;
+}
+
+// The files that belong read side by side, their matches handed on in match order: round by
+// round, in each the match of every shard held, in the order of the shards. A broken file is
+// named, its shards added to `again`, and the others read on.
+void read_in_match_order(const std::vector<ShardReader*>& readers, const RunHeader& whole,
+                         const ShardMatch& on_match, const ShardFault& on_fault,
+                         const MergeParts& parts, std::vector<std::string>& faults,
+                         std::vector<std::uint64_t>& again) {
     const unsigned helpers = std::max<unsigned>(
         1, default_jobs() / static_cast<unsigned>(std::max<std::size_t>(1, readers.size())));
     std::vector<std::unique_ptr<MergeQueue>> queues;
-    // Each shard held, ascending, with the file that holds it.
-    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;  // shard index -> its reader
     for (std::size_t r = 0; r < readers.size(); ++r) {
         queues.push_back(read_ahead(*readers[r], helpers, parts.on_line != nullptr));
         for (const std::uint64_t index : readers[r]->held)
@@ -242,7 +241,6 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
     }
     std::sort(order.begin(), order.end());
     std::vector<bool> over(readers.size(), false);
-    std::vector<std::uint64_t> again = missing;
     const auto broken = [&](std::size_t r, const std::string& fault) {
         faults.push_back(fault);
         on_fault(fault);
@@ -266,14 +264,14 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
         }
         return true;
     };
-    // Round by round: in each, the match of every shard held, in the order of the shards.
-    for (std::uint64_t base = 0; !order.empty() && base < whole->matches; base += count) {
+    const std::uint64_t count = whole.shard.count;
+    for (std::uint64_t base = 0; !order.empty() && base < whole.matches; base += count) {
         for (const auto& [index, r] : order) {
-            if (index > whole->matches - base) break;
+            if (index > whole.matches - base) break;
             if (!over[r] && !take(r)) over[r] = true;
         }
         std::erase_if(order, [&](const auto& entry) { return over[entry.second]; });
-        if (count > whole->matches - base) break;
+        if (count > whole.matches - base) break;
     }
     // Whatever a file holds after its last match is read too: its end line, or its fault.
     for (std::size_t r = 0; r < readers.size(); ++r) {
@@ -283,6 +281,35 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
             broken(r, e.what());
         }
     }
+}
+
+}  // namespace
+
+RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
+                       const ShardMatch& on_match, const ShardFault& on_fault,
+                       const MergeParts& parts) {
+    if (sources.empty()) throw ResultsError("--merge", 0, "no results file given");
+    // Every header first: a merge that cannot succeed says why, every shard at once, before it
+    // reads any file in full.
+    Headers headers = read_headers(sources, on_first);
+    std::vector<std::string>& faults = headers.faults;
+    const std::uint64_t count = headers.whole ? headers.whole->shard.count : 0;
+    std::vector<std::uint64_t> missing;
+    for (std::uint64_t k = 1; k <= count && !parts.part; ++k) {
+        if (!headers.seen.contains(k)) missing.push_back(k);
+    }
+    if (!missing.empty()) faults.push_back("--merge: " + missing_text(missing, count));
+    for (const std::string& fault : faults)
+        on_fault(fault);
+    if (!headers.whole) throw MergeFailed(faults.front(), {}, 0);
+    const RunHeader held = union_of(*headers.whole, headers.seen);
+    if (faults.empty() && parts.on_held) parts.on_held(held);
+    std::vector<ShardReader*> readers;
+    for (const std::unique_ptr<ShardReader>& shard : headers.shards) {
+        if (!shard->held.empty()) readers.push_back(shard.get());
+    }
+    std::vector<std::uint64_t> again = missing;
+    read_in_match_order(readers, *headers.whole, on_match, on_fault, parts, faults, again);
     std::sort(again.begin(), again.end());
     if (!faults.empty()) throw MergeFailed(faults.front(), std::move(again), count);
     return held;
