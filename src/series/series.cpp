@@ -132,12 +132,12 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
 
 namespace {
 
-// The note of a merge that holds only a part of the series.
+// The note of a merge that holds only a part of the series, whose results went `where`.
 void write_part_note(Console& console, const RunHeader& held, std::uint64_t matches,
-                     const std::string& results) {
+                     const std::string& where) {
     print_banner(console);
     write_shard_note(console, "Merged " + held.held_text() + ": " + std::to_string(matches) +
-                                  " matches in " + results +
+                                  " matches " + where +
                                   "; --merge it with the files of the other shards for the "
                                   "report.");
 }
@@ -190,7 +190,8 @@ int merge_series(const MergeFiles& merge, std::istream& standard_input, const Se
         if (!unreadable.empty()) return failure_status;
         if (results) results->finish();
         if (held.shard.count > 1) {
-            write_part_note(output.console, held, matches, *merge.results);
+            write_part_note(output.console, held, matches,
+                            *merge.results == "-" ? "on standard output" : "in " + *merge.results);
             output.console.flush();
             if (!merge.report_html) return success_status;
             output.errors << "varkonix: --report-html " << *merge.report_html
