@@ -215,6 +215,7 @@ int merge_series(const MergeFiles& merge, std::istream& standard_input, const Se
         report_usage_error(output.errors, e.what());
         return usage_error_status;
     } catch (const std::system_error& e) {
+        if (!merge.results) throw;  // only the merged results are written here
         return report_unwritable(output.errors, *merge.results, e.code().value());
     }
 }
