@@ -127,6 +127,12 @@ RunHeader union_of(const RunHeader& run, const std::map<std::uint64_t, std::stri
 // Why the header of `file` does not belong with `whole`, the first one's, read from `first`.
 std::optional<std::string> foreign(const RunHeader& header, const RunHeader& whole,
                                    const std::string& first) {
+    if (header.engine_version != whole.engine_version) {
+        return "played by engine version " + std::to_string(header.engine_version) +
+               ", the one of " + first + " by version " + std::to_string(whole.engine_version) +
+               ": they play other matches from the same seed; play every shard with the same "
+               "program";
+    }
     if (header.fingerprint != whole.fingerprint) {
         // Builds of one name that compute otherwise: a program from before a change of the
         // engine, or one compiled with other options.
