@@ -142,6 +142,8 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--merge", "a.jsonl", "--trace", "1"}, "--trace: does not go with --merge"},
         {{"--merge", "a.jsonl", "--matches", "3"}, "--matches: does not go with --merge"},
         {{"--merge", "a.jsonl", "--shard", "1/2"}, "--shard: does not go with --merge"},
+        {{"--merge", "a.jsonl", "--results", "r.jsonl", "b.jsonl"},
+         "--merge: 'b.jsonl' comes after another option"},
         {{"--merge", "a.jsonl", "--check"}, "--check and --merge are two commands"},
         {{"--batch", "--gif", "x.gif", "duel.cfg"}, "--gif: does not go with --batch"},
         {{"--check", "--seed", "1", "duel.cfg"}, "--seed: does not go with --check"},

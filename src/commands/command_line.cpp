@@ -433,6 +433,13 @@ void add_options(CLI::App& app, Given& o) {
     app.parse_complete_callback([&app, &o] {
         o.command = check_commands(app);
         check_compare_files(o);
+        // A file after another option is no configuration to a merge: dropping it unread would
+        // merge less than was asked.
+        if (o.command == merge && o.play.config_file) {
+            throw CLI::ValidationError("--merge", "'" + *o.play.config_file +
+                                                      "' comes after another option: give every "
+                                                      "results file right after --merge");
+        }
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.play.match) {
