@@ -144,6 +144,19 @@ test("the other commands print and write what the native program does", async ()
   }
 });
 
+test("a shard the engine played merges with the native program's into the whole batch's report", async () => {
+  const files = files_of(examples);
+  const dir = scratch(files);
+  const shard = (k) => ["--seed", "9", "--batch", "--matches", "60", "--shard", `${k}/2`,
+    "--results", `s${k}.jsonl`, "melee.cfg"];
+  fs.writeFileSync(path.join(dir, "s1.jsonl"), engine.run(shard(1), files).files["s1.jsonl"]);
+  await run_native(shard(2), dir);
+  const merged = await run_native(["--merge", "s1.jsonl", "s2.jsonl"], dir);
+  const whole = await run_native(["--seed", "9", "--batch", "--matches", "60", "melee.cfg"], dir);
+  assert.equal(merged.status, 0, merged.stderr.toString());
+  assert.equal(merged.stdout.toString(), whole.stdout.toString());
+});
+
 // A robot with mistakes of several kinds, an accented comment moving its columns, and a
 // configuration with its own.
 const robot = [
