@@ -225,6 +225,16 @@ writer_of() {
   done
   return 0
 }
+# The process of the program that writes shard $2 of the run folder $1, once its task plays.
+wait_for_writer() {
+  local pid=
+  for _ in $(seq 600); do
+    pid=$(writer_of "$1/shard$2.jsonl.gz")
+    [ -n "$pid" ] && { echo "$pid"; return; }
+    sleep 0.05
+  done
+  fail "task $2's program did not start" >&2
+}
 state_of() {
   scontrol -o show job "$1" | grep -o 'JobState=[A-Z]*' | cut -d= -f2
 }
@@ -260,18 +270,19 @@ play_recipe() {
   scontrol update JobId="$job" ArrayTaskThrottle=1
   scontrol hold "$merge_job"
   scontrol update NodeName="$node" State=RESUME
+  # Each task meant to fail is frozen (SIGSTOP) once it has written a match, so that it cannot
+  # finish before its failure comes, however fast the machine.
+  local pid
+  pid=$(wait_for_writer "$run" 2)
   wait_for_a_match "$run" 2
+  kill -STOP "$pid"
   scancel "${job}_2"
-  local pid=
-  for _ in $(seq 600); do
-    pid=$(writer_of "$run/shard4.jsonl.gz")
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
-  [ -n "$pid" ] || fail "$name: task 4's program did not start"
+  kill -CONT "$pid"  # Slurm sends SIGCONT with its SIGTERM too; the task stops on the SIGTERM
+  pid=$(wait_for_writer "$run" 4)
   wait_for_a_match "$run" 4
+  kill -STOP "$pid"
   rm "$node_program"
-  kill -KILL $pid
+  kill -KILL "$pid"
   wait_for_jobs "$job"
   ln -s "$program" "$node_program"
   scontrol release "$merge_job"
@@ -309,17 +320,18 @@ play_recipe() {
   [ "$(ls "$run"/slurm-"${again}"_*.out | wc -l)" -eq 4 ] || fail "$name: not exactly 4 tasks again"
 }
 
-# Enough matches that a shard on one core plays for about a second.
-matches=18000
+# Enough matches that a shard on one core plays for a few seconds: its results file shows a
+# match after the first second (when the writer first flushes), and the task is frozen then.
+matches=54000
 value[SERIES]="--batch --matches $matches"
 expected=$work/expected.txt
 (cd "$examples" && "$program" --batch --seed "$seed" --matches "$matches" tournament.cfg >"$expected")
 play_recipe "$expected" batch
 
 # The same recipe plays a league: run.env names it, and the merge reads its shards.
-value[SERIES]="--league --pool . --rounds 500"
+value[SERIES]="--league --pool . --rounds 1500"
 expected=$work/expected-league.txt
-(cd "$examples" && "$program" --league --pool . --rounds 500 --seed "$seed" tournament.cfg \
+(cd "$examples" && "$program" --league --pool . --rounds 1500 --seed "$seed" tournament.cfg \
   >"$expected" 2>/dev/null)
 play_recipe "$expected" league
 
