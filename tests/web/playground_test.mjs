@@ -1,0 +1,292 @@
+// The playground that `varkonix --playground` writes, in Debian's chromium with the engine it
+// carries: its checks as one types are the program's, its match and its series are those the
+// program plays for the same seed, it asks nothing of the network, and served by a hill its
+// Submit puts the robot on the hill.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import zlib from "node:zlib";
+import { open_browser, scratch_dir } from "./browser.mjs";
+
+const binary = process.env.VARKONIX_BINARY;
+const examples = process.env.VARKONIX_EXAMPLES;
+const built_page = process.env.VARKONIX_PLAYGROUND_PAGE;
+
+let dir, page_file, browser;
+const requests = [];
+
+before(async () => {
+  dir = scratch_dir();
+  page_file = path.join(dir, "playground.html");
+  execFileSync(binary, ["--playground", page_file]);
+  browser = await open_browser(dir);
+  browser.context.on("request", (r) => requests.push(r.url()));
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+async function open_playground(url = "file://" + page_file) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.evaluate(() => window.playground.ready.then(() => true));
+  return { page, errors };
+}
+
+// The program's own run in a folder of the example robots and the page's configuration.
+function native(args, config, extra_files = {}) {
+  const folder = fs.mkdtempSync(path.join(dir, "native-"));
+  for (const f of fs.readdirSync(examples)) fs.copyFileSync(path.join(examples, f), path.join(folder, f));
+  fs.writeFileSync(path.join(folder, "battle.cfg"), config);
+  for (const [name, text] of Object.entries(extra_files)) fs.writeFileSync(path.join(folder, name), text);
+  const run = spawnSync(binary, args, { cwd: folder, encoding: "utf8" });
+  return { ...run, folder };
+}
+
+// The battle's robots ticked in the page, the others not, and its seed.
+async function set_battle(page, robots, seed) {
+  for (const box of await page.locator("#battle-robots input").all()) {
+    const wanted = robots.includes(await box.getAttribute("data-robot"));
+    if ((await box.isChecked()) !== wanted) await box.click();
+  }
+  await page.fill("#seed", String(seed));
+  await page.dispatchEvent("#seed", "change");
+  return await page.locator("#config-text").textContent();
+}
+
+async function type_robot(page, lines) {
+  await page.locator(".cm-content").click();
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Delete");
+  for (const [i, line] of lines.entries()) {
+    if (i > 0) await page.keyboard.press("Enter");
+    await page.keyboard.type(line);
+  }
+}
+
+// The diagnostics shown once the check of the text as it now stands has answered.
+async function checked(page) {
+  await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+  await page.waitForTimeout(600);
+  await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+  return await page.evaluate(() => window.playground.diagnostics());
+}
+
+test("a mistake typed shows the program's diagnostic on its line, and goes once it is fixed", async () => {
+  const { page, errors } = await open_playground();
+  await page.fill("#new-name", "Probe");
+  await page.click("#new-robot");
+  const wrong = [":1", "MOVE 5", "IF FOO FIRE", "SHIFT  15", "GOTO 1"];
+  await type_robot(page, wrong);
+  const shown = await checked(page);
+  // The program's own check of the same text, as a terminal shows it.
+  const file = path.join(dir, "Probe.VX");
+  fs.writeFileSync(file, wrong.join("\n") + "\n");
+  const check = spawnSync(binary, ["--check", "Probe.VX"], { cwd: dir, encoding: "utf8" });
+  const expected = check.stderr.trim().split("\n").map((line) => {
+    const [, at, severity, message] = /^Probe\.VX:(\d+):\d+: (\w+): (.*)$/.exec(line);
+    return { line: Number(at), severity, message };
+  });
+  assert.deepEqual(shown, expected);
+  assert.deepEqual(shown.map((d) => d.line), [3, 4]);
+  assert.equal(await page.locator(".cm-lintRange-error").count(), 2);
+  assert.match(await page.locator("#check-status").textContent(), /^2 errors, 0 warnings\.$/);
+
+  // Fixed on its lines, the robot checks clean.
+  await page.locator(".cm-line").nth(2).click();
+  await page.keyboard.press("End");
+  await page.keyboard.press("Shift+Home");
+  await page.keyboard.type("IF ENEMY FIRE");
+  await page.locator(".cm-line").nth(3).click();
+  await page.keyboard.press("End");
+  await page.keyboard.press("Shift+Home");
+  await page.keyboard.type("SHIFT 15");
+  assert.deepEqual(await checked(page), []);
+  assert.equal(await page.locator("#check-status").textContent(), "No error, no warning.");
+  assert.equal(await page.locator(".cm-lintRange-error").count(), 0);
+
+  // The language server's help for the word under the pointer.
+  await page.locator(".cm-line").nth(1).getByText("MOVE").hover();
+  const help = page.locator(".hover-help");
+  await help.waitFor();
+  assert.match(await help.textContent(), /MOVE/);
+
+  // Kept by the browser: the robot and its text are there when the page is opened again.
+  const again = await open_playground();
+  await again.page.locator("#robot-list li[data-robot=Probe]").click();
+  assert.deepEqual(
+    await again.page.locator(".cm-line").allTextContents(),
+    [":1", "MOVE 5", "IF ENEMY FIRE", "SHIFT 15", "GOTO 1"]);
+  await again.page.close();
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// "Match 1, seed 7: 180 ticks; Sniper wins", as the player says it from the program's replay.
+function replay_result(replay_file) {
+  const lines = zlib.gunzipSync(fs.readFileSync(replay_file)).toString().trim().split("\n").map((l) => JSON.parse(l));
+  const [header, end] = [lines[0], lines[lines.length - 1]];
+  const names = end.survivors.map((r) => header.robots[r - 1].name);
+  return "Match 1, seed " + header.seed + ": " + end.ticks + " ticks" + (end.end === "over" ? "" : " (cut short)") +
+    (names.length === 1 ? "; " + names[0] + " wins" : names.length ? "; left standing: " + names.join(", ") : "; nobody left");
+}
+
+test("Run plays the match that the program plays for the seed shown", async () => {
+  const { page, errors } = await open_playground();
+  const battles = [
+    { robots: ["Sniper", "Rammer"], seed: 7 },
+    { robots: ["Crawler", "Dodger", "Duellist", "Hunter", "Rammer", "Sniper"], seed: 12345678901234567890n },
+  ];
+  for (const b of battles) {
+    const config = await set_battle(page, b.robots, b.seed);
+    const run = native(["--seed", String(b.seed), "--max-ticks", "100000", "--replay", "m.vxr", "battle.cfg"], config);
+    assert.equal(run.status, 0, run.stderr);
+    const winner = run.stdout.split("\n").filter((l) => /^(The winner is |Nobody wins)/.test(l)).pop();
+    await page.click("#run");
+    await page.waitForFunction((seed) => document.getElementById("battle-status").textContent.startsWith("Seed " + seed + ": "),
+      String(b.seed));
+    assert.equal(await page.locator("#result").textContent(), replay_result(path.join(run.folder, "m.vxr")));
+    assert.match(await page.locator("#battle-status").textContent(), new RegExp("^Seed " + b.seed + ": " + winner.replace(/[.()]/g, "\\$&")));
+    // The player plays it: its last tick is the match's.
+    const ticks = await page.evaluate(() => window.varkonix.ticks);
+    assert.equal(ticks, JSON.parse(zlib.gunzipSync(fs.readFileSync(path.join(run.folder, "m.vxr"))).toString().trim().split("\n").pop()).ticks);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("Batch and Compare print the program's report, with their progress on the way", async () => {
+  const { page, errors } = await open_playground();
+  const config = await set_battle(page, ["Sniper", "Rammer", "Duellist", "Hunter"], 99);
+  const cases = [
+    { button: "#batch", count: ["#batch-matches", "200"],
+      args: ["--batch", "--seed", "99", "--max-ticks", "100000", "--matches", "200", "--jobs", "1", "battle.cfg"] },
+    { button: "#compare", count: ["#compare-matches", "300"], old: "Sniper", new: "Duellist",
+      args: ["--compare", "Sniper.VX", "Duellist.VX", "--seed", "99", "--max-ticks", "100000", "--max-matches", "300",
+        "--jobs", "1", "battle.cfg"] },
+  ];
+  for (const c of cases) {
+    await page.fill(c.count[0], c.count[1]);
+    if (c.old) {
+      await page.selectOption("#compare-old", c.old);
+      await page.selectOption("#compare-new", c.new);
+    }
+    // Every progress shown, as it is shown.
+    await page.evaluate(() => {
+      window.progress_seen = [];
+      new MutationObserver(() => window.progress_seen.push(document.getElementById("progress-text").textContent))
+        .observe(document.getElementById("progress-text"), { childList: true, characterData: true, subtree: true });
+    });
+    await page.click(c.button);
+    await page.waitForFunction(() => document.getElementById("report").textContent !== "", null, { timeout: 120000 });
+    const opponents = c.old ? config.replace(/^(Sniper|Duellist)\n/gm, "") : config;
+    const run = native(c.args, opponents);
+    assert.equal(run.status, 0, run.stderr);
+    assert.equal(await page.locator("#report").textContent(), run.stdout, c.button);
+    const seen = await page.evaluate(() => window.progress_seen);
+    const last = /^(\d+) of (\d+) matches$/.exec(seen[seen.length - 1]);
+    assert.ok(last && last[1] === last[2], seen.join(" | "));
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the page asks for nothing but its own file", () => {
+  assert.ok(requests.length > 0);
+  for (const url of requests) assert.ok(url === "file://" + page_file || url.startsWith("blob:"), url);
+});
+
+test("--playground writes the page beside and in place of the file, never over a folder", () => {
+  const cases = [
+    { target: path.join(dir, "new.html"), status: 0 },
+    { target: path.join(dir, "new.html"), status: 0 },  // the file written before, replaced
+    { target: dir, status: 1, message: "cannot write" },
+  ];
+  for (const c of cases) {
+    const run = spawnSync(binary, ["--playground", c.target], { encoding: "utf8" });
+    assert.equal(run.status, c.status, run.stderr);
+    if (c.message) assert.match(run.stderr, new RegExp("^varkonix: " + c.message));
+    else assert.ok(fs.readFileSync(c.target).equals(fs.readFileSync(built_page)));
+  }
+  assert.deepEqual(fs.readdirSync(dir).filter((f) => f.includes(".part")), []);
+});
+
+test("a program built without the page says how to build it", { skip: !fs.existsSync(process.env.VARKONIX_PLAIN_BINARY || "") }, () => {
+  const run = spawnSync(process.env.VARKONIX_PLAIN_BINARY, ["--playground", path.join(dir, "none.html")], { encoding: "utf8" });
+  assert.equal(run.status, 1);
+  assert.match(run.stderr, /^varkonix: --playground: this varkonix was built without the playground page: .*scripts\/build-playground/);
+  assert.equal(fs.existsSync(path.join(dir, "none.html")), false);
+});
+
+async function listening(child) {
+  let log = "";
+  for await (const chunk of child.stderr) {
+    log += chunk;
+    const found = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(log);
+    if (found) return found[1];
+  }
+  throw new Error("the server never listened: " + log);
+}
+
+test("served by a hill at /play, the page plays under the hill's policy and Submit puts the robot on the hill", async () => {
+  const folder = path.join(dir, "hill");
+  execFileSync(binary, ["hill", "init", folder, "--seed", "4", "--melee-rounds", "1", "--duel-rounds", "1",
+    path.join(examples, "duel.cfg")]);
+  execFileSync(binary, ["hill", "add", folder, ...["Sniper", "Rammer"].map((r) => path.join(examples, r + ".VX"))]);
+  const server = spawn(binary, ["hill", "serve", folder, "--listen", "127.0.0.1:0", "--jobs", "1"],
+    { stdio: ["ignore", "ignore", "pipe"] });
+  try {
+    const origin = await listening(server);
+    const reply = await fetch(origin + "/play");
+    assert.equal(reply.status, 200);
+    const policy = reply.headers.get("content-security-policy");
+    assert.match(policy, /worker-src blob:/);
+    assert.match(policy, /script-src 'unsafe-inline' 'wasm-unsafe-eval';/);
+    const author = await (await fetch(origin + "/api/authors", {
+      method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ name: "Ann" }),
+    })).json();
+
+    const served = [];
+    const page = await browser.context.newPage();
+    page.on("request", (r) => served.push(r.url()));
+    const violations = [];
+    page.on("console", (m) => /Content Security Policy/.test(m.text()) && violations.push(m.text()));
+    await page.goto(origin + "/play");
+    await page.evaluate(() => window.playground.ready.then(() => true));
+    assert.equal(await page.locator("#submit-box").isVisible(), true);
+    // Its engine plays there too, in the page and in a worker.
+    await set_battle(page, ["Sniper", "Rammer"], 5);
+    await page.click("#run");
+    await page.waitForFunction(() => document.getElementById("battle-status").textContent.startsWith("Seed 5: "));
+    await page.fill("#batch-matches", "5");
+    await page.click("#batch");
+    await page.waitForFunction(() => document.getElementById("report").textContent !== "");
+
+    await page.locator("#robot-list li[data-robot=Dodger]").click();
+    await page.fill("#token", author.token);
+    await page.click("#submit");
+    await page.waitForFunction(() => /matches to play/.test(document.getElementById("submit-answer").textContent));
+    assert.match(await page.locator("#submit-answer").textContent(), /^Accepted: Dodger, \d+ matches to play\.$/);
+    const stored = await (await fetch(origin + "/api/robots/Dodger")).json();
+    assert.equal(stored.author, "Ann");
+    assert.equal(stored.source, fs.readFileSync(path.join(examples, "Dodger.VX"), "utf8"));
+
+    // A wrong token is the hill's answer, said as it says it.
+    await page.fill("#token", "not-a-token");
+    await page.click("#submit");
+    await page.waitForFunction(() => /token/.test(document.getElementById("submit-answer").textContent));
+    assert.equal(await page.locator("#submit-answer").textContent(), "the token is no author's");
+
+    for (const url of served) assert.ok(url.startsWith(origin + "/") || url.startsWith("blob:" + origin + "/"), url);
+    assert.deepEqual(violations, []);
+    await page.close();
+  } finally {
+    server.kill("SIGTERM");
+  }
+});
