@@ -1,7 +1,5 @@
 #include "series/earlier.h"
 
-#include <thread>
-
 #include "series/play.h"
 #include "series/runner.h"
 #include "series/silent.h"
@@ -14,10 +12,9 @@ std::uint64_t earlier_match_ticks(const Game& game, std::uint64_t before, std::u
     Game capped(services.services());
     copy_battle(game, capped);
     if (capped.max_ticks == 0 || capped.max_ticks > tick_cap) capped.max_ticks = tick_cap;
-    const unsigned cores = std::thread::hardware_concurrency();
     RunPlan plan;
     plan.matches = before - 1;
-    plan.jobs = cores == 0 ? 1 : cores;
+    plan.jobs = default_jobs();
     std::uint64_t ticks = 0;
     play_in_parallel(capped, game.seed, plan,
                      [&ticks](const MatchRecord& record) { ticks += record.ticks; });

@@ -1,6 +1,8 @@
 #include "series/fingerprint.h"
 
+#if defined(__GLIBC__)
 #include <gnu/libc-version.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -364,8 +366,21 @@ std::string processor() {
     return "ppc64";
 #elif defined(__riscv)
     return "riscv";
+#elif defined(__wasm32__)
+    return "wasm32";
 #else
     return "an unknown processor";
+#endif
+}
+
+std::string c_library() {
+#if defined(__GLIBC__)
+    return std::string("glibc ") + gnu_get_libc_version();
+#elif defined(__EMSCRIPTEN__)
+    return "emscripten " + std::to_string(__EMSCRIPTEN_major__) + "." +
+           std::to_string(__EMSCRIPTEN_minor__) + "." + std::to_string(__EMSCRIPTEN_tiny__);
+#else
+    return "an unknown C library";
 #endif
 }
 
@@ -382,8 +397,7 @@ std::string battle_fingerprint(MatchObserver* observer) {
 
 EngineIdentity engine_identity() {
     return {battle_fingerprint(nullptr), std::string(product_name) + " " + product_version + ", " +
-                                             compiler() + ", " + processor() + ", glibc " +
-                                             gnu_get_libc_version()};
+                                             compiler() + ", " + processor() + ", " + c_library()};
 }
 
 }  // namespace vx

@@ -291,8 +291,13 @@ std::uint64_t play_until(
 }
 
 unsigned default_jobs() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The web engine has one thread, however many cores the browser reports.
+    return 1;
+#else
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;
+#endif
 }
 
 }  // namespace vx

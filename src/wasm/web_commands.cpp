@@ -1,0 +1,139 @@
+// The program's commands as the web engine composes them: the native ones where they only need
+// files and standard streams, with a console that is no terminal and a window that never opens.
+#include "wasm/web_commands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <variant>
+
+#include "commands/commands.h"
+#include "display/robot_labels.h"
+#include "driver/check.h"
+#include "driver/gif_export.h"
+#include "driver/replay_export.h"
+#include "driver/run.h"
+#include "game/game.h"
+#include "graphics/display.h"
+#include "graphics/software_graphics.h"
+#include "league/league_match.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/line_file.h"
+#include "series/earlier.h"
+#include "sound/speaker.h"
+#include "support/exit_status.h"
+#include "support/io_failure.h"
+#include "support/usage_error.h"
+#include "wasm/progress_sink.h"
+
+namespace vx {
+
+namespace {
+
+int refuse(const std::string& what) {
+    report_usage_error(std::cerr, what + ": not available in the web engine");
+    return usage_error_status;
+}
+
+// The game with nobody watching: the native program's play command with its standard input at
+// its end and no window to open. Nobody can watch either, so no wait is waited; a wait on the
+// clock ends at the reading it would have ended at, so the run computes the same.
+int play(const PlayCommand& command) {
+    const PlayOptions& options = command.play;
+    if (options.gif_file) return refuse("--gif");
+    StreamConsole console(stdout, false);
+    KeyQueue keyboard;
+    HeadlessDisplay window;
+    window.available = false;
+    SilentSpeaker speaker;
+    SystemClock system_clock;
+    FullSpeedClock clock(system_clock);
+    clock.set_full_speed();
+    WindowOrMemory screen(window, [&clock] { clock.set_full_speed(); });
+    const bool recording = options.gif_file || options.replay_file || options.html_file;
+    GifExport gif(options, recording ? static_cast<Display&>(screen) : window);
+    SoftwareGraphics graphics(gif.display());
+    SeededRandom random(options.seed);
+    Game game({console, keyboard, clock, random, speaker, graphics});
+    game.recorder = gif.recorder();
+    RobotLabels labels(game);
+    ReplayExport replay(options);
+    game.observer = replay.observer();
+    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
+        if (!gif.start(errors)) return failure_status;
+        if (!replay.start(errors)) return failure_status;
+        return std::nullopt;
+    };
+    RobotChoice league_match;
+    if (command.league) {
+        league_match = [&command](Game& g) {
+            return choose_league_match(g, *command.league, command.play.match.value_or(1),
+                                       std::cerr);
+        };
+    }
+    const int status = gif.finish(
+        run_program(game, options, std::cerr, earlier_match_ticks, start_recordings, league_match),
+        std::cerr);
+    return replay.finish(status, std::cerr);
+}
+
+// A series on the standard streams, as the native program runs it off a terminal, its progress
+// told to the page instead of drawn.
+template <typename Play>
+int series(const SeriesOptions& options, const SeriesProgress& progress, const Play& play) {
+    if (options.jobs > 1) return refuse("--jobs " + std::to_string(options.jobs));
+    try {
+        const bool results_on_stdout = options.results && *options.results == "-";
+        StreamConsole console(results_on_stdout ? stderr : stdout, false);
+        ProgressSink sink(progress);
+        LineFile standard_output(STDOUT_FILENO);
+        return play(SeriesOutput{console, standard_output.stream(),
+                                 progress ? &sink.stream() : nullptr, std::cerr});
+    } catch (const OutputError& failure) {
+        return report_unwritable_output(std::cerr, failure);
+    }
+}
+
+struct WebCommands {
+    const SeriesProgress& progress;
+
+    int operator()(const PlayCommand& command) const { return play(command); }
+    int operator()(const BatchOptions& command) const {
+        return series(command.series, progress,
+                      [&](const SeriesOutput& output) { return run_batch(command, output); });
+    }
+    int operator()(const LeagueOptions& command) const {
+        return series(command.series, progress,
+                      [&](const SeriesOutput& output) { return run_league(command, output); });
+    }
+    int operator()(const CompareOptions& command) const {
+        return series(command.series, progress,
+                      [&](const SeriesOutput& output) { return run_compare(command, output); });
+    }
+    int operator()(const CheckCommand& command) const {
+        return run_check_command(command.files, std::cerr);
+    }
+    int operator()(const MergeCommand&) const { return refuse("--merge"); }
+    int operator()(const LspCommand&) const { return refuse("--lsp"); }
+    int operator()(const WatchCommand&) const { return refuse("--watch"); }
+    int operator()(const HillCommand&) const { return refuse("hill"); }
+};
+
+}  // namespace
+
+int run_web_program(const std::vector<std::string>& args, const SeriesProgress& progress) {
+    try {
+        const CommandLine line = parse_command_line(args, std::cout, std::cerr);
+        if (line.exit_status) return *line.exit_status;
+        return std::visit(WebCommands{progress}, line.command);
+    } catch (const std::exception& e) {
+        std::cerr << "varkonix: internal error: " << caret_form(e.what()) << '\n';
+        return internal_error_status;
+    }
+}
+
+}  // namespace vx
