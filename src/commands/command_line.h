@@ -77,8 +77,9 @@ struct HillCommand {
 };
 
 // One value per command, each with only its own options.
-using Command = std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
-                             CheckCommand, LspCommand, WatchCommand, HillCommand, PlaygroundCommand>;
+using Command =
+    std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
+                 CheckCommand, LspCommand, WatchCommand, HillCommand, PlaygroundCommand>;
 
 // The command line read: the command, or the exit status when the program ends at once
 // (--help, --version, a usage error).

@@ -82,8 +82,7 @@ void send_json(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump() + "\n", "application/json");
 }
 
-void send_page(httplib::Response& res, const std::string& html,
-               const char* policy = page_policy) {
+void send_page(httplib::Response& res, const std::string& html, const char* policy = page_policy) {
     res.set_header("Content-Security-Policy", policy);
     res.set_content(html, "text/html; charset=utf-8");
 }

@@ -8,7 +8,8 @@ namespace vx {
 asm(".pushsection .rodata\n"
     ".global varkonix_playground_start\n"
     "varkonix_playground_start:\n"
-    ".incbin \"" VARKONIX_PLAYGROUND_FILE "\"\n"
+    ".incbin \"" VARKONIX_PLAYGROUND_FILE
+    "\"\n"
     ".global varkonix_playground_end\n"
     "varkonix_playground_end:\n"
     ".popsection\n");
@@ -16,9 +17,9 @@ extern "C" const char varkonix_playground_start[];
 extern "C" const char varkonix_playground_end[];
 
 std::optional<std::string_view> playground_page() {
-    return std::string_view(varkonix_playground_start,
-                            static_cast<std::size_t>(varkonix_playground_end -
-                                                     varkonix_playground_start));
+    return std::string_view(
+        varkonix_playground_start,
+        static_cast<std::size_t>(varkonix_playground_end - varkonix_playground_start));
 }
 #else
 std::optional<std::string_view> playground_page() {

@@ -70,11 +70,10 @@ async function type_robot(page, lines) {
   }
 }
 
-// The diagnostics shown once the check of the text as it now stands has answered.
-async function checked(page) {
-  await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
-  await page.waitForTimeout(600);
-  await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+// The diagnostics shown, once there are `count` of them and the check has said so below.
+async function diagnostics_shown(page, count) {
+  await page.waitForFunction((n) => window.playground.diagnostics().length === n &&
+    /^(No error|\d+ error)/.test(document.getElementById("check-status").textContent), count);
   return await page.evaluate(() => window.playground.diagnostics());
 }
 
@@ -84,7 +83,7 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   await page.click("#new-robot");
   const wrong = [":1", "MOVE 5", "IF FOO FIRE", "SHIFT  15", "GOTO 1"];
   await type_robot(page, wrong);
-  const shown = await checked(page);
+  const shown = await diagnostics_shown(page, 2);
   // The program's own check of the same text, as a terminal shows it.
   const file = path.join(dir, "Probe.VX");
   fs.writeFileSync(file, wrong.join("\n") + "\n");
@@ -107,8 +106,8 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   await page.keyboard.press("End");
   await page.keyboard.press("Shift+Home");
   await page.keyboard.type("SHIFT 15");
-  assert.deepEqual(await checked(page), []);
-  assert.equal(await page.locator("#check-status").textContent(), "No error, no warning.");
+  await page.waitForFunction(() => document.getElementById("check-status").textContent === "No error, no warning.");
+  assert.deepEqual(await diagnostics_shown(page, 0), []);
   assert.equal(await page.locator(".cm-lintRange-error").count(), 0);
 
   // The language server's help for the word under the pointer.
@@ -124,6 +123,26 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
     await again.page.locator(".cm-line").allTextContents(),
     [":1", "MOVE 5", "IF ENEMY FIRE", "SHIFT 15", "GOTO 1"]);
   await again.page.close();
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("a robot file uploaded is kept as the user's robot, and downloaded as the editor has it", async () => {
+  const { page, errors } = await open_playground();
+  const text = "; Spinner\r\n:1\r\nSHIFT 10\r\nIF ENEMY FIRE\r\nGOTO 1\r\n";
+  await page.setInputFiles("#upload", [
+    { name: "Spinner.VX", mimeType: "text/plain", buffer: Buffer.from(text) },
+    { name: "bad name.VX", mimeType: "text/plain", buffer: Buffer.from("FIRE\n") },
+  ]);
+  await page.waitForFunction(() => document.querySelector("#robot-list li[data-robot=Spinner]"));
+  assert.equal(await page.locator("#robot-list li[data-robot=Spinner] .tag").textContent(), "yours");
+  assert.equal(await page.locator("#editor-title").textContent(), "Spinner.VX");
+  assert.match(await page.locator("#robots-note").textContent(), /^Uploaded Spinner\. Not taken: bad name\.VX \(/);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  assert.equal(download.suggestedFilename(), "Spinner.VX");
+  assert.equal(fs.readFileSync(await download.path(), "utf8"), text.replace(/\r\n/g, "\n"));
+  // It can join a battle at once.
+  assert.equal(await page.locator("#battle-robots input[data-robot=Spinner]").count(), 1);
   assert.deepEqual(errors, []);
   await page.close();
 });

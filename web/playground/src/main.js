@@ -8,7 +8,7 @@ import { linter, lintGutter, forEachDiagnostic } from "@codemirror/lint";
 import { robot_language, robot_colors } from "./language.js";
 import { parse_check } from "./check.js";
 import { Robots, name_of_file } from "./robots.js";
-import { EngineWorker } from "./engine.js";
+import { EngineWorker, unpack_engine } from "./engine.js";
 import {
   battle_files, batch_args, compare_args, config_text, most_robots, name_pattern, robot_file,
   run_args, seed_fault,
@@ -34,11 +34,11 @@ function storage() {
 
 const store = storage();
 const robots = new Robots(JSON.parse($("samples").textContent), store);
-const engine_source = $("engine-source").textContent;
 const worker_source = $("worker-source").textContent;
+const engine = unpack_engine($("engine-source").textContent);
 // Checks, help and single matches in one worker; a series in another, so that a long one can be
 // stopped and never holds up the editor.
-const tools = new EngineWorker(engine_source, worker_source);
+const tools = engine.then((script) => new EngineWorker(script, worker_source));
 let series = null;
 
 // --- The battle's settings -------------------------------------------------------------------
@@ -103,9 +103,10 @@ function show_battle_robots() {
     const box = Object.assign(document.createElement("input"), { type: "checkbox", checked: chosen.has(name) });
     box.dataset.robot = name;
     box.disabled = !chosen.has(name) && chosen.size >= most_robots;
+    // Seats in the order the robots are picked.
     box.addEventListener("change", () => {
-      const now = new Set([...list.querySelectorAll("input:checked")].map((b) => b.dataset.robot));
-      battle.robots = robots.names().filter((n) => now.has(n));
+      battle.robots = battle.robots.filter((n) => n !== name);
+      if (box.checked) battle.robots.push(name);
       show_battle_robots();
       read_battle();
     });
@@ -137,7 +138,7 @@ const check_source = linter(async (view) => {
   const name = current;
   const text = view.state.doc.toString();
   const file = robot_file(name);
-  const result = await tools.run(["--check", file], { [file]: text });
+  const result = await (await tools).run(["--check", file], { [file]: text });
   const found = parse_check(result.stderr + "\n" + result.stdout, file, text);
   if (view.state.doc.toString() === text) {
     const errors = found.filter((d) => d.severity === "error").length;
@@ -151,19 +152,24 @@ const check_source = linter(async (view) => {
 
 const help = hoverTooltip(async (view, pos) => {
   const line = view.state.doc.lineAt(pos);
-  const text = await tools.hover(view.state.doc.toString(), line.number - 1, pos - line.from);
+  const text = await (await tools).hover(view.state.doc.toString(), line.number - 1, pos - line.from);
   if (!text) return null;
-  return {
-    pos,
-    above: true,
-    create() {
-      const dom = document.createElement("div");
-      dom.className = "hover-help";
-      dom.textContent = text;
-      return { dom };
-    },
-  };
+  return { pos, above: true, create: () => ({ dom: help_text(text) }) };
 });
+
+// The server's help is Markdown of paragraphs and `code`: shown as such, as text.
+function help_text(markdown) {
+  const dom = document.createElement("div");
+  dom.className = "hover-help";
+  for (const paragraph of markdown.split(/\n\s*\n/)) {
+    const p = document.createElement("p");
+    paragraph.split("`").forEach((part, i) => {
+      p.append(i % 2 ? Object.assign(document.createElement("code"), { textContent: part }) : part);
+    });
+    dom.append(p);
+  }
+  return dom;
+}
 
 const keep_changes = EditorView.updateListener.of((update) => {
   if (!update.docChanged || current === null) return;
@@ -231,22 +237,26 @@ function new_robot() {
   open_robot(name);
 }
 
+// Robot files taken as the user's robots, their lines ended as the editor ends them.
 async function upload(files) {
   const taken = [];
+  const refused = [];
   for (const file of files) {
     const name = name_of_file(file.name);
     if (!name) {
-      note("robots-note", file.name + ": a robot file is NAME.VX, NAME 1 to 17 letters, digits, '_' or '-'.", true);
+      refused.push(file.name);
       continue;
     }
     editor_states.delete(name);
-    robots.put(name, await file.text());
+    robots.put(name, (await file.text()).replace(/\r\n?/g, "\n"));
     taken.push(name);
   }
+  note("robots-note", (taken.length ? "Uploaded " + taken.join(", ") + ". " : "") +
+    (refused.length ? "Not taken: " + refused.join(", ") +
+      " (a robot file is NAME.VX, NAME 1 to 17 letters, digits, '_' or '-')." : ""), refused.length > 0);
   if (taken.length === 0) return;
-  note("robots-note", "Uploaded " + taken.join(", ") + ".");
   show_battle_robots();
-  if (current !== null && taken.includes(current)) current = null;
+  if (taken.includes(current)) current = null;
   open_robot(taken[taken.length - 1]);
 }
 
@@ -300,7 +310,7 @@ async function run_match() {
   note("battle-status", "Playing seed " + b.seed + "\u2026");
   try {
     const started = performance.now();
-    const result = await tools.run(run_args(b, replay_name), battle_files(b, (n) => robots.source(n)));
+    const result = await (await tools).run(run_args(b, replay_name), battle_files(b, (n) => robots.source(n)));
     printed(result);
     const replay = result.files && result.files[replay_name];
     if (result.status !== 0 || !replay) {
@@ -321,7 +331,7 @@ async function run_match() {
 
 async function run_series(args, files) {
   busy(true);
-  series = series || new EngineWorker(engine_source, worker_source);
+  series = series || new EngineWorker(await engine, worker_source);
   const worker = series;
   $("progress").hidden = false;
   $("progress").value = 0;
@@ -436,7 +446,7 @@ async function start() {
   show_battle();
   open_robot(robots.names()[0]);
   try {
-    const version = await tools.version();
+    const version = await (await tools).version();
     $("engine-status").textContent = version;
     busy(false);
   } catch (error) {
