@@ -176,6 +176,21 @@ test("Run plays the match that the program plays for the seed shown", async () =
     const ticks = await page.evaluate(() => window.varkonix.ticks);
     assert.equal(ticks, JSON.parse(zlib.gunzipSync(fs.readFileSync(path.join(run.folder, "m.vxr"))).toString().trim().split("\n").pop()).ticks);
   }
+  // Keys typed in the editor are the editor's, not the player's.
+  await page.locator(".cm-content").click();
+  await page.keyboard.type(" .+");
+  const shown = await page.evaluate(() => window.varkonix.shown());
+  assert.deepEqual([shown.tick, shown.playing, shown.speed], [0, false, 1]);
+
+  // A robot that does not compile: the program's own message, and no match.
+  await page.setInputFiles("#upload", [{ name: "Broken.VX", mimeType: "text/plain", buffer: Buffer.from("MOVE  5\n") }]);
+  const config = await set_battle(page, ["Sniper", "Broken"], 3);
+  const run = native(["--seed", "3", "--max-ticks", "100000", "--replay", "m.vxr", "battle.cfg"], config,
+    { "Broken.VX": "MOVE  5\n" });
+  assert.notEqual(run.stderr.trim(), "");
+  await page.click("#run");
+  await page.waitForFunction(() => document.getElementById("battle-status").classList.contains("error"));
+  assert.equal(await page.locator("#battle-status").textContent(), "The match was not played: " + run.stderr.trim());
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -212,6 +227,16 @@ test("Batch and Compare print the program's report, with their progress on the w
     const last = /^(\d+) of (\d+) matches$/.exec(seen[seen.length - 1]);
     assert.ok(last && last[1] === last[2], seen.join(" | "));
   }
+  // A long batch stopped: the page says so and plays the next one.
+  await page.fill("#batch-matches", "1000000");
+  await page.click("#batch");
+  await page.waitForFunction(() => /^\d+ of 1000000 matches$/.test(document.getElementById("progress-text").textContent));
+  await page.click("#stop");
+  await page.waitForFunction(() => document.getElementById("battle-status").textContent === "Stopped.");
+  assert.equal(await page.locator("#report").textContent(), "");
+  await page.fill("#batch-matches", "3");
+  await page.click("#batch");
+  await page.waitForFunction(() => /Statistics of 3 matches/.test(document.getElementById("report").textContent));
   assert.deepEqual(errors, []);
   await page.close();
 });
