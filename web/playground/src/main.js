@@ -53,7 +53,8 @@ function load_battle() {
     max_ticks: 100000, bars: false };
   try {
     const kept = JSON.parse(store.getItem(battle_key) || "null");
-    return kept ? { ...fallback, ...kept } : fallback;
+    if (!kept || !Array.isArray(kept.robots) || typeof kept.seed !== "string") return fallback;
+    return { ...fallback, ...kept };
   } catch {
     return fallback;
   }
@@ -94,7 +95,7 @@ function show_battle() {
   read_battle();
 }
 
-// Checkboxes for the seats, in the list's order; at most six.
+// A checkbox for each robot; at most six ticked.
 function show_battle_robots() {
   const list = $("battle-robots");
   list.replaceChildren();

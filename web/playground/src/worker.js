@@ -15,8 +15,7 @@ self.onmessage = async (event) => {
       engine.on_progress = (done, total) => self.postMessage({ id, progress: [done, total] });
       const result = engine.run(call.args, call.files);
       engine.on_progress = null;
-      const buffers = Object.values(result.files || {}).map((bytes) => bytes.buffer);
-      self.postMessage({ id, result }, buffers);
+      self.postMessage({ id, result });
     }
   } catch (error) {
     self.postMessage({ id, error: String((error && error.message) || error) });
