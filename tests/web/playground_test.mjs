@@ -127,6 +127,32 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   await page.close();
 });
 
+test("the robot language's words take their colours as the game reads them", async () => {
+  const { page, errors } = await open_playground();
+  await page.fill("#new-name", "Colours");
+  await page.click("#new-robot");
+  await type_robot(page, ["; sweep", ":1", "IF SCAN<1500 AND A=X GOTO 2", "ADD B H 1", "MOVEMENT -5", "FOO 1"]);
+  const comment = "rgb(127, 140, 141)", label = "rgb(255, 184, 108)", control = "rgb(229, 160, 255)";
+  const condition = "rgb(95, 215, 175)", number = "rgb(241, 250, 140)", variable = "rgb(255, 143, 143)";
+  const register = "rgb(255, 95, 135)", action = "rgb(108, 182, 255)", wrong = "rgb(122, 34, 48)";
+  const cases = [
+    [0, "; sweep", comment], [1, ":1", label], [2, "IF", control], [2, "SCAN<", condition],
+    [2, "1500", number], [2, "AND", control], [2, "A", variable], [2, "X", register], [2, "GOTO", control],
+    [2, "2", label], [3, "ADD", action], [3, "B", variable], [3, "H", register], [3, "1", number],
+    [4, "MOVEMENT", action], [4, "-5", number], [5, "FOO", wrong],
+  ];
+  const colours = await page.evaluate((cases) => cases.map(([line, word]) => {
+    const span = [...document.querySelectorAll(".cm-line")[line].querySelectorAll("span")]
+      .find((s) => s.textContent === word && s.children.length === 0);
+    if (!span) return "no span";
+    const style = getComputedStyle(span);
+    return style.backgroundColor !== "rgba(0, 0, 0, 0)" ? style.backgroundColor : style.color;
+  }), cases);
+  assert.deepEqual(cases.map(([line, word], i) => [line, word, colours[i]]), cases);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("a robot file uploaded is kept as the user's robot, and downloaded as the editor has it", async () => {
   const { page, errors } = await open_playground();
   const text = "; Spinner\r\n:1\r\nSHIFT 10\r\nIF ENEMY FIRE\r\nGOTO 1\r\n";
