@@ -119,9 +119,7 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   // Kept by the browser: the robot and its text are there when the page is opened again.
   const again = await open_playground();
   await again.page.locator("#robot-list li[data-robot=Probe]").click();
-  assert.deepEqual(
-    await again.page.locator(".cm-line").allTextContents(),
-    [":1", "MOVE 5", "IF ENEMY FIRE", "SHIFT 15", "GOTO 1"]);
+  assert.equal(await again.page.evaluate(() => window.playground.text()), ":1\nMOVE 5\nIF ENEMY FIRE\nSHIFT 15\nGOTO 1");
   await again.page.close();
   assert.deepEqual(errors, []);
   await page.close();
@@ -153,7 +151,7 @@ test("the robot language's words take their colours as the game reads them", asy
   await page.close();
 });
 
-test("a robot file uploaded is kept as the user's robot, and downloaded as the editor has it", async () => {
+test("a robot file uploaded is kept as the user's robot and downloaded as the editor has it; Delete and Revert", async () => {
   const { page, errors } = await open_playground();
   const text = "; Spinner\r\n:1\r\nSHIFT 10\r\nIF ENEMY FIRE\r\nGOTO 1\r\n";
   await page.setInputFiles("#upload", [
@@ -169,6 +167,18 @@ test("a robot file uploaded is kept as the user's robot, and downloaded as the e
   assert.equal(fs.readFileSync(await download.path(), "utf8"), text.replace(/\r\n/g, "\n"));
   // It can join a battle at once.
   assert.equal(await page.locator("#battle-robots input[data-robot=Spinner]").count(), 1);
+  // Deleted, it is gone; a sample changed goes back to its own text.
+  page.once("dialog", (dialog) => dialog.accept());
+  await page.click("#remove");
+  assert.equal(await page.locator("#robot-list li[data-robot=Spinner]").count(), 0);
+  await page.locator("#robot-list li[data-robot=Hunter]").click();
+  await page.locator(".cm-content").click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("FIRE");
+  assert.equal(await page.locator("#robot-list li[data-robot=Hunter] .tag").textContent(), "sample, changed");
+  await page.click("#remove");
+  assert.equal(await page.locator("#robot-list li[data-robot=Hunter] .tag").textContent(), "sample");
+  assert.equal(await page.evaluate(() => window.playground.text()), fs.readFileSync(path.join(examples, "Hunter.VX"), "utf8"));
   assert.deepEqual(errors, []);
   await page.close();
 });

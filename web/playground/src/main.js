@@ -456,7 +456,7 @@ async function start() {
   }
 }
 
-// For tests and the curious: the diagnostics shown, by line.
+// For tests and the curious: the diagnostics shown, by line, and the text in the editor.
 function diagnostics() {
   const found = [];
   forEachDiagnostic(view.state, (d, from) =>
@@ -464,4 +464,4 @@ function diagnostics() {
   return found;
 }
 
-window.playground = { ready: start(), diagnostics, open_robot, served_by_hill };
+window.playground = { ready: start(), diagnostics, text: () => view.state.doc.toString(), served_by_hill };
