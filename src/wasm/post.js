@@ -52,11 +52,13 @@ function sameBytes(a, b) {
   return true;
 }
 
-var runs = 0;
+// The run's folder, made anew for each run and gone after it: messages that name the folder
+// (a robot file not found there) name this one.
+var runFolder = "/varkonix";
 
 Module["run"] = function (args, files) {
   files = files || {};
-  var folder = "/run" + ++runs;
+  var folder = runFolder;
   writeFolder(folder, files);
   var given = readFolder(folder, folder, {});
   FS.chdir(folder);
