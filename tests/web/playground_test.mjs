@@ -165,6 +165,16 @@ test("a robot file uploaded is kept as the user's robot and downloaded as the ed
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
   assert.equal(download.suggestedFilename(), "Spinner.VX");
   assert.equal(fs.readFileSync(await download.path(), "utf8"), text.replace(/\r\n/g, "\n"));
+  // A file dropped on the editor is uploaded too, not pasted into the robot shown.
+  await page.evaluate(() => {
+    const files = new DataTransfer();
+    files.items.add(new File(["FIRE\n"], "Dropped.VX", { type: "text/plain" }));
+    document.querySelector(".cm-content").dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById("editor-title").textContent === "Dropped.VX");
+  assert.equal(await page.evaluate(() => window.playground.text()), "FIRE\n");
+  await page.locator("#robot-list li[data-robot=Spinner]").click();
+  assert.equal(await page.evaluate(() => window.playground.text()), text.replace(/\r\n/g, "\n"));
   // It can join a battle at once.
   assert.equal(await page.locator("#battle-robots input[data-robot=Spinner]").count(), 1);
   // Deleted, it is gone; a sample changed goes back to its own text.

@@ -428,13 +428,16 @@ function wire() {
   $("batch").addEventListener("click", run_batch);
   $("compare").addEventListener("click", run_compare);
   $("stop").addEventListener("click", stop_series);
-  // Robot files dropped on the workbench are uploaded; the player takes replays elsewhere.
-  $("workbench").addEventListener("dragover", (e) => e.preventDefault());
+  // Robot files dropped on the workbench are uploaded, before the editor would paste them in;
+  // the player below takes replays. Text dragged within the editor stays the editor's.
+  const has_files = (e) => e.dataTransfer && [...e.dataTransfer.types].includes("Files");
+  $("workbench").addEventListener("dragover", (e) => has_files(e) && e.preventDefault(), true);
   $("workbench").addEventListener("drop", (e) => {
+    if (!has_files(e)) return;
     e.preventDefault();
     e.stopPropagation();
     upload([...e.dataTransfer.files]);
-  });
+  }, true);
   if (served_by_hill) {
     $("submit-box").hidden = false;
     $("submit").addEventListener("click", submit);
