@@ -241,12 +241,14 @@ test("Run plays the match that the program plays for the seed shown", async () =
   await page.close();
 });
 
-test("Batch and Compare print the program's report, with their progress on the way", async () => {
+test("Batch, League and Compare print the program's report, with their progress on the way", async () => {
   const { page, errors } = await open_playground();
   const config = await set_battle(page, ["Sniper", "Rammer", "Duellist", "Hunter"], 99);
   const cases = [
     { button: "#batch", count: ["#batch-matches", "200"],
       args: ["--batch", "--seed", "99", "--max-ticks", "100000", "--matches", "200", "--jobs", "1", "battle.cfg"] },
+    { button: "#league", count: ["#league-rounds", "3"],
+      args: ["--league", "--seed", "99", "--max-ticks", "100000", "--rounds", "3", "--jobs", "1", "battle.cfg"] },
     { button: "#compare", count: ["#compare-matches", "300"], old: "Sniper", new: "Duellist",
       args: ["--compare", "Sniper.VX", "Duellist.VX", "--seed", "99", "--max-ticks", "100000", "--max-matches", "300",
         "--jobs", "1", "battle.cfg"] },

@@ -31,13 +31,17 @@ function common(battle) {
   return args;
 }
 
-// The command lines of a match recorded as a replay, a batch and a comparison.
+// The command lines of a match recorded as a replay, a batch, a league and a comparison.
 export function run_args(battle, replay) {
   return [...common(battle), "--replay", replay, config_file];
 }
 
 export function batch_args(battle, matches) {
   return ["--batch", ...common(battle), "--matches", String(matches), "--jobs", "1", config_file];
+}
+
+export function league_args(battle, rounds) {
+  return ["--league", ...common(battle), "--rounds", String(rounds), "--jobs", "1", config_file];
 }
 
 export function compare_args(battle, old_name, new_name, max_matches) {

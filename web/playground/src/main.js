@@ -10,8 +10,8 @@ import { parse_check } from "./check.js";
 import { Robots, name_of_file } from "./robots.js";
 import { EngineWorker, unpack_engine } from "./engine.js";
 import {
-  battle_files, batch_args, compare_args, config_text, most_robots, name_pattern, robot_file,
-  run_args, seed_fault,
+  battle_files, batch_args, compare_args, config_text, league_args, most_robots, name_pattern,
+  robot_file, run_args, seed_fault,
 } from "./config.js";
 
 const $ = (id) => document.getElementById(id);
@@ -200,7 +200,9 @@ function open_robot(name) {
   $("editor-title").textContent = robot_file(name);
   note("check-status", "");
   show_robot_list();
+  // A comparison of the robot shown with another.
   $("compare-new").value = name;
+  if ($("compare-old").value === name) $("compare-old").value = robots.names().find((n) => n !== name);
 }
 
 function show_robot_list() {
@@ -290,7 +292,7 @@ function battle_fault(b) {
 }
 
 function busy(on) {
-  for (const id of ["run", "batch", "compare"]) $(id).disabled = on;
+  for (const id of ["run", "batch", "league", "compare"]) $(id).disabled = on;
 }
 
 function printed(result) {
@@ -332,14 +334,14 @@ async function run_match() {
 
 async function run_series(args, files) {
   busy(true);
-  series = series || new EngineWorker(await engine, worker_source);
-  const worker = series;
   $("progress").hidden = false;
   $("progress").value = 0;
   $("progress-text").textContent = "starting\u2026";
   $("stop").hidden = false;
   $("report").textContent = "";
   note("battle-status", "Playing\u2026");
+  series = series || new EngineWorker(await engine, worker_source);
+  const worker = series;
   try {
     const result = await worker.run(args, files, (done, total) => {
       $("progress").max = Math.max(total, 1);
@@ -365,6 +367,14 @@ function run_batch() {
   if (fault) return note("battle-status", fault, true);
   const matches = whole("batch-matches", 1, 1000000000, 200);
   return run_series(batch_args(b, matches), battle_files(b, (n) => robots.source(n)));
+}
+
+function run_league() {
+  const b = read_battle();
+  const fault = battle_fault(b);
+  if (fault) return note("battle-status", fault, true);
+  const rounds = whole("league-rounds", 1, 100000, 10);
+  return run_series(league_args(b, rounds), battle_files(b, (n) => robots.source(n)));
 }
 
 function run_compare() {
@@ -426,6 +436,7 @@ function wire() {
   });
   $("run").addEventListener("click", run_match);
   $("batch").addEventListener("click", run_batch);
+  $("league").addEventListener("click", run_league);
   $("compare").addEventListener("click", run_compare);
   $("stop").addEventListener("click", stop_series);
   // Robot files dropped on the workbench are uploaded, before the editor would paste them in;
