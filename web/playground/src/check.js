@@ -25,7 +25,6 @@ export function parse_check(output, file, text) {
       to,
       severity: m[4] === "note" ? "info" : m[4],
       message: m[5],
-      line: number,
     });
   }
   return diagnostics;

@@ -39,20 +39,20 @@ function operand(text, as_label) {
 const first = (table, word) => table.find(([keyword]) => word.startsWith(keyword));
 
 // The state says what the next word of the line is: the start, a condition after IF or AND,
-// an action, or the operands still owed to the action before.
+// an action, or the operands still owed to the action before; and within a word, whether a
+// sign ("A=5") or an attached operand ("SCAN<1500") comes next.
 function start_state() {
-  return { next: "start", owed: [], attached: null };
+  return { next: "start", owed: [], sign: false, attached: false };
 }
 
 function word_token(stream, state) {
   const word = stream.match(/^[^ ]+/, false)[0];
   const upper = word.toUpperCase();
   // The rest of a word whose keyword came first: an attached operand.
-  if (state.attached !== null) {
-    const as_label = state.attached === "label";
-    state.attached = null;
+  if (state.attached) {
+    state.attached = false;
     stream.skipTo(" ") || stream.skipToEnd();
-    return operand(word, as_label);
+    return operand(word, false);
   }
   if (state.owed.length > 0) {
     const kind = state.owed.shift();
@@ -70,7 +70,7 @@ function word_token(stream, state) {
     const c = first(conditions, upper);
     if (c) {
       stream.pos += c[0].length;
-      if (c[1] && !stream.eol() && stream.peek() !== " ") state.attached = "number";
+      if (c[1] && !stream.eol() && stream.peek() !== " ") state.attached = true;
       else stream.skipTo(" ") || stream.skipToEnd();
       return "operatorKeyword";
     }
@@ -113,7 +113,7 @@ export const robot_language = StreamLanguage.define({
     if (state.sign) {
       state.sign = false;
       stream.pos += 1;
-      if (!stream.eol() && stream.peek() !== " ") state.attached = "number";
+      if (!stream.eol() && stream.peek() !== " ") state.attached = true;
       return "operator";
     }
     if (stream.peek() === "\t") {
