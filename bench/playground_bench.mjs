@@ -21,7 +21,7 @@ const element = (id) => {
 const total = Buffer.byteLength(html);
 const engine = element("engine-source");
 console.log("page: " + kb(total) + " (" + total + " bytes)");
-console.log("  the engine, gzip in base64: " + kb(engine));
+console.log("  the engine's script: " + kb(engine));
 console.log("  the editor, player, samples and style: " + kb(total - engine));
 
 const loads = 10;

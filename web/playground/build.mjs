@@ -1,11 +1,9 @@
-// Makes the playground: one HTML file holding the editor's bundle, the engine's script
-// (compressed), the replay player of web/ and the sample robots, so that it asks nothing of the
-// network.
+// Makes the playground: one HTML file holding the editor's bundle, the engine's script, the
+// replay player of web/ and the sample robots, so that it asks nothing of the network.
 // Usage: node build.mjs ENGINE.js OUTPUT.html
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import zlib from "node:zlib";
 import * as esbuild from "esbuild";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -57,8 +55,7 @@ async function main() {
     style: read(path.join(here, "playground.css")),
     player_markup: player_markup(read(path.join(web, "player.html"))),
     samples: samples(),
-    // The engine is mostly its WebAssembly written as base64: gzip takes a third of it off.
-    engine: zlib.gzipSync(fs.readFileSync(engine_path), { level: 9 }).toString("base64"),
+    engine: inline("the engine", read(engine_path)),
     worker: inline("the worker", await bundle("worker.js")),
     player_script: inline("web/player.js", read(path.join(web, "player.js"))),
     script: inline("the page's script", await bundle("main.js")),

@@ -1,17 +1,7 @@
 // The engine in a worker of its own, made from the scripts the page carries, so that the page
 // stays one file and a long series never stops the editor.
-
-// The engine's script from the page: base64 of its gzip bytes.
-export async function unpack_engine(base64) {
-  const raw = atob(base64.trim());
-  const bytes = new Uint8Array(raw.length);
-  for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return await new Response(stream).arrayBuffer();
-}
-
 export class EngineWorker {
-  // `engine` the engine's script (bytes), `worker_source` the worker's side of the calls.
+  // `engine` the engine's script, `worker_source` the worker's side of the calls.
   constructor(engine, worker_source) {
     const blob = new Blob([engine, "\n;\n", worker_source], { type: "text/javascript" });
     // The address stays valid while the worker lives: it may load after the constructor.

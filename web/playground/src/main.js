@@ -8,7 +8,7 @@ import { linter, lintGutter, forEachDiagnostic } from "@codemirror/lint";
 import { robot_language, robot_colors } from "./language.js";
 import { parse_check } from "./check.js";
 import { Robots, name_of_file } from "./robots.js";
-import { EngineWorker, unpack_engine } from "./engine.js";
+import { EngineWorker } from "./engine.js";
 import {
   battle_files, batch_args, compare_args, config_text, league_args, most_robots, name_pattern,
   robot_file, run_args, seed_fault,
@@ -34,11 +34,11 @@ function storage() {
 
 const store = storage();
 const robots = new Robots(JSON.parse($("samples").textContent), store);
+const engine = $("engine-source").textContent;
 const worker_source = $("worker-source").textContent;
-const engine = unpack_engine($("engine-source").textContent);
 // Checks, help and single matches in one worker; a series in another, so that a long one can be
 // stopped and never holds up the editor.
-const tools = engine.then((script) => new EngineWorker(script, worker_source));
+const tools = new EngineWorker(engine, worker_source);
 let series = null;
 
 // --- The battle's settings -------------------------------------------------------------------
@@ -139,7 +139,7 @@ const check_source = linter(async (view) => {
   const name = current;
   const text = view.state.doc.toString();
   const file = robot_file(name);
-  const result = await (await tools).run(["--check", file], { [file]: text });
+  const result = await tools.run(["--check", file], { [file]: text });
   const found = parse_check(result.stderr + "\n" + result.stdout, file, text);
   if (view.state.doc.toString() === text) {
     const errors = found.filter((d) => d.severity === "error").length;
@@ -153,7 +153,7 @@ const check_source = linter(async (view) => {
 
 const help = hoverTooltip(async (view, pos) => {
   const line = view.state.doc.lineAt(pos);
-  const text = await (await tools).hover(view.state.doc.toString(), line.number - 1, pos - line.from);
+  const text = await tools.hover(view.state.doc.toString(), line.number - 1, pos - line.from);
   if (!text) return null;
   return { pos, above: true, create: () => ({ dom: help_text(text) }) };
 });
@@ -313,7 +313,7 @@ async function run_match() {
   note("battle-status", "Playing seed " + b.seed + "\u2026");
   try {
     const started = performance.now();
-    const result = await (await tools).run(run_args(b, replay_name), battle_files(b, (n) => robots.source(n)));
+    const result = await tools.run(run_args(b, replay_name), battle_files(b, (n) => robots.source(n)));
     printed(result);
     const replay = result.files && result.files[replay_name];
     if (result.status !== 0 || !replay) {
@@ -340,7 +340,7 @@ async function run_series(args, files) {
   $("stop").hidden = false;
   $("report").textContent = "";
   note("battle-status", "Playing\u2026");
-  series = series || new EngineWorker(await engine, worker_source);
+  series = series || new EngineWorker(engine, worker_source);
   const worker = series;
   try {
     const result = await worker.run(args, files, (done, total) => {
@@ -461,7 +461,7 @@ async function start() {
   show_battle();
   open_robot(robots.names()[0]);
   try {
-    const version = await (await tools).version();
+    const version = await tools.version();
     $("engine-status").textContent = version;
     busy(false);
   } catch (error) {
