@@ -70,10 +70,9 @@ async function type_robot(page, lines) {
   }
 }
 
-// The diagnostics shown, once there are `count` of them and the check has said so below.
-async function diagnostics_shown(page, count) {
-  await page.waitForFunction((n) => window.playground.diagnostics().length === n &&
-    /^(No error|\d+ error)/.test(document.getElementById("check-status").textContent), count);
+// The diagnostics shown once the check of the text as it stands has answered.
+async function diagnostics_shown(page) {
+  await page.waitForFunction(() => window.playground.checked());
   return await page.evaluate(() => window.playground.diagnostics());
 }
 
@@ -83,7 +82,7 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   await page.click("#new-robot");
   const wrong = [":1", "MOVE 5", "IF FOO FIRE", "SHIFT  15", "GOTO 1"];
   await type_robot(page, wrong);
-  const shown = await diagnostics_shown(page, 2);
+  const shown = await diagnostics_shown(page);
   // The program's own check of the same text, as a terminal shows it.
   const file = path.join(dir, "Probe.VX");
   fs.writeFileSync(file, wrong.join("\n") + "\n");
@@ -106,8 +105,8 @@ test("a mistake typed shows the program's diagnostic on its line, and goes once 
   await page.keyboard.press("End");
   await page.keyboard.press("Shift+Home");
   await page.keyboard.type("SHIFT 15");
-  await page.waitForFunction(() => document.getElementById("check-status").textContent === "No error, no warning.");
-  assert.deepEqual(await diagnostics_shown(page, 0), []);
+  assert.deepEqual(await diagnostics_shown(page), []);
+  assert.equal(await page.locator("#check-status").textContent(), "No error, no warning.");
   assert.equal(await page.locator(".cm-lintRange-error").count(), 0);
 
   // The language server's help for the word under the pointer.

@@ -135,6 +135,7 @@ function note(id, text, is_error = false) {
   $(id).classList.toggle("error", is_error);
 }
 
+let checked_text = null;  // the last text whose check was shown
 const check_source = linter(async (view) => {
   const name = current;
   const text = view.state.doc.toString();
@@ -142,6 +143,7 @@ const check_source = linter(async (view) => {
   const result = await tools.run(["--check", file], { [file]: text });
   const found = parse_check(result.stderr + "\n" + result.stdout, file, text);
   if (view.state.doc.toString() === text) {
+    checked_text = text;
     const errors = found.filter((d) => d.severity === "error").length;
     const warnings = found.length - errors;
     note("check-status", found.length === 0 ? "No error, no warning."
@@ -470,7 +472,8 @@ async function start() {
   }
 }
 
-// For tests and the curious: the diagnostics shown, by line, and the text in the editor.
+// For tests and the curious: the diagnostics shown, by line, whether they are those of the text
+// in the editor, and that text.
 function diagnostics() {
   const found = [];
   forEachDiagnostic(view.state, (d, from) =>
@@ -478,4 +481,10 @@ function diagnostics() {
   return found;
 }
 
-window.playground = { ready: start(), diagnostics, text: () => view.state.doc.toString(), served_by_hill };
+window.playground = {
+  ready: start(),
+  diagnostics,
+  checked: () => checked_text === view.state.doc.toString(),
+  text: () => view.state.doc.toString(),
+  served_by_hill,
+};
