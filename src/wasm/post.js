@@ -46,7 +46,6 @@ function removeFolder(at) {
 }
 
 function sameBytes(a, b) {
-  if (typeof a === "string" || typeof b === "string") return false;
   if (a.length !== b.length) return false;
   for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
@@ -59,6 +58,8 @@ var runFolder = "/varkonix";
 Module["run"] = function (args, files) {
   files = files || {};
   var folder = runFolder;
+  // What a run that failed half-way left behind.
+  if (FS.analyzePath(folder).exists) removeFolder(folder);
   writeFolder(folder, files);
   var given = readFolder(folder, folder, {});
   FS.chdir(folder);

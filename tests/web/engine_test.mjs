@@ -111,6 +111,39 @@ test("500 seeds play the native program's matches: output, replay bytes and resu
   assert.deepEqual(differing, [], `seeds whose game differs from the native one: ${differing}`);
 });
 
+test("the other commands print and write what the native program does", async () => {
+  const files = files_of(examples);
+  for (const robot of ["Sniper", "Rammer", "Hunter"])
+    files[`pool/${robot}.VX`] = files[`${robot}.VX`];
+  files["folder/keep.txt"] = "a folder, no configuration";
+  const dir = scratch({});
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    fs.writeFileSync(path.join(dir, name), bytes);
+  }
+  for (const args of [
+    ["--seed", "3", "--league", "--pool", "pool", "--rounds", "1", "--report-html", "l.html", "melee.cfg"],
+    ["--seed", "3", "--compare", "Sniper.VX", "Hunter.VX", "--pool", "pool", "melee.cfg"],
+    ["--seed", "3", "--batch", "--matches", "40", "--report-html", "b.html", "tournament.cfg"],
+    ["--seed", "4", "--full-speed", "--html", "m.html", "duel.cfg"],
+    ["--seed", "4", "--full-speed", "--trace", "1", "--trace-ticks", "1-40", "duel.cfg"],
+    ["--help"],
+    ["--version"],
+    ["--seed", "5", "--matches", "0", "--batch", "melee.cfg"],
+    ["missing.cfg"],
+    ["folder"],
+  ]) {
+    const native = await run_native(args, dir);
+    const web = engine.run(args, files);
+    const what = args.join(" ");
+    assert.equal(web.status, native.status, what);
+    assert.equal(web.stdout, native.stdout.toString("utf8"), what);
+    assert.equal(web.stderr, native.stderr.toString("utf8"), what);
+    for (const [name, bytes] of Object.entries(web.files))
+      assert.deepEqual(Buffer.from(bytes), fs.readFileSync(path.join(dir, name)), `${what}: ${name}`);
+  }
+});
+
 // A robot with mistakes of several kinds, an accented comment moving its columns, and a
 // configuration with its own.
 const robot = [
