@@ -27,6 +27,7 @@ console.log("  the editor, player, samples and style: " + kb(total - engine));
 const loads = 10;
 const times = [];
 const ready = [];
+const loaded = [];
 for (let i = 0; i < loads; ++i) {
   const dir = scratch_dir();
   const browser = await open_browser(dir);
@@ -42,14 +43,17 @@ for (let i = 0; i < loads; ++i) {
       const look = () => (/^Seed 7: /.test(document.getElementById("battle-status").textContent) ? done() : setTimeout(look, 1));
       look();
     });
-    return { engine_ready, shown: performance.now() };
+    const loaded = performance.getEntriesByType("navigation")[0].domContentLoadedEventEnd;
+    return { loaded, engine_ready, shown: performance.now() };
   });
   times.push(t.shown);
+  loaded.push(t.loaded);
   ready.push(t.engine_ready);
   await browser.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+console.log("page read and its scripts run: median " + median(loaded).toFixed(0) + " ms");
 console.log("engine ready after loading starts: median " + median(ready).toFixed(0) + " ms");
 console.log("first match shown after loading starts: median " + median(times).toFixed(0) + " ms, " +
   Math.min(...times).toFixed(0) + " to " + Math.max(...times).toFixed(0) + " ms over " + loads + " loads");
