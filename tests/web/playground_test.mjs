@@ -49,12 +49,12 @@ function native(args, config, extra_files = {}) {
   return { ...run, folder };
 }
 
-// The battle's robots ticked in the page, the others not, and its seed.
+// The battle's robots ticked in the page in their order, the others not, and its seed; the
+// configuration file the page shows for it.
 async function set_battle(page, robots, seed) {
-  for (const box of await page.locator("#battle-robots input").all()) {
-    const wanted = robots.includes(await box.getAttribute("data-robot"));
-    if ((await box.isChecked()) !== wanted) await box.click();
-  }
+  const ticked = page.locator("#battle-robots input:checked");
+  while ((await ticked.count()) > 0) await ticked.first().click();
+  for (const name of robots) await page.locator(`#battle-robots input[data-robot=${name}]`).click();
   await page.fill("#seed", String(seed));
   await page.dispatchEvent("#seed", "change");
   return await page.locator("#config-text").textContent();
