@@ -13,16 +13,16 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const page_file = path.resolve(process.argv[2] || path.join(root, "build-playground/playground.html"));
 const html = fs.readFileSync(page_file, "utf8");
 
-const kb = (n) => (n / 1024).toFixed(0) + " KB";
+const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 const element = (id) => {
   const at = html.indexOf('id="' + id + '"');
   return at < 0 ? 0 : html.indexOf("</script>", at) - html.indexOf(">", at) - 1;
 };
 const total = Buffer.byteLength(html);
 const engine = element("engine-source");
-console.log("page: " + kb(total) + " (" + total + " bytes)");
-console.log("  the engine's script: " + kb(engine));
-console.log("  the editor, player, samples and style: " + kb(total - engine));
+console.log("page: " + mb(total) + " (" + total + " bytes)");
+console.log("  the engine's script: " + mb(engine));
+console.log("  the editor, player, samples and style: " + mb(total - engine));
 
 const loads = 10;
 const times = [];
