@@ -72,7 +72,7 @@ function read_battle() {
   battle = {
     robots: battle.robots.filter((n) => robots.has(n)),
     seed: $("seed").value.trim(),
-    lines_per_tick: whole("lines-per-tick", 1, 100, 2),
+    lines_per_tick: whole("lines-per-tick", 1, 65535, 2),
     missiles: whole("missiles", 0, 10, 4),
     max_ticks: whole("max-ticks", 1, 4294967295, 100000),
     bars: $("bars").checked,
