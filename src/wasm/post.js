@@ -28,7 +28,7 @@ function readFolder(folder, at, found) {
   FS.readdir(at).forEach(function (name) {
     if (name === "." || name === "..") return;
     var path = at + "/" + name;
-    var stat = FS.stat(path);
+    var stat = FS.lstat(path);
     if (FS.isDir(stat.mode)) readFolder(folder, path, found);
     else if (FS.isFile(stat.mode)) found[path.slice(folder.length + 1)] = FS.readFile(path);
   });
@@ -39,7 +39,7 @@ function removeFolder(at) {
   FS.readdir(at).forEach(function (name) {
     if (name === "." || name === "..") return;
     var path = at + "/" + name;
-    if (FS.isDir(FS.stat(path).mode)) removeFolder(path);
+    if (FS.isDir(FS.lstat(path).mode)) removeFolder(path);
     else FS.unlink(path);
   });
   FS.rmdir(at);
