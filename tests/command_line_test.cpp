@@ -88,6 +88,7 @@ TEST(CommandLine, EachCommandLineMakesOneCommand) {
         {{"--watch", "--batch", "a.cfg"}, 7, true},
         {{"--watch", "--league", "a.cfg"}, 7, true},
         {{"--watch", "--compare", "o.VX", "n.VX", "a.cfg"}, 7, true},
+        {{"--playground", "p.html"}, 9},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
@@ -162,6 +163,9 @@ TEST(CommandLine, UsageErrorsAreOneLineAndStatus64) {
         {{"--trace", "1", "--trace-ticks", "0-4294967296", "duel.cfg"},
          "'4294967296' is outside 0..4294967295"},
         {{"--watch", "--check", "duel.cfg"}, "--watch: does not go with --check"},
+        {{"--playground", "p.html", "duel.cfg"}, "--playground: takes no CONFIG"},
+        {{"--playground", "p.html", "--seed", "1"}, "--seed: does not go with --playground"},
+        {{"--playground", "p.html", "--lsp"}, "are two commands"},
         {{"--report-html", "p.html", "duel.cfg"},
          "--report-html: needs --batch or --merge or --league"},
         {{"--compare", "a.VX", "b.VX", "--report-html", "p.html", "duel.cfg"},

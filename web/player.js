@@ -533,6 +533,8 @@
 
     key(event) {
       if (event.target instanceof HTMLInputElement && event.target.type !== "range" && event.target.type !== "checkbox") return;
+      // Keys typed into an editor or a text box beside the player are theirs.
+      if (event.target.isContentEditable || event.target instanceof HTMLTextAreaElement || event.target instanceof HTMLSelectElement) return;
       const k = event.key;
       if (k === " ") this.toggle_play();
       else if (k === "." || k === "ArrowRight") this.step(1);
@@ -820,9 +822,13 @@
   async function start() {
     accept_files();
     const data = document.getElementById("replay-data").textContent.trim();
-    const replay = parse(await unpack(data));
-    play_replay(replay);
+    // A page without a replay of its own is given one by script (play).
+    if (data) play_replay(parse(await unpack(data)));
     return {
+      // A replay file's bytes (gzip) shown in place of the one shown.
+      play: async (bytes) => {
+        play_replay(parse(await unpack_bytes(bytes)));
+      },
       get ticks() {
         return player.timeline.last;
       },

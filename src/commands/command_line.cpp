@@ -62,6 +62,8 @@ struct Given {
     bool check = false;
     // Serve the language server protocol on standard input and output.
     bool lsp = false;
+    // Write the playground page to this file.
+    std::optional<std::string> playground;
     // Play the run again whenever the configuration or a robot file is saved.
     bool watch = false;
     // The command the options pick, once they are all read.
@@ -272,19 +274,20 @@ enum CommandBit : unsigned {
     lsp = 16,
     league = 32,
     compare = 64,
+    playground = 128,
 };
 
 struct CommandOption {
     const char* option;
     CommandBit command;
 };
-constexpr CommandOption command_options[] = {{"--batch", batch},   {"--check", check},
-                                             {"--merge", merge},   {"--lsp", lsp},
-                                             {"--league", league}, {"--compare", compare}};
+constexpr CommandOption command_options[] = {
+    {"--batch", batch},   {"--check", check},     {"--merge", merge},          {"--lsp", lsp},
+    {"--league", league}, {"--compare", compare}, {"--playground", playground}};
 
 // Which options go with which command. An option given to a command that would ignore it is a
 // usage error, never silently dropped; a new command adds its row above and its column here.
-// (--check and --lsp play nothing: no option of a run goes with them.)
+// (--check, --lsp and --playground play nothing: no option of a run goes with them.)
 struct OptionUse {
     const char* option;
     unsigned commands;
@@ -400,6 +403,10 @@ void add_options(CLI::App& app, Given& o) {
     app.add_flag("--check", o.check,
                  "check robot files and configurations FILE ...: errors and warnings, no match");
     app.add_flag("--lsp", o.lsp, "serve editors as a language server on standard input and output");
+    app.add_option("--playground", o.playground,
+                   "write the playground, a web page that edits robots and plays them, to FILE")
+        ->type_name("FILE")
+        ->check(not_empty);
     app.add_option("--gif", o.play.gif_file, "record the first match played as an animated GIF")
         ->type_name("FILE")
         ->check(not_empty);
@@ -564,6 +571,8 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
     switch (o.command) {
         case lsp:
             return LspCommand{};
+        case playground:
+            return PlaygroundCommand{*o.playground};
         case check: {
             CheckCommand command{{*o.play.config_file}};
             command.files.insert(command.files.end(), ignored.begin(), ignored.end());
@@ -787,6 +796,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args, std::ostrea
         app.parse(reversed);
         if (given.lsp && given.play.config_file)
             throw CLI::ValidationError("--lsp", "takes no CONFIG");
+        if (given.playground && given.play.config_file)
+            throw CLI::ValidationError("--playground", "takes no CONFIG");
         if (given.check && !given.play.config_file)
             throw CLI::ValidationError("--check", "needs a FILE to check");
         line.command = command_of(given, ignored);

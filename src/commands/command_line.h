@@ -32,6 +32,10 @@ struct CheckCommand {
 };
 // The language server on standard input and output.
 struct LspCommand {};
+// The playground page written to `file`.
+struct PlaygroundCommand {
+    std::string file;
+};
 // Another command played again whenever its configuration or a robot file is saved.
 using WatchCommand = WatchRequest;
 
@@ -74,8 +78,9 @@ struct HillCommand {
 };
 
 // One value per command, each with only its own options.
-using Command = std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
-                             CheckCommand, LspCommand, WatchCommand, HillCommand>;
+using Command =
+    std::variant<PlayCommand, BatchOptions, LeagueOptions, CompareOptions, MergeCommand,
+                 CheckCommand, LspCommand, WatchCommand, HillCommand, PlaygroundCommand>;
 
 // The command line read: the command, or the exit status when the program ends at once
 // (--help, --version, a usage error).

@@ -14,6 +14,7 @@ int run_command(const CompareOptions& command);
 int run_command(const MergeCommand& command);
 int run_command(const CheckCommand& command);
 int run_command(const LspCommand& command);
+int run_command(const PlaygroundCommand& command);
 int run_command(const WatchCommand& command);
 int run_command(const HillCommand& command);
 

@@ -4,7 +4,11 @@
 #include "commands/commands.h"
 #include "driver/check.h"
 #include "lsp/server.h"
+#include "platform/aside_file.h"
+#include "platform/console.h"
+#include "support/exit_status.h"
 #include "watch/watch_command.h"
+#include "web/playground_page.h"
 
 namespace vx {
 
@@ -14,6 +18,19 @@ int run_command(const CheckCommand& command) {
 
 int run_command(const LspCommand&) {
     return run_language_server(std::cin, std::cout);
+}
+
+int run_command(const PlaygroundCommand& command) {
+    const std::optional<std::string_view> page = playground_page();
+    if (!page) {
+        std::cerr << "varkonix: --playground: " << playground_missing << '\n';
+        return failure_status;
+    }
+    AsideFile file(command.file);
+    if (file.open() && file.write(*page) && file.commit()) return success_status;
+    std::cerr << "varkonix: cannot write " << caret_form(command.file) << ": " << file.error()
+              << '\n';
+    return failure_status;
 }
 
 int run_command(const WatchCommand& command) {

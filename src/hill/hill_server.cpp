@@ -27,6 +27,7 @@
 #include "series/runner.h"
 #include "support/exit_status.h"
 #include "support/text.h"
+#include "web/playground_page.h"
 #include "web/replay_page.h"
 
 namespace vx {
@@ -41,6 +42,13 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* page_policy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
     "img-src data:; connect-src 'self'; form-action 'self'; frame-ancestors 'none'";
+
+// The playground plays matches in the page: its engine is WebAssembly compiled there, run also
+// in a worker made from the page's own script. Nothing else is loosened.
+constexpr const char* playground_policy =
+    "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; worker-src blob:; "
+    "style-src 'unsafe-inline'; img-src data:; connect-src 'self'; form-action 'none'; "
+    "frame-ancestors 'none'";
 
 // How many of something each key did within the last minute.
 class MinuteWindow {
@@ -74,9 +82,15 @@ void send_json(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump() + "\n", "application/json");
 }
 
-void send_page(httplib::Response& res, const std::string& html) {
-    res.set_header("Content-Security-Policy", page_policy);
+void send_page(httplib::Response& res, const std::string& html, const char* policy = page_policy) {
+    res.set_header("Content-Security-Policy", policy);
     res.set_content(html, "text/html; charset=utf-8");
+}
+
+void send_playground(httplib::Response& res) {
+    const std::optional<std::string_view> page = playground_page();
+    if (!page) throw Refusal{404, std::string(playground_missing), {}};
+    send_page(res, hill_playground(*page), playground_policy);
 }
 
 std::string bearer_token(const httplib::Request& req) {
@@ -265,6 +279,7 @@ void HillService::worker_routes(httplib::Server& server) {
 void HillService::routes(httplib::Server& server) {
     server.Get("/", guarded([this](const auto&, auto& res) { front_page(res); }));
     server.Get("/submit", guarded([](const auto&, auto& res) { send_page(res, submit_page()); }));
+    server.Get("/play", guarded([](const auto&, auto& res) { send_playground(res); }));
     server.Get("/settings", guarded([this](const auto&, auto& res) {
                    send_page(res, settings_page(store_.settings()));
                }));

@@ -121,6 +121,7 @@ struct WebCommands {
     int operator()(const LspCommand&) const { return refuse("--lsp"); }
     int operator()(const WatchCommand&) const { return refuse("--watch"); }
     int operator()(const HillCommand&) const { return refuse("hill"); }
+    int operator()(const PlaygroundCommand&) const { return refuse("--playground"); }
 };
 
 }  // namespace
