@@ -6,24 +6,16 @@
 
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <variant>
 
 #include "commands/commands.h"
-#include "display/robot_labels.h"
+#include "commands/play_match.h"
 #include "driver/check.h"
-#include "driver/gif_export.h"
-#include "driver/replay_export.h"
-#include "driver/run.h"
-#include "game/game.h"
 #include "graphics/display.h"
-#include "graphics/software_graphics.h"
-#include "league/league_match.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line_file.h"
-#include "series/earlier.h"
 #include "sound/speaker.h"
 #include "support/exit_status.h"
 #include "support/io_failure.h"
@@ -53,32 +45,7 @@ int play(const PlayCommand& command) {
     SystemClock system_clock;
     FullSpeedClock clock(system_clock);
     clock.set_full_speed();
-    WindowOrMemory screen(window, [&clock] { clock.set_full_speed(); });
-    const bool recording = options.gif_file || options.replay_file || options.html_file;
-    GifExport gif(options, recording ? static_cast<Display&>(screen) : window);
-    SoftwareGraphics graphics(gif.display());
-    SeededRandom random(options.seed);
-    Game game({console, keyboard, clock, random, speaker, graphics});
-    game.recorder = gif.recorder();
-    RobotLabels labels(game);
-    ReplayExport replay(options);
-    game.observer = replay.observer();
-    const auto start_recordings = [&gif, &replay](std::ostream& errors) -> std::optional<int> {
-        if (!gif.start(errors)) return failure_status;
-        if (!replay.start(errors)) return failure_status;
-        return std::nullopt;
-    };
-    RobotChoice league_match;
-    if (command.league) {
-        league_match = [&command](Game& g) {
-            return choose_league_match(g, *command.league, command.play.match.value_or(1),
-                                       std::cerr);
-        };
-    }
-    const int status = gif.finish(
-        run_program(game, options, std::cerr, earlier_match_ticks, start_recordings, league_match),
-        std::cerr);
-    return replay.finish(status, std::cerr);
+    return play_match(command, {console, keyboard, clock, window, speaker});
 }
 
 // A series on the standard streams, as the native program runs it off a terminal, its progress
