@@ -7,7 +7,6 @@
 #include "driver/startup.h"
 #include "game/silent_devices.h"
 #include "hill/hill_store.h"
-#include "hill/stored_result.h"
 #include "league/league_page.h"
 #include "league/league_report.h"
 #include "league/standings.h"
@@ -133,16 +132,16 @@ HillResults hill_results(HillStore& store) {
     for (const HillRobot& r : robots)
         index.emplace(r.id, static_cast<std::int16_t>(index.size()));
     HillResults results;
-    for (const StoredMatch& m : store.current_matches(true)) {
-        MatchRecord record = stored_record(m.result, m.number);
-        if (static_cast<std::size_t>(record.robot_count) != m.seats.size())
-            throw HillError("hill.db: the result of match " + std::to_string(m.number) +
+    store.played_matches([&](const std::vector<int>& seats, const MatchRecord& played) {
+        if (static_cast<std::size_t>(played.robot_count) != seats.size())
+            throw HillError("hill.db: the result of match " + std::to_string(played.number) +
                             " is not of its robots");
-        record.number = results.records.size() + 1;
-        for (std::size_t s = 0; s < m.seats.size(); ++s)
-            record.entrants[s + 1] = index.at(m.seats[s]);
-        results.records.push_back(record);
-    }
+        MatchRecord& record = results.records.emplace_back(played);
+        record.number = results.records.size();
+        for (std::size_t s = 0; s < seats.size(); ++s)
+            record.entrants[s + 1] = index.at(seats[s]);
+        return true;
+    });
     results.header = league_header(store.settings(), robots, results.records.size());
     return results;
 }

@@ -89,7 +89,7 @@ class HillRun : public SeriesKind {
     bool take(const MatchRecord& played) override {
         MatchRecord record = played;
         record.number = missing_[played.number - 1].number;
-        pending_.emplace_back(record.number, stored_result(record));
+        pending_.push_back(record);
         ++taken_;
         if (pending_.size() >= results_per_commit ||
             std::chrono::steady_clock::now() - last_commit_ >= commit_every)
@@ -117,7 +117,7 @@ class HillRun : public SeriesKind {
     std::vector<StoredMatch> missing_;
     RunHeader header_;
     std::map<int, Robot> robots_;
-    std::vector<std::pair<std::uint64_t, std::string>> pending_;
+    std::vector<MatchRecord> pending_;
     std::chrono::steady_clock::time_point last_commit_ = std::chrono::steady_clock::now();
     std::uint64_t taken_ = 0;
 };

@@ -488,14 +488,15 @@ RobotView HillService::robot_view(const std::string& name) {
     view.problems.resize(std::min<std::size_t>(view.problems.size(), 3));
     // Its matches lost lately: those it played and another won, latest first.
     const int id = view.versions.back().id;
-    const std::vector<StoredMatch> played = store_.current_matches(true);
-    for (auto m = played.rbegin(); m != played.rend() && view.losses.size() < 10; ++m) {
-        const auto seat = std::find(m->seats.begin(), m->seats.end(), id);
-        if (seat == m->seats.end()) continue;
-        const int winner = stored_record(m->result, m->number).winner;
-        if (winner != 0 && winner != 1 + static_cast<int>(seat - m->seats.begin()))
-            view.losses.push_back(m->number);
-    }
+    store_.played_matches(
+        [&](const std::vector<int>& seats, const MatchRecord& m) {
+            const auto seat = std::find(seats.begin(), seats.end(), id);
+            if (seat != seats.end() && m.winner != 0 &&
+                m.winner != 1 + static_cast<int>(seat - seats.begin()))
+                view.losses.push_back(m.number);
+            return view.losses.size() < 10;
+        },
+        true);
     return view;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "hill/hill_design.h"
 #include "hill/sqlite_db.h"
+#include "series/match_record.h"
 
 namespace vx {
 
@@ -52,7 +54,8 @@ class HillError : public std::runtime_error {
 };
 
 // The layout of hill.db this program reads and writes.
-constexpr int hill_schema_version = 1;
+// Version 1 kept matches as text; it is packed into version 2 when opened.
+constexpr int hill_schema_version = 2;
 
 // The hill's database, DIR/hill.db: SQLite in WAL mode. Every change is one transaction, so a
 // kill at any moment leaves each submission and each stored result whole or absent.
@@ -81,14 +84,23 @@ class HillStore {
     void insert_matches(const std::vector<HillMatch>& matches);
     void save_pool(const HillPool& pool);
 
-    // The matches that count now (those of current robots), played or not, in number order.
-    std::vector<StoredMatch> current_matches(bool played_only);
-    // Those still to play.
+    // The matches that count now (those of current robots) still to play, in number order.
     std::vector<StoredMatch> missing_matches();
+    // Each played match that counts now, by its seats and result, in number order (latest
+    // first when asked) until `visit` says no more.
+    using PlayedVisit = std::function<bool(const std::vector<int>& seats, const MatchRecord&)>;
+    void played_matches(const PlayedVisit& visit, bool latest_first = false);
     std::optional<StoredMatch> match(std::uint64_t number);
-    std::uint64_t stored_results();
-    // Results, each stored once: a match played already keeps its first result.
-    void store_results(const std::vector<std::pair<std::uint64_t, std::string>>& results);
+    // Whether `match` counts now, and whether match `number` is drawn and still unplayed.
+    bool counts(const StoredMatch& match);
+    bool unplayed(std::uint64_t number);
+    // The unplayed matches numbered after `number`, counting or not: a change's new ones.
+    std::vector<std::uint64_t> unplayed_after(std::uint64_t number);
+    // How many changes the hill has seen: it moves whenever the pool does.
+    std::uint64_t changes_made();
+    // Results (each record numbered as its match), each stored once: a match played already
+    // keeps its first result.
+    void store_results(const std::vector<MatchRecord>& results);
 
     // Authors: id by name or by token hash.
     std::optional<std::int64_t> author_named(const std::string& name);
@@ -102,8 +114,9 @@ class HillStore {
     std::optional<std::int64_t> author_of_robot(int id);
 
   private:
+    class Counting;
     HillSettings read_settings();
-    std::vector<StoredMatch> counting_matches(const std::string& where);
+    void upgrade_from_text_rows();
 
     Database db_;
     HillSettings settings_;

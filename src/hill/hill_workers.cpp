@@ -5,6 +5,7 @@
 
 #include "hill/hill_store.h"
 #include "hill/sqlite_db.h"
+#include "hill/stored_result.h"
 #include "hill/tokens.h"
 
 namespace vx {
@@ -101,7 +102,9 @@ std::uint64_t WorkerLedger::store(std::int64_t worker, const std::vector<PostedR
     std::uint64_t count = 0;
     std::uint64_t checked = 0;
     for (const PostedResult& r : results) {
-        update.bind(1, static_cast<std::int64_t>(r.number)).bind(2, r.result).run();
+        update.bind(1, static_cast<std::int64_t>(r.number))
+            .bind_blob(2, packed_result(stored_record(r.result, r.number)))
+            .run();
         if (db_.changes() == 0) continue;
         origin.bind(1, static_cast<std::int64_t>(r.number))
             .bind(2, worker)
@@ -153,7 +156,7 @@ void WorkerLedger::correct(std::uint64_t number, const std::string& result) {
     Transaction corrected(db_);
     db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1")
         .bind(1, static_cast<std::int64_t>(number))
-        .bind(2, result)
+        .bind_blob(2, packed_result(stored_record(result, number)))
         .run();
     db_.prepare("DELETE FROM posted WHERE number = ?1")
         .bind(1, static_cast<std::int64_t>(number))
