@@ -88,7 +88,7 @@ class HillRun : public SeriesKind {
     void keep(const MatchRecord&, const std::string&) override {}
     bool take(const MatchRecord& played) override {
         MatchRecord record = played;
-        record.number = missing_[played.number - 1].number;
+        record.number = number_of(played.number);
         pending_.push_back(record);
         ++taken_;
         if (pending_.size() >= results_per_commit ||
@@ -111,6 +111,8 @@ class HillRun : public SeriesKind {
         last_commit_ = std::chrono::steady_clock::now();
     }
     std::uint64_t taken() const { return taken_; }
+    // The hill's number of the run's match k.
+    std::uint64_t number_of(std::uint64_t k) const { return missing_[k - 1].number; }
 
   private:
     HillStore& store_;
@@ -137,22 +139,22 @@ int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
     return status;
 }
 
-std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop,
-                           const std::function<bool(std::uint64_t)>& elsewhere) {
+std::vector<std::uint64_t> play_matches(HillStore& store, std::vector<StoredMatch> matches,
+                                        unsigned jobs, std::stop_token stop) {
     const std::unique_ptr<HillBattle> battle = hill_battle(store);
-    std::vector<StoredMatch> missing = store.missing_matches();
-    if (elsewhere)
-        std::erase_if(missing, [&](const StoredMatch& m) { return elsewhere(m.number); });
-    HillRun kind(store, std::move(missing));
+    HillRun kind(store, std::move(matches));
+    std::vector<std::uint64_t> played;
     RunPlan plan;
     plan.matches = kind.header().matches;
     plan.jobs = jobs;
     plan.arrange = kind.arrangement();
     plan.stop = std::move(stop);
-    play_until(battle->game, store.settings().seed, plan,
-               [&kind](const MatchRecord& record) { return kind.take(record); });
+    play_until(battle->game, store.settings().seed, plan, [&](const MatchRecord& record) {
+        played.push_back(kind.number_of(record.number));
+        return kind.take(record);
+    });
     kind.flush();
-    return kind.taken();
+    return played;
 }
 
 std::uint64_t play_seated(const HillSettings& settings, const std::vector<SeatedMatch>& matches,

@@ -122,6 +122,7 @@ class HillService {
         : store_(store),
           options_(options),
           log_(log),
+          reader_(options.folder, store.settings().fingerprint),
           desk_(options.folder, policy_of(options), [this](const std::string& t) { log_line(t); }) {
     }
 
@@ -170,19 +171,29 @@ class HillService {
             throw Refusal{401, "the token is no author's", {}};
         return author->first;
     }
-    HillStatus status() { return {store_.missing_matches().size(), rate_.load()}; }
+    HillStatus status() { return {desk_.missing(), rate_.load()}; }
 
-    // The standings as the database last gave them: the API's answer and the page.
+  public:
+    // The standings as the database last gave them: the API's answer and the page. Made by
+    // the keeper's thread (or by a change made here, before it answers), never by a reader:
+    // readers take the last one made, however large the hill.
     struct Snapshot {
-        std::string version;  // the database's data version
-        std::uint64_t own_changes = 0;
-        Clock::time_point made;
         std::vector<HillRobot> robots;
         std::optional<HillStandings> standings;
         std::string json;
         std::string page;
     };
-    const Snapshot& snapshot();
+    // Makes the snapshot again whenever another connection changed the database, at most once
+    // a second, until `stop`.
+    void keep_standings(std::stop_token stop);
+    // Makes the snapshot now from what the database holds.
+    void make_snapshot();
+
+  private:
+    std::shared_ptr<const Snapshot> snapshot() {
+        const std::lock_guard lock(snapshot_mutex_);
+        return snapshot_;
+    }
 
     void register_author(const httplib::Request& req, httplib::Response& res);
     void submit(const httplib::Request& req, httplib::Response& res);
@@ -217,8 +228,10 @@ class HillService {
     std::mutex wake_mutex_;
     std::condition_variable_any woken_;
     std::atomic<double> rate_{0};
-    std::uint64_t own_changes_ = 0;  // made through this server, under db_mutex_
-    Snapshot snapshot_{"", 1, {}, {}, std::nullopt, {}, {}};
+    HillStore reader_;         // the keeper's own connection, that only reads
+    std::mutex making_mutex_;  // one snapshot made at a time, on reader_
+    std::mutex snapshot_mutex_;
+    std::shared_ptr<const Snapshot> snapshot_;
     WorkerDesk desk_;
 };
 
@@ -327,7 +340,6 @@ void HillService::register_author(const httplib::Request& req, httplib::Response
         if (store_.author_named(name)) throw Refusal{409, "an author " + name + " exists", {}};
         store_.insert_author(name, token_hash(token), utc_now());
         made.commit();
-        ++own_changes_;
     }
     log_line("author " + name + " registered");
     send_json(res, 201, {{"name", name}, {"token", token}});
@@ -354,7 +366,6 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
                               " robots on the hill",
                           {}};
         done = add_to_hill(store_, name, source, Requester{author, false});
-        ++own_changes_;
     } catch (const SubmissionError& e) {
         throw Refusal{422, e.what(), e.diagnostics()};
     } catch (const ForbiddenChange& e) {
@@ -362,6 +373,8 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
     }
     log_line((done.replaced ? "new version of " : "added ") + name + ": " +
              std::to_string(done.new_matches) + " matches to play");
+    // The author sees the robot in the standings the moment the answer comes.
+    make_snapshot();
     wake();
     send_json(res, 201,
               {{"name", name},
@@ -390,13 +403,13 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
     try {
         const std::lock_guard lock(db_mutex_);
         remove_from_hill(store_, name, Requester{author, false});
-        ++own_changes_;
     } catch (const ForbiddenChange& e) {
         throw Refusal{403, e.what(), {}};
     } catch (const HillError& e) {
         throw Refusal{404, e.what(), {}};
     }
     log_line("removed " + name);
+    make_snapshot();
     wake();
     send_json(res, 200, {{"removed", name}});
 }
@@ -426,37 +439,46 @@ json standings_json(const std::vector<HillRobot>& robots, const HillStandings* s
     return body;
 }
 
-const HillService::Snapshot& HillService::snapshot() {
-    // Another connection's commit (the player's results, the keeper's command line) changes
-    // the data version; this connection's own changes are counted here.
-    const std::string version = store_.database().text_of("PRAGMA data_version").value_or("");
-    const bool own = own_changes_ != snapshot_.own_changes;
-    const bool theirs = version != snapshot_.version;
-    // While matches are played the figures move all the time: made again at most once a second.
-    if (!own && (!theirs || Clock::now() - snapshot_.made < std::chrono::seconds(1)))
-        return snapshot_;
-    Snapshot next;
-    next.version = version;
-    next.own_changes = own_changes_;
-    next.made = Clock::now();
-    next.robots = store_.robots();
+void HillService::make_snapshot() {
+    const std::lock_guard making(making_mutex_);
+    auto next = std::make_shared<Snapshot>();
+    // Missing first: none missing then means every result is in the standings read after.
     const HillStatus now = status();
-    if (next.robots.size() >= 2) next.standings = hill_standings(store_);
-    const HillStandings* s = next.standings ? &*next.standings : nullptr;
-    next.json = standings_json(next.robots, s, now).dump() + "\n";
-    next.page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next.robots, now);
+    next->robots = reader_.robots();
+    if (next->robots.size() >= 2) next->standings = hill_standings(reader_);
+    const HillStandings* s = next->standings ? &*next->standings : nullptr;
+    next->json = standings_json(next->robots, s, now).dump() + "\n";
+    next->page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next->robots, now);
+    const std::lock_guard lock(snapshot_mutex_);
     snapshot_ = std::move(next);
-    return snapshot_;
+}
+
+void HillService::keep_standings(std::stop_token stop) {
+    // Every commit of another connection (the players, the desk, the keeper's command line)
+    // moves this connection's data version; this one only reads.
+    std::string seen = reader_.database().text_of("PRAGMA data_version").value_or("");
+    std::mutex m;
+    while (!stop.stop_requested()) {
+        std::unique_lock lock(m);
+        std::condition_variable_any().wait_for(lock, stop, std::chrono::seconds(1),
+                                               [] { return false; });
+        const std::string version = reader_.database().text_of("PRAGMA data_version").value_or("");
+        if (version == seen || stop.stop_requested()) continue;
+        seen = version;
+        try {
+            make_snapshot();
+        } catch (const std::exception& e) {
+            log_line(std::string("making the standings failed: ") + e.what());
+        }
+    }
 }
 
 void HillService::standings(const httplib::Request&, httplib::Response& res) {
-    const std::lock_guard lock(db_mutex_);
-    res.set_content(snapshot().json, "application/json");
+    res.set_content(snapshot()->json, "application/json");
 }
 
 void HillService::front_page(httplib::Response& res) {
-    const std::lock_guard lock(db_mutex_);
-    send_page(res, snapshot().page);
+    send_page(res, snapshot()->page);
 }
 
 RobotView HillService::robot_view(const std::string& name) {
@@ -469,10 +491,10 @@ RobotView HillService::robot_view(const std::string& name) {
     }
     if (view.versions.empty() || !view.versions.back().retired.empty())
         throw Refusal{404, "no robot " + name + " on the hill", {}};
-    const Snapshot& now = snapshot();
-    if (!now.standings) return view;
-    const std::vector<HillRobot>& robots = now.robots;
-    const HillStandings& s = *now.standings;
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    if (!now->standings) return view;
+    const std::vector<HillRobot>& robots = now->robots;
+    const HillStandings& s = *now->standings;
     const int me = static_cast<int>(
         std::find_if(robots.begin(), robots.end(),
                      [&](const HillRobot& r) { return r.id == view.versions.back().id; }) -
@@ -564,15 +586,18 @@ void HillService::replay(const httplib::Request& req, httplib::Response& res, bo
 
 void HillService::play(std::stop_token stop) {
     HillStore player(options_.folder, store_.settings().fingerprint);
+    // Blocks large enough to keep every thread busy, small enough to leave workers their share.
+    const std::size_t block = std::max<std::size_t>(256, options_.jobs * 64);
     while (!stop.stop_requested()) {
-        const Clock::time_point start = Clock::now();
-        // What workers hold is theirs to play until their lease ends.
-        const std::uint64_t played = play_missing(
-            player, options_.jobs, stop, [this](std::uint64_t n) { return desk_.lent(n); });
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (played > 0 && seconds > 0) {
-            rate_ = static_cast<double>(played) / seconds;
-            log_line("played " + std::to_string(played) + " matches");
+        auto [lease, matches] = desk_.lend_to_server(block);
+        if (!matches.empty()) {
+            const Clock::time_point start = Clock::now();
+            const std::vector<std::uint64_t> played =
+                play_matches(player, std::move(matches), options_.jobs, stop);
+            desk_.stored_by_server(lease, played);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!played.empty() && seconds > 0)
+                rate_ = static_cast<double>(played.size()) / seconds;
             continue;
         }
         std::unique_lock lock(wake_mutex_);
@@ -623,6 +648,8 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     log << "varkonix: serving the hill of " << options.folder << " at http://"
         << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ':' << bound << "/\n"
         << std::flush;
+    service.make_snapshot();
+    std::jthread keeper([&](std::stop_token) { service.keep_standings(stopping.get_token()); });
     std::jthread player;
     if (options.jobs > 0)
         player = std::jthread([&](std::stop_token) { service.play(stopping.get_token()); });
@@ -631,6 +658,7 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     stopping.request_stop();
     service.wake();
     if (player.joinable()) player.join();
+    keeper.join();
     log << "varkonix: the hill has stopped\n" << std::flush;
     return signals.received() != 0 ? signal_status(signals.received()) : success_status;
 }

@@ -42,8 +42,8 @@ class HillClient {
   public:
     HillClient(const WorkOptions& options) : client_(options.url), token_(options.token) {
         client_.set_connection_timeout(5, 0);
-        // The server plays a worker's first blocks again before it answers their post.
-        client_.set_read_timeout(900, 0);
+        // The server answers a post once it has stored it; its checks come later.
+        client_.set_read_timeout(120, 0);
         client_.set_bearer_token_auth(token_);
     }
     // The answer's JSON; none when the server cannot be reached (it may be restarting).
@@ -184,8 +184,8 @@ void Worker::post(std::uint64_t lease, const json& results) {
     if (progress_ == nullptr)
         say("posted " + std::to_string(results.size()) + " results of lease " +
             std::to_string(lease) + ": " + std::to_string(answer->value("stored", 0)) +
-            " stored, " + std::to_string(answer->value("checked", 0)) +
-            " played again by the hill");
+            " stored, " + std::to_string(answer->value("to_check", 0)) +
+            " to be played again by the hill");
 }
 
 void Worker::play_lease(const json& lease) {
@@ -199,6 +199,9 @@ void Worker::play_lease(const json& lease) {
         programs.emplace(seated.number, m.at("programs"));
         matches.push_back(std::move(seated));
     }
+    if (progress_ == nullptr)
+        say("playing lease " + std::to_string(id) + ": " + std::to_string(matches.size()) +
+            " matches");
     json results = json::array();
     play_seated(settings_, matches, options_.jobs, stop_,
                 [&](std::uint64_t number, const std::string& result) {
