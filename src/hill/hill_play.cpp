@@ -61,8 +61,9 @@ constexpr auto commit_every = std::chrono::milliseconds(500);
 // match, played on the hill's stream of that match's number.
 class HillRun : public SeriesKind {
   public:
-    HillRun(HillStore& store, std::vector<StoredMatch> missing)
-        : store_(store), missing_(std::move(missing)) {
+    HillRun(HillStore& store, std::vector<StoredMatch> missing,
+            std::function<void(const StoredBatch&)> stored = {})
+        : store_(store), missing_(std::move(missing)), stored_(std::move(stored)) {
         header_.seed = store.settings().seed;
         header_.matches = missing_.size();
         for (const StoredMatch& m : missing_) {
@@ -106,7 +107,8 @@ class HillRun : public SeriesKind {
     }
 
     void flush() {
-        store_.store_results(pending_);
+        const StoredBatch batch = store_.store_results(pending_);
+        if (stored_) stored_(batch);
         pending_.clear();
         last_commit_ = std::chrono::steady_clock::now();
     }
@@ -119,6 +121,7 @@ class HillRun : public SeriesKind {
     std::vector<StoredMatch> missing_;
     RunHeader header_;
     std::map<int, Robot> robots_;
+    std::function<void(const StoredBatch&)> stored_;
     std::vector<MatchRecord> pending_;
     std::chrono::steady_clock::time_point last_commit_ = std::chrono::steady_clock::now();
     std::uint64_t taken_ = 0;
@@ -140,9 +143,10 @@ int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
 }
 
 std::vector<std::uint64_t> play_matches(HillStore& store, std::vector<StoredMatch> matches,
-                                        unsigned jobs, std::stop_token stop) {
+                                        unsigned jobs, std::stop_token stop,
+                                        const std::function<void(const StoredBatch&)>& stored) {
     const std::unique_ptr<HillBattle> battle = hill_battle(store);
-    HillRun kind(store, std::move(matches));
+    HillRun kind(store, std::move(matches), stored);
     std::vector<std::uint64_t> played;
     RunPlan plan;
     plan.matches = kind.header().matches;

@@ -17,6 +17,7 @@
 #include "hill/hill_pages.h"
 #include "hill/hill_play.h"
 #include "hill/hill_store.h"
+#include "hill/result_feed.h"
 #include "hill/stored_result.h"
 #include "hill/submission.h"
 #include "hill/tokens.h"
@@ -123,8 +124,9 @@ class HillService {
           options_(options),
           log_(log),
           reader_(options.folder, store.settings().fingerprint),
-          desk_(options.folder, policy_of(options), [this](const std::string& t) { log_line(t); }) {
-    }
+          desk_(
+              options.folder, policy_of(options), [this](const std::string& t) { log_line(t); },
+              [this](const StoredBatch& b) { feed_.stored(b); }) {}
 
     void routes(httplib::Server& server);
     // Plays what is missing until `stop`; woken early by every change.
@@ -175,21 +177,25 @@ class HillService {
 
   public:
     // The standings as the database last gave them: the API's answer and the page. Made by
-    // the keeper's thread (or by a change made here, before it answers), never by a reader:
-    // readers take the last one made, however large the hill.
+    // the keeper's thread, never by a reader: readers take the last one made, however large
+    // the hill.
     struct Snapshot {
         std::vector<HillRobot> robots;
         std::optional<HillStandings> standings;
         std::string json;
         std::string page;
     };
-    // Makes the snapshot again whenever another connection changed the database, at most once
-    // a second, until `stop`.
+    // Makes the snapshot again whenever the hill has changed, at most once a second or when
+    // asked, until `stop`.
     void keep_standings(std::stop_token stop);
-    // Makes the snapshot now from what the database holds.
-    void make_snapshot();
+    // Makes the snapshot from what the hill holds now; false when nothing changed.
+    bool make_snapshot();
 
   private:
+    // A change made here shows in the standings of its answer, unless the hill is so large that
+    // they take longer to make: then they follow.
+    void await_snapshot();
+    void bring_tally_up_to_date();
     std::shared_ptr<const Snapshot> snapshot() {
         const std::lock_guard lock(snapshot_mutex_);
         return snapshot_;
@@ -229,9 +235,17 @@ class HillService {
     std::condition_variable_any woken_;
     std::atomic<double> rate_{0};
     HillStore reader_;         // the keeper's own connection, that only reads
-    std::mutex making_mutex_;  // one snapshot made at a time, on reader_
+    std::mutex making_mutex_;  // one snapshot made at a time, on reader_, of:
+    std::unique_ptr<HillTally> tally_;
+    std::optional<ResultMarks> tally_marks_;  // where the hill stood when tally_ was brought up
+    bool feed_behind_ = false;                // the feed lacked results last time
+    ResultFeed feed_;
     std::mutex snapshot_mutex_;
+    std::condition_variable_any snapshot_made_;
+    std::uint64_t begun_ = 0;  // snapshots begun, and the last of them made
+    std::uint64_t made_ = 0;
     std::shared_ptr<const Snapshot> snapshot_;
+    std::condition_variable_any snapshot_wanted_;
     WorkerDesk desk_;
 };
 
@@ -373,9 +387,8 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
     }
     log_line((done.replaced ? "new version of " : "added ") + name + ": " +
              std::to_string(done.new_matches) + " matches to play");
-    // The author sees the robot in the standings the moment the answer comes.
-    make_snapshot();
     wake();
+    await_snapshot();
     send_json(res, 201,
               {{"name", name},
                {"id", done.robot},
@@ -409,8 +422,8 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
         throw Refusal{404, e.what(), {}};
     }
     log_line("removed " + name);
-    make_snapshot();
     wake();
+    await_snapshot();
     send_json(res, 200, {{"removed", name}});
 }
 
@@ -439,38 +452,99 @@ json standings_json(const std::vector<HillRobot>& robots, const HillStandings* s
     return body;
 }
 
-void HillService::make_snapshot() {
+// The results stored since the tally was brought up, as this server's connections told them,
+// are added to it; a change of the pool, a result taken back, or results stored by another
+// program (whose feed does not reach here) make it anew from the hill. Under making_mutex_, in
+// a read transaction of reader_.
+void HillService::bring_tally_up_to_date() {
+    const ResultMarks marks = reader_.result_marks();
+    if (tally_marks_ == marks) return;
+    bool anew = !tally_marks_ || tally_marks_->changes != marks.changes ||
+                tally_marks_->undone != marks.undone;
+    std::vector<StoredBatch> batches;
+    if (!anew) {
+        batches = feed_.up_to(marks.stored);
+        std::uint64_t fed = 0;
+        for (const StoredBatch& b : batches)
+            fed += b.numbers.size();
+        if (fed != marks.stored - tally_marks_->stored) {
+            // A batch committed a moment ago may not be in the feed yet: it gets one more turn.
+            if (!feed_behind_) {
+                feed_behind_ = true;
+                return;
+            }
+            anew = true;
+        }
+    }
+    if (anew) {
+        tally_ = reader_.robots().size() >= 2 ? std::make_unique<HillTally>(reader_) : nullptr;
+    } else if (tally_) {
+        for (const StoredBatch& b : batches) {
+            for (const std::uint64_t n : b.numbers) {
+                if (const auto played = reader_.played(n)) tally_->add(*played);
+            }
+        }
+    }
+    feed_.drop_up_to(marks.stored);
+    tally_marks_ = marks;
+    feed_behind_ = false;
+}
+
+bool HillService::make_snapshot() {
     const std::lock_guard making(making_mutex_);
+    std::uint64_t generation = 0;
+    {
+        const std::lock_guard lock(snapshot_mutex_);
+        generation = ++begun_;
+    }
+    const auto made = [&](std::shared_ptr<const Snapshot> next) {
+        const std::lock_guard lock(snapshot_mutex_);
+        if (next) snapshot_ = std::move(next);
+        made_ = generation;
+        snapshot_made_.notify_all();
+    };
     auto next = std::make_shared<Snapshot>();
     // Missing first: none missing then means every result is in the standings read after.
     const HillStatus now = status();
-    next->robots = reader_.robots();
-    if (next->robots.size() >= 2) next->standings = hill_standings(reader_);
+    {
+        const ReadTransaction read(reader_.database());
+        const std::optional<ResultMarks> before = tally_marks_;
+        bring_tally_up_to_date();
+        if (snapshot() && before == tally_marks_) {
+            made(nullptr);
+            return false;
+        }
+        next->robots = reader_.robots();
+    }
+    if (tally_) next->standings = tally_->standings();
     const HillStandings* s = next->standings ? &*next->standings : nullptr;
     next->json = standings_json(next->robots, s, now).dump() + "\n";
     next->page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next->robots, now);
-    const std::lock_guard lock(snapshot_mutex_);
-    snapshot_ = std::move(next);
+    made(std::move(next));
+    return true;
 }
 
 void HillService::keep_standings(std::stop_token stop) {
-    // Every commit of another connection (the players, the desk, the keeper's command line)
-    // moves this connection's data version; this one only reads.
-    std::string seen = reader_.database().text_of("PRAGMA data_version").value_or("");
-    std::mutex m;
     while (!stop.stop_requested()) {
-        std::unique_lock lock(m);
-        std::condition_variable_any().wait_for(lock, stop, std::chrono::seconds(1),
-                                               [] { return false; });
-        const std::string version = reader_.database().text_of("PRAGMA data_version").value_or("");
-        if (version == seen || stop.stop_requested()) continue;
-        seen = version;
+        {
+            std::unique_lock lock(snapshot_mutex_);
+            snapshot_wanted_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+        }
+        if (stop.stop_requested()) return;
         try {
             make_snapshot();
         } catch (const std::exception& e) {
             log_line(std::string("making the standings failed: ") + e.what());
         }
     }
+}
+
+void HillService::await_snapshot() {
+    std::unique_lock lock(snapshot_mutex_);
+    // One begun from now: the one being made may have read the hill before the change.
+    const std::uint64_t wanted = begun_ + 1;
+    snapshot_wanted_.notify_all();
+    snapshot_made_.wait_for(lock, std::chrono::seconds(3), [&] { return made_ >= wanted; });
 }
 
 void HillService::standings(const httplib::Request&, httplib::Response& res) {
@@ -593,7 +667,8 @@ void HillService::play(std::stop_token stop) {
         if (!matches.empty()) {
             const Clock::time_point start = Clock::now();
             const std::vector<std::uint64_t> played =
-                play_matches(player, std::move(matches), options_.jobs, stop);
+                play_matches(player, std::move(matches), options_.jobs, stop,
+                             [this](const StoredBatch& b) { feed_.stored(b); });
             desk_.stored_by_server(lease, played);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (!played.empty() && seconds > 0)

@@ -300,25 +300,19 @@ StoredMatch match_of(const Statement& row) {
 
 }  // namespace
 
-// Duels count while both robots are current; melees while they are their slot's match.
-class HillStore::Counting {
-  public:
-    explicit Counting(HillStore& store) {
-        for (const HillRobot& r : store.robots())
-            current_.insert(r.id);
-        Statement slots = store.db_.prepare("SELECT match FROM slots WHERE match IS NOT NULL");
-        while (slots.step())
-            in_slots_.insert(static_cast<std::uint64_t>(slots.integer(0)));
-    }
-    bool counts(std::uint64_t number, bool melee, const std::vector<int>& seats) const {
-        return melee ? in_slots_.contains(number)
-                     : current_.contains(seats.at(0)) && current_.contains(seats.at(1));
-    }
+HillStore::Counting::Counting(HillStore& store) {
+    for (const HillRobot& r : store.robots())
+        current_.insert(r.id);
+    Statement slots = store.db_.prepare("SELECT match FROM slots WHERE match IS NOT NULL");
+    while (slots.step())
+        in_slots_.insert(static_cast<std::uint64_t>(slots.integer(0)));
+}
 
-  private:
-    std::unordered_set<int> current_;
-    std::unordered_set<std::uint64_t> in_slots_;
-};
+bool HillStore::Counting::counts(std::uint64_t number, bool melee,
+                                 const std::vector<int>& seats) const {
+    return melee ? in_slots_.contains(number)
+                 : current_.contains(seats.at(0)) && current_.contains(seats.at(1));
+}
 
 std::vector<StoredMatch> HillStore::missing_matches() {
     const Counting counting(*this);
@@ -378,16 +372,60 @@ std::uint64_t HillStore::changes_made() {
     return meta_number(db_, "changes");
 }
 
-void HillStore::store_results(const std::vector<MatchRecord>& results) {
-    if (results.empty()) return;
+StoredBatch HillStore::store_results(const std::vector<MatchRecord>& results) {
+    StoredBatch batch;
+    if (results.empty()) return batch;
     Transaction stored(db_);
     Statement update =
         db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1 AND result IS NULL");
-    for (const MatchRecord& record : results)
+    for (const MatchRecord& record : results) {
         update.bind(1, static_cast<std::int64_t>(record.number))
             .bind_blob(2, packed_result(record))
             .run();
+        if (db_.changes() > 0) batch.numbers.push_back(record.number);
+    }
+    batch.mark = count_stored(db_, batch.numbers.size());
     stored.commit();
+    return batch;
+}
+
+std::optional<PlayedMatch> HillStore::played(std::uint64_t number) {
+    Statement query = db_.prepare(
+        "SELECT melee, seats, result FROM matches WHERE number = ?1 AND result IS NOT NULL");
+    query.bind(1, static_cast<std::int64_t>(number));
+    if (!query.step()) return std::nullopt;
+    return PlayedMatch{query.integer(0) != 0, unpacked_seats(query.bytes(1)),
+                       unpacked_result(query.bytes(2), number)};
+}
+
+namespace {
+
+// A count of meta that hills made before it was kept lack: 0 then.
+std::uint64_t meta_count(Database& db, const char* key) {
+    Statement query = db.prepare("SELECT value FROM meta WHERE key = ?1");
+    query.bind(1, key);
+    return query.step() ? static_cast<std::uint64_t>(std::stoull(query.text(0))) : 0;
+}
+
+std::uint64_t add_to_count(Database& db, const char* key, std::uint64_t more) {
+    const std::uint64_t count = meta_count(db, key) + more;
+    set_meta(db, key, std::to_string(count));
+    return count;
+}
+
+}  // namespace
+
+ResultMarks HillStore::result_marks() {
+    return {meta_count(db_, "changes"), meta_count(db_, "results_stored"),
+            meta_count(db_, "results_undone")};
+}
+
+std::uint64_t count_stored(Database& db, std::uint64_t stored) {
+    return add_to_count(db, "results_stored", stored);
+}
+
+void count_undone(Database& db) {
+    add_to_count(db, "results_undone", 1);
 }
 
 std::optional<std::int64_t> HillStore::author_named(const std::string& name) {

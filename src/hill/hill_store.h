@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,29 @@ struct StoredMatch {
     bool melee = false;
     std::vector<int> seats;
     std::string result;
+};
+
+// Results stored in one transaction: their numbers, and the hill's count of stored results
+// after it, which marks the transaction's place among all others that stored results.
+struct StoredBatch {
+    std::uint64_t mark = 0;
+    std::vector<std::uint64_t> numbers;
+};
+
+// Where the hill's contents stand: its changes of the pool, results stored and results taken
+// back or replaced, each counted on from 0.
+struct ResultMarks {
+    std::uint64_t changes = 0;
+    std::uint64_t stored = 0;
+    std::uint64_t undone = 0;
+    bool operator==(const ResultMarks&) const = default;
+};
+
+// A played match with its result.
+struct PlayedMatch {
+    bool melee = false;
+    std::vector<int> seats;
+    MatchRecord record;
 };
 
 // A hill that cannot be used as asked (none in the folder, another schema or engine, a name or
@@ -100,7 +124,21 @@ class HillStore {
     std::uint64_t changes_made();
     // Results (each record numbered as its match), each stored once: a match played already
     // keeps its first result.
-    void store_results(const std::vector<MatchRecord>& results);
+    StoredBatch store_results(const std::vector<MatchRecord>& results);
+    std::optional<PlayedMatch> played(std::uint64_t number);
+    ResultMarks result_marks();
+
+    // Whether a match counts now: duels while both robots are current, melees while they are
+    // their slot's match. Made from the store as it is; it does not follow later changes.
+    class Counting {
+      public:
+        explicit Counting(HillStore& store);
+        bool counts(std::uint64_t number, bool melee, const std::vector<int>& seats) const;
+
+      private:
+        std::unordered_set<int> current_;
+        std::unordered_set<std::uint64_t> in_slots_;
+    };
 
     // Authors: id by name or by token hash.
     std::optional<std::int64_t> author_named(const std::string& name);
@@ -114,13 +152,18 @@ class HillStore {
     std::optional<std::int64_t> author_of_robot(int id);
 
   private:
-    class Counting;
     HillSettings read_settings();
     void upgrade_from_text_rows();
 
     Database db_;
     HillSettings settings_;
 };
+
+// Counts `stored` more results stored, in the transaction that stored them; returns the count
+// after them (their batch's mark).
+std::uint64_t count_stored(Database& db, std::uint64_t stored);
+// Counts results taken back or replaced, in the transaction that did it.
+void count_undone(Database& db);
 
 // The current time in UTC, as stored: "2026-12-31T23:59:59Z".
 std::string utc_now();

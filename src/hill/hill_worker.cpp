@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -227,10 +228,13 @@ void Worker::run() {
     settings_ = settings_of(*settings);
     say("working for the hill at " + options_.url + " on " + std::to_string(options_.jobs) +
         " threads");
-    const json ask = {{"most", std::max(32u, options_.jobs * 16)}};
+    // Leases of about a second's play: a lease and a post cost the server a write each, while
+    // shorter ones keep the end of a hill fair among its workers. The server caps the count.
+    std::size_t most = std::max(32u, options_.jobs * 16);
     bool idle = false;
     std::uint64_t shown_for = 0;
     while (!stop_.stop_requested()) {
+        const json ask = {{"most", most}};
         const std::optional<json> lease =
             patiently([&] { return client_.call("POST", "/api/leases", &ask); });
         if (!lease) break;
@@ -246,7 +250,14 @@ void Worker::run() {
             show_progress(missing);
             shown_for = played_ + missing;
         }
+        const auto start = std::chrono::steady_clock::now();
         play_lease(*lease);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::size_t lent = lease->at("matches").size();
+        if (lent >= most && seconds > 0)
+            most = std::clamp<std::size_t>(
+                static_cast<std::size_t>(static_cast<double>(lent) / seconds), most, 16 * most);
     }
 }
 

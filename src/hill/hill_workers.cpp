@@ -100,14 +100,14 @@ enum PostedCheck : std::int64_t { not_drawn = 0, found_equal = 1, waiting = 2 };
 
 }  // namespace
 
-std::vector<std::uint64_t> WorkerLedger::store(std::int64_t worker,
-                                               const std::vector<PostedResult>& results) {
+StoredBatch WorkerLedger::store(std::int64_t worker, const std::vector<PostedResult>& results) {
     Transaction stored(db_);
-    std::vector<std::uint64_t> numbers;
+    StoredBatch batch;
+    std::vector<std::uint64_t>& numbers = batch.numbers;
     Statement trusted = db_.prepare("SELECT refused IS NULL FROM workers WHERE id = ?1");
     trusted.bind(1, worker);
     // Refused while its post was on the way: what it sent is not taken.
-    if (!trusted.step() || trusted.integer(0) == 0) return numbers;
+    if (!trusted.step() || trusted.integer(0) == 0) return batch;
     Statement update =
         db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1 AND result IS NULL");
     Statement origin =
@@ -130,8 +130,9 @@ std::vector<std::uint64_t> WorkerLedger::store(std::int64_t worker,
         .bind(2, static_cast<std::int64_t>(numbers.size()))
         .bind(3, utc_now())
         .run();
+    batch.mark = count_stored(db_, numbers.size());
     stored.commit();
-    return numbers;
+    return batch;
 }
 
 bool WorkerLedger::checked(std::int64_t worker, std::uint64_t number) {
@@ -178,6 +179,7 @@ std::uint64_t WorkerLedger::refuse(std::int64_t worker, const std::string& reaso
         .bind(3, static_cast<std::int64_t>(taken_back))
         .bind(4, utc_now())
         .run();
+    count_undone(db_);
     refused.commit();
     return taken_back;
 }
@@ -198,6 +200,7 @@ void WorkerLedger::correct(std::uint64_t number, const std::string& result) {
     db_.prepare("DELETE FROM posted WHERE number = ?1")
         .bind(1, static_cast<std::int64_t>(number))
         .run();
+    count_undone(db_);
     corrected.commit();
 }
 

@@ -9,6 +9,7 @@
 namespace vx {
 
 class Database;
+struct StoredBatch;
 
 // A machine lent to the hill: what it did and whether it is still trusted.
 struct HillWorker {
@@ -45,8 +46,8 @@ class WorkerLedger {
 
     // Stores each result of a match still unplayed, in one transaction, remembering the worker
     // and whether it waits for its check; a result of a match played already is left as it
-    // is, and a refused worker stores nothing. Returns the numbers stored.
-    std::vector<std::uint64_t> store(std::int64_t worker, const std::vector<PostedResult>& results);
+    // is, and a refused worker stores nothing. Returns what was stored.
+    StoredBatch store(std::int64_t worker, const std::vector<PostedResult>& results);
     // The server played the worker's stored result of match `number` again and found it equal;
     // false when that result is no longer the worker's (taken back, corrected).
     bool checked(std::int64_t worker, std::uint64_t number);

@@ -165,6 +165,18 @@ Transaction::~Transaction() {
     }
 }
 
+ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+    db_.execute("BEGIN DEFERRED");
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        db_.execute("COMMIT");
+    } catch (const DatabaseError&) {
+        // Nothing was written: nothing to keep.
+    }
+}
+
 void Transaction::commit() {
     db_.execute("COMMIT");
     open_ = false;

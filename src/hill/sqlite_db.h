@@ -86,4 +86,17 @@ class Transaction {
     bool open_ = true;
 };
 
+// Reads that all see the database as it was at their first: other connections' commits meanwhile
+// wait for the next one. Ended when left.
+class ReadTransaction {
+  public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+  private:
+    Database& db_;
+};
+
 }  // namespace vx

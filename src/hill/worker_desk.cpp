@@ -30,11 +30,13 @@ T field(const json& body, const char* name) {
 
 }  // namespace
 
-WorkerDesk::WorkerDesk(const std::string& folder, const WorkerPolicy& policy, Log log)
+WorkerDesk::WorkerDesk(const std::string& folder, const WorkerPolicy& policy, Log log,
+                       Stored stored)
     : store_(folder, engine_identity().fingerprint),
       ledger_(store_.database()),
       policy_(policy),
       log_(std::move(log)),
+      stored_(std::move(stored)),
       leases_(policy.lease_timeout) {
     queue_waiting_checks();
     checker_ = std::jthread([this](std::stop_token stop) { check_results(stop); });
@@ -52,7 +54,15 @@ HillWorker WorkerDesk::authorise(const std::string& token) {
     {
         const std::lock_guard lock(db_mutex_);
         worker = ledger_.worker_by_token(hash);
-        if (worker && same_hash(worker->token_hash, hash)) ledger_.seen(worker->id);
+        // Written at most every few seconds: each write waits for the disk.
+        if (worker && same_hash(worker->token_hash, hash)) {
+            const auto now = LeaseBook::Clock::now();
+            auto [last, first] = seen_at_.try_emplace(worker->id, now);
+            if (first || now - last->second >= std::chrono::seconds(5)) {
+                ledger_.seen(worker->id);
+                last->second = now;
+            }
+        }
     }
     if (!worker || !same_hash(worker->token_hash, hash))
         throw DeskRefusal{401, "the token is no worker's of this hill"};
@@ -235,17 +245,18 @@ json WorkerDesk::post(const std::string& token, const json& body) {
         results.push_back(claims[i].posted);
         if (chosen[i]) check.claims.push_back(claims[i]);
     }
-    std::vector<std::uint64_t> stored;
+    StoredBatch stored;
     {
         const std::lock_guard lock(db_mutex_);
         stored = ledger_.store(worker.id, results);
     }
-    leases_.played(stored);
+    leases_.played(stored.numbers);
+    if (!stored.numbers.empty()) stored_(stored);
     if (body.contains("lease") && body["lease"].is_number_unsigned())
         leases_.give_back(body["lease"].get<std::uint64_t>(), worker.id);
     const std::size_t to_check = check.claims.size();
     if (to_check > 0) queue_check(std::move(check));
-    return {{"stored", stored.size()}, {"to_check", to_check}, {"posted", claims.size()}};
+    return {{"stored", stored.numbers.size()}, {"to_check", to_check}, {"posted", claims.size()}};
 }
 
 void WorkerDesk::queue_check(Check check) {

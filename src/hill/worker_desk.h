@@ -45,7 +45,9 @@ struct DeskRefusal {
 class WorkerDesk {
   public:
     using Log = std::function<void(const std::string&)>;
-    WorkerDesk(const std::string& folder, const WorkerPolicy& policy, Log log);
+    // `stored` hears of every batch of results the desk stores, once it is committed.
+    using Stored = std::function<void(const StoredBatch&)>;
+    WorkerDesk(const std::string& folder, const WorkerPolicy& policy, Log log, Stored stored);
     ~WorkerDesk();
 
     nlohmann::json lend(const std::string& token, const nlohmann::json& body);
@@ -92,11 +94,13 @@ class WorkerDesk {
     WorkerLedger ledger_;
     WorkerPolicy policy_;
     Log log_;
+    Stored stored_;
     LeaseBook leases_;
     std::mutex db_mutex_;
     std::uint64_t known_changes_ = 0;  // of the pool the book's missing matches are of
     bool missing_known_ = false;
     std::map<int, std::string> hashes_;  // programs by robot id, which never change
+    std::map<std::int64_t, LeaseBook::Clock::time_point> seen_at_;  // last_seen last written
     std::mutex robots_mutex_;
     std::map<int, std::unique_ptr<Robot>> robots_;  // compiled once, by robot id
     std::mutex checks_mutex_;
