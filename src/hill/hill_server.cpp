@@ -190,11 +190,13 @@ class HillService {
     void keep_standings(std::stop_token stop);
     // Makes the snapshot from what the hill holds now; false when nothing changed.
     bool make_snapshot();
+    // The robots alone, while their first standings are made.
+    void make_first_snapshot();
+    // A change made here shows in the standings of its answer, unless the hill is so large that
+    // they take longer to make: then they follow. `first`: the keeper's first.
+    void await_snapshot(bool first = false);
 
   private:
-    // A change made here shows in the standings of its answer, unless the hill is so large that
-    // they take longer to make: then they follow.
-    void await_snapshot();
     void bring_tally_up_to_date();
     std::shared_ptr<const Snapshot> snapshot() {
         const std::lock_guard lock(snapshot_mutex_);
@@ -524,9 +526,22 @@ bool HillService::make_snapshot() {
     return true;
 }
 
+void HillService::make_first_snapshot() {
+    auto first = std::make_shared<Snapshot>();
+    first->robots = reader_.robots();
+    const HillStatus now = status();
+    json body = standings_json(first->robots, nullptr, now);
+    if (first->robots.size() >= 2) body["being_made"] = true;
+    first->json = body.dump() + "\n";
+    first->page = empty_hill_page(first->robots, now, first->robots.size() >= 2);
+    const std::lock_guard lock(snapshot_mutex_);
+    snapshot_ = std::move(first);
+}
+
 void HillService::keep_standings(std::stop_token stop) {
+    bool first = true;
     while (!stop.stop_requested()) {
-        {
+        if (!std::exchange(first, false)) {
             std::unique_lock lock(snapshot_mutex_);
             snapshot_wanted_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
         }
@@ -539,10 +554,10 @@ void HillService::keep_standings(std::stop_token stop) {
     }
 }
 
-void HillService::await_snapshot() {
+void HillService::await_snapshot(bool first) {
     std::unique_lock lock(snapshot_mutex_);
     // One begun from now: the one being made may have read the hill before the change.
-    const std::uint64_t wanted = begun_ + 1;
+    const std::uint64_t wanted = first ? 1 : begun_ + 1;
     snapshot_wanted_.notify_all();
     snapshot_made_.wait_for(lock, std::chrono::seconds(3), [&] { return made_ >= wanted; });
 }
@@ -723,8 +738,10 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     log << "varkonix: serving the hill of " << options.folder << " at http://"
         << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ':' << bound << "/\n"
         << std::flush;
-    service.make_snapshot();
+    // A hill of millions of matches takes a while to add up: the server listens meanwhile.
+    service.make_first_snapshot();
     std::jthread keeper([&](std::stop_token) { service.keep_standings(stopping.get_token()); });
+    service.await_snapshot(true);
     std::jthread player;
     if (options.jobs > 0)
         player = std::jthread([&](std::stop_token) { service.play(stopping.get_token()); });
