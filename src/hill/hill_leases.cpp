@@ -1,21 +1,50 @@
 #include "hill/hill_leases.h"
 
+#include <algorithm>
+
 namespace vx {
 
 void LeaseBook::reset_missing(const std::vector<std::uint64_t>& missing) {
     const std::lock_guard lock(mutex_);
-    free_.clear();
+    queue_.clear();
     for (const std::uint64_t m : missing) {
-        if (!holder_.contains(m)) free_.insert(free_.end(), m);
+        if (!holder_.contains(m)) queue_.push_back(m);
     }
+    next_ = 0;
+    back_.clear();
+    free_ = queue_.size();
 }
 
 void LeaseBook::played(const std::vector<std::uint64_t>& numbers) {
     const std::lock_guard lock(mutex_);
     for (const std::uint64_t m : numbers) {
-        free_.erase(m);
-        holder_.erase(m);
+        if (holder_.erase(m) > 0) continue;
+        if (back_.erase(m) > 0) {
+            --free_;
+            continue;
+        }
+        const auto at =
+            std::lower_bound(queue_.begin() + static_cast<std::ptrdiff_t>(next_), queue_.end(), m);
+        if (at != queue_.end() && *at == m) {
+            *at = 0;
+            --free_;
+        }
     }
+}
+
+std::uint64_t LeaseBook::take_lowest() {
+    while (next_ < queue_.size() && queue_[next_] == 0)
+        ++next_;
+    const std::uint64_t queued = next_ < queue_.size() ? queue_[next_] : 0;
+    const std::uint64_t given = back_.empty() ? 0 : *back_.begin();
+    if (queued == 0 && given == 0) return 0;
+    --free_;
+    if (given != 0 && (queued == 0 || given < queued)) {
+        back_.erase(back_.begin());
+        return given;
+    }
+    ++next_;
+    return queued;
 }
 
 // A lease that ends gives back what is still missing of it.
@@ -24,7 +53,8 @@ void LeaseBook::end(std::map<std::uint64_t, Lease>::iterator lease) {
         const auto held = holder_.find(m);
         if (held == holder_.end() || held->second != lease->first) continue;
         holder_.erase(held);
-        free_.insert(m);
+        back_.insert(m);
+        ++free_;
     }
     leases_.erase(lease);
 }
@@ -42,9 +72,9 @@ LeaseBook::Lease LeaseBook::lend(std::int64_t worker, std::size_t most, Clock::t
     const std::lock_guard lock(mutex_);
     expire(now);
     Lease lease{next_id_++, worker, {}, now + timeout_};
-    while (lease.matches.size() < most && !free_.empty()) {
-        const std::uint64_t m = *free_.begin();
-        free_.erase(free_.begin());
+    while (lease.matches.size() < most) {
+        const std::uint64_t m = take_lowest();
+        if (m == 0) break;
         if (!still_missing(m)) continue;
         lease.matches.push_back(m);
         holder_.emplace(m, lease.id);
@@ -72,7 +102,7 @@ void LeaseBook::drop_worker(std::int64_t worker) {
 
 std::size_t LeaseBook::missing() const {
     const std::lock_guard lock(mutex_);
-    return free_.size() + holder_.size();
+    return free_ + holder_.size();
 }
 
 }  // namespace vx

@@ -45,11 +45,19 @@ class LeaseBook {
   private:
     void expire(Clock::time_point now);
     void end(std::map<std::uint64_t, Lease>::iterator lease);
+    // The lowest match lent to nobody, taken out; 0 for none.
+    std::uint64_t take_lowest();
 
     Clock::duration timeout_;
     mutable std::mutex mutex_;
     std::uint64_t next_id_ = 1;
-    std::set<std::uint64_t> free_;  // missing and lent to nobody
+    // Missing and lent to nobody: those of the last reset from queue_[next_] on, in order (0
+    // where one was played meanwhile: 8 bytes a match, as a new hill may miss millions), and
+    // those given back since.
+    std::vector<std::uint64_t> queue_;
+    std::size_t next_ = 0;
+    std::set<std::uint64_t> back_;
+    std::size_t free_ = 0;
     std::map<std::uint64_t, Lease> leases_;
     std::map<std::uint64_t, std::uint64_t> holder_;  // missing match: lease
 };
