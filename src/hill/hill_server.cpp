@@ -6,7 +6,9 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -465,7 +467,7 @@ void HillService::bring_tally_up_to_date() {
                 tally_marks_->undone != marks.undone;
     std::vector<StoredBatch> batches;
     if (!anew) {
-        batches = feed_.up_to(marks.stored);
+        batches = feed_.between(tally_marks_->stored, marks.stored);
         std::uint64_t fed = 0;
         for (const StoredBatch& b : batches)
             fed += b.numbers.size();
@@ -597,15 +599,17 @@ RobotView HillService::robot_view(const std::string& name) {
     std::stable_sort(view.problems.begin(), view.problems.end(),
                      [](const auto& x, const auto& y) { return x.rate < y.rate; });
     view.problems.resize(std::min<std::size_t>(view.problems.size(), 3));
-    // Its matches lost lately: those it played and another won, latest first.
+    // Its matches lost lately: those it played and another won, latest first, among the
+    // hill's latest matches (a robot that seldom loses would have a large hill read whole).
     const int id = view.versions.back().id;
+    std::size_t looked_at = 0;
     store_.played_matches(
         [&](const std::vector<int>& seats, const MatchRecord& m) {
             const auto seat = std::find(seats.begin(), seats.end(), id);
             if (seat != seats.end() && m.winner != 0 &&
                 m.winner != 1 + static_cast<int>(seat - seats.begin()))
                 view.losses.push_back(m.number);
-            return view.losses.size() < 10;
+            return view.losses.size() < 10 && ++looked_at < 200000;
         },
         true);
     return view;
@@ -740,7 +744,12 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
         << std::flush;
     // A hill of millions of matches takes a while to add up: the server listens meanwhile.
     service.make_first_snapshot();
-    std::jthread keeper([&](std::stop_token) { service.keep_standings(stopping.get_token()); });
+    std::promise<void> kept;
+    std::future<void> keeper_done = kept.get_future();
+    std::jthread keeper([&](std::stop_token) {
+        service.keep_standings(stopping.get_token());
+        kept.set_value();
+    });
     service.await_snapshot(true);
     std::jthread player;
     if (options.jobs > 0)
@@ -750,9 +759,16 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     stopping.request_stop();
     service.wake();
     if (player.joinable()) player.join();
+    const int status = signals.received() != 0 ? signal_status(signals.received()) : success_status;
+    // The keeper only reads, and every result is stored: the standings of a large hill, whose
+    // figures may take a minute, are not waited for.
+    if (keeper_done.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        log << "varkonix: the hill has stopped, its standings left unfinished\n" << std::flush;
+        std::_Exit(status);
+    }
     keeper.join();
     log << "varkonix: the hill has stopped\n" << std::flush;
-    return signals.received() != 0 ? signal_status(signals.received()) : success_status;
+    return status;
 }
 
 }  // namespace vx

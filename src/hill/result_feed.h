@@ -22,12 +22,12 @@ class ResultFeed {
                                      [&](const StoredBatch& b) { return b.mark > batch.mark; });
         batches_.insert(at, batch);
     }
-    // The batches of marks up to `mark`, left in the feed.
-    std::vector<StoredBatch> up_to(std::uint64_t mark) const {
+    // The batches of marks after `after` up to `last`, left in the feed.
+    std::vector<StoredBatch> between(std::uint64_t after, std::uint64_t last) const {
         const std::lock_guard lock(mutex_);
         std::vector<StoredBatch> taken;
         for (const StoredBatch& b : batches_) {
-            if (b.mark <= mark) taken.push_back(b);
+            if (b.mark > after && b.mark <= last) taken.push_back(b);
         }
         return taken;
     }
