@@ -97,9 +97,11 @@ BENCHMARK_CAPTURE(tournament, duels, duels)
     ->Apply(thread_counts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+// The CPU column is the processor time of every thread: what a thread count costs beyond one.
 BENCHMARK_CAPTURE(tournament, ten_ticks_with_results, ten_ticks)
     ->ArgName("jobs")
     ->Apply(thread_counts)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,15 @@
 // A tournament of the six sample robots on one thread with none, one or all six robots traced
-// into /dev/null, as `--trace R --trace-file /dev/null` traces them.
+// as `--batch --trace R --trace-file FILE` traces them: into /dev/null, or into a new file of
+// the temporary directory (removed after each run), which also costs the kernel's page cache.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "exec/trace.h"
+#include "platform/line_file.h"
 #include "series/roster.h"
 #include "series/runner.h"
 #include "series/silent.h"
@@ -25,28 +29,40 @@ void traced_tournament(benchmark::State& state) {
     Game battle(services.services());
     load_batch_battle(battle, "tournament.cfg");
     battle.max_ticks = 100000;
-    std::ofstream null_file("/dev/null");
-    StatementTrace trace(null_file);
-    trace.write_in_blocks();  // as a batch traces
     const auto followed = static_cast<int>(state.range(0));
-    for (int r = 1; r <= followed; ++r)
-        trace.follow(r);
-    RunPlan plan;
-    plan.matches = matches;
-    plan.observer = &trace;
+    const bool into_file = state.range(1) != 0;
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string path = into_file ? std::string(temporary ? temporary : "/tmp") +
+                                             "/varkonix-trace-bench-" + std::to_string(getpid())
+                                       : "/dev/null";
     std::uint64_t played = 0;
     for (auto _ : state) {
+        LineFile file(path);
+        StatementTrace trace(file.stream());
+        trace.write_in_blocks();  // as a batch traces
+        for (int r = 1; r <= followed; ++r)
+            trace.follow(r);
+        RunPlan plan;
+        plan.matches = matches;
+        plan.observer = &trace;
         play_in_parallel(battle, seed, plan, [&](const MatchRecord&) { ++played; });
+        trace.finish();
+        if (file.close() != 0) state.SkipWithError("cannot write the trace");
+        state.PauseTiming();
+        if (into_file) std::remove(path.c_str());
+        state.ResumeTiming();
     }
     state.counters["matches/s"] =
         benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(traced_tournament)
-    ->ArgName("traced")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(6)
+    ->ArgNames({"traced", "file"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({6, 0})
+    ->Args({1, 1})
+    ->Args({6, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

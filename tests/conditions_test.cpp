@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "exec/actions.h"
@@ -10,6 +11,7 @@
 #include "exec/scan.h"
 #include "fakes/fakes.h"
 #include "fakes/robots.h"
+#include "lang/angles.h"
 #include "lang/opcodes.h"
 
 namespace vx {
@@ -234,6 +236,54 @@ TEST_F(Scans, EnemyLooksAlongTheDirectionCorrectedBelowZero) {
         fake::put_robot(g, 2, 500 + 200 * std::sin(a), 500 - 200 * std::cos(a));
         EXPECT_EQ(evaluate({op::enemy}), c.taken) << c.bearing;
     }
+}
+
+// The scan decides from a cheaper bearing unless a robot lies on the arc's edge: it must agree
+// with in_arc(bearing(...)) everywhere, also a few ulps either side of the edge, across the
+// seam, with arcs of nothing, of more than half a turn and below zero.
+TEST_F(Scans, EnemyDecidesAsTheExactBearingEvenOnTheArcsEdge) {
+    std::mt19937_64 bits(36);
+    std::uniform_real_distribution<double> place(100.0, 900.0);
+    Robot& other = fake::put_robot(g, 2, 0, 0);
+    robot.missile_range = 1500;  // every robot is within reach
+    int edges = 0;
+    for (int i = 0; i < 20000; ++i) {
+        robot.x = place(bits);
+        robot.y = place(bits);
+        robot.heading = static_cast<std::int16_t>(bits() % 360);
+        robot.shift = static_cast<double>(bits() % 720) - 360;
+        const int arcs[] = {0, 1, 10, 45, 179, 180, 200, -5};
+        robot.scan_arc = arcs[bits() % 8];
+        const double direction = scan_direction(robot);
+        const double arc = radians(robot.scan_arc);
+        if (i % 2 == 0) {
+            other.x = place(bits);
+            other.y = place(bits);
+        } else {  // on an edge of the arc, then a few ulps off it
+            const double edge = direction + (bits() % 2 ? arc : -arc);
+            const double reach = 50 + place(bits) / 10;
+            // The bearing's quarter turns are of the arena's pi: aim again at what it says.
+            double aim = edge;
+            for (int step = 0; step < 3; ++step) {
+                other.x = robot.x + reach * std::sin(aim);
+                other.y = robot.y - reach * std::cos(aim);
+                const double off = std::remainder(edge - bearing(robot, other), 2 * pi);
+                aim += off;
+            }
+            for (int k = static_cast<int>(bits() % 7) - 3; k != 0; k += k > 0 ? -1 : 1)
+                other.x = std::nextafter(other.x, k > 0 ? 2000.0 : -2000.0);
+        }
+        const bool want = in_arc(bearing(robot, other), direction, arc);
+        EXPECT_EQ(enemy_scan(g, 1), want ? 1 : 0)
+            << std::hexfloat << robot.x << "," << robot.y << " to " << other.x << "," << other.y
+            << " heading " << robot.heading << " shift " << robot.shift << " arc "
+            << robot.scan_arc;
+        robot.delay_ticks = 0;
+        const double b = bearing(robot, other);
+        if (std::abs(std::abs(std::remainder(b - direction, 2 * pi)) - std::abs(arc)) < 1e-12)
+            ++edges;
+    }
+    EXPECT_GT(edges, 1000);  // the edge cases did reach the edge
 }
 
 TEST_F(Scans, EnemyBeyondMissileRangeIsFoundButDoesNotHold) {

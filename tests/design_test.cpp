@@ -87,15 +87,26 @@ TEST(LeagueDesign, EveryRobotPlaysAsOftenInEverySeatAndPairsMeetEvenly) {
 // No pair meets twice while another has not met, nor more than twice as often as another:
 // leagues whose cyclic fields broke that (28 robots in fields of 3 over 5 rounds: 420 pairings
 // for 378 pairs left some pairs unmet while others met twice), a round whose fields must hold
-// every pair twice, and leagues with fewer pairings than pairs.
+// every pair twice, leagues with fewer pairings than pairs, and tight leagues that neither the
+// cyclic fields nor the seat swaps could arrange: every pair exactly once (19 robots in fields
+// of 3 over 3 rounds, 25 in fields of 4 over 2, which no cyclic fields hold), exactly twice (16
+// in fields of 6, 37 in fields of 3 over 12 rounds), or nearly so.
 TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
-    const Case cases[] = {{28, 3, 5, 0}, {11, 5, 1, 0}, {12, 3, 2, 0}, {10, 3, 3, 0},
-                          {13, 3, 4, 0}, {14, 3, 3, 0}, {40, 3, 2, 0}, {6, 3, 5, 0}};
-    for (const Case& t : cases) {
-        for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    struct Tight {
+        int pool;
+        int field;
+        std::uint64_t rounds;
+        std::uint64_t seeds;
+    };
+    const Tight cases[] = {{28, 3, 5, 10}, {11, 5, 1, 10}, {12, 3, 2, 10}, {10, 3, 3, 10},
+                           {13, 3, 4, 10}, {14, 3, 3, 10}, {40, 3, 2, 10}, {6, 3, 5, 10},
+                           {19, 3, 3, 1},  {25, 4, 2, 1},  {16, 6, 1, 1},  {37, 3, 12, 1},
+                           {22, 4, 2, 1},  {30, 5, 3, 1},  {20, 4, 3, 1},  {32, 4, 3, 1}};
+    for (const Tight& t : cases) {
+        for (std::uint64_t seed = 1; seed <= t.seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field << ", "
-                                              << t.melee_rounds << " rounds, seed " << seed);
-            const LeagueDesign design(t.pool, t.field, t.melee_rounds, 0, seed);
+                                              << t.rounds << " rounds, seed " << seed);
+            const LeagueDesign design(t.pool, t.field, t.rounds, 0, seed);
             const Counts c = count(design);
             std::uint64_t least =
                 c.pairs.size() < std::uint64_t(t.pool * (t.pool - 1) / 2) ? 0 : UINT64_MAX;
@@ -107,7 +118,7 @@ TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
             EXPECT_LE(most, least == 0 ? 1 : 2 * least) << least << " to " << most;
             for (int a = 0; a < t.pool; ++a)
                 for (int s = 0; s < t.field; ++s)
-                    EXPECT_EQ(c.seats[a][s], t.melee_rounds) << "robot " << a << ", seat " << s;
+                    EXPECT_EQ(c.seats[a][s], t.rounds) << "robot " << a << ", seat " << s;
         }
     }
 }

@@ -63,6 +63,45 @@ TEST(LineFile, AFileThatCannotBeCreatedSaysWhy) {
     EXPECT_FALSE(file.stream() << "x\n");
 }
 
+// A block of many lines handed over in one piece (as a batch's trace writes them) goes out
+// up to its last complete line; the half line after it waits for its end. With a file-size limit
+// inside the block, what the file keeps ends at a line's end.
+TEST(LineFile, ALargeBlockGoesOutWholeLinesAndKeepsItsHalfLine) {
+    fake::TempDir dir;
+    const std::string path = dir.path() + "/out.txt";
+    std::string block;
+    for (int i = 0; block.size() < 200000; ++i)
+        block += "line " + std::to_string(i) + " of the block\n";
+    struct Case {
+        rlim_t limit;
+        std::size_t kept;  // bytes the file holds after the block
+    };
+    const std::size_t mid_line = block.find('\n', 150000) - 3;
+    const std::size_t cut = block.rfind('\n', mid_line) + 1;
+    for (const Case c : {Case{RLIM_INFINITY, block.size()}, Case{mid_line, cut}}) {
+        std::remove(path.c_str());
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limit = before;
+        limit.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::string written;
+        {
+            LineFile file(path);
+            const std::string piece = block + "half";
+            file.stream().write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            written = read_file(path);  // no flush yet
+            file.stream() << " a line\n";
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(written.size(), c.kept) << c.limit;
+        EXPECT_EQ(written, block.substr(0, c.kept));
+        EXPECT_EQ(read_file(path),
+                  c.kept == block.size() ? block + "half a line\n" : block.substr(0, c.kept));
+    }
+}
+
 TEST(LineFile, TheFirstFailureIsKeptAndTheRestDropped) {
     LineFile file("/dev/full");
     ASSERT_TRUE(file.is_open());

@@ -121,6 +121,12 @@ std::string same_build_other_engine(std::string file) {
     return file.replace(file.find(fingerprint), fingerprint.size(), "\"fingerprint\":\"ffff\"");
 }
 
+// The file as the engine before version 2 wrote it: its header gives no engine version.
+std::string of_engine_version_1(std::string file) {
+    const std::string version = ",\"version\":2}";
+    return file.replace(file.find(version), version.size(), "}");
+}
+
 TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
     struct Case {
         const char* what;
@@ -155,6 +161,11 @@ TEST(Merge, RefusesAShardOfAnotherRunATwiceGivenShardAndAMissingOne) {
          "ffff, build of 00000000000000f1; against 00000000000000f1, build of 00000000000000f1): "
          "the builds have the same name, so one of the programs is older or was compiled "
          "otherwise: play every shard with the same program"},
+        // Even with the same fingerprint (a shard of version 1 could have one by chance).
+        {"an_older_engine_version",
+         {{"here", shard_file({1, 2})}, {"older", of_engine_version_1(shard_file({2, 2}))}},
+         "older:1: played by engine version 1, the one of here by version 2: they play other "
+         "matches from the same seed; play every shard with the same program"},
         {"gzip_without_its_trailer",
          {{"s1", shard_file({1, 2})},
           {"s2.gz", gzipped(shard_file({2, 2})).substr(0, gzipped(shard_file({2, 2})).size() - 8)}},

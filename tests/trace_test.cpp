@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -118,6 +119,29 @@ TEST_F(Trace, SeveralMatchesNameTheMatchAndOnlyTheTicksAskedForAreTraced) {
               "turret 180 nearest #1 bearing 180 distance 47.9\n");
 }
 
+// The turret's direction is rounded to whole degrees as lround rounds, halves away from zero,
+// from the direction in radians: the arena's pi is a little short, so a shift of 22.5 comes
+// back just under the half, and 22.500000000643094 at it exactly. A shift or a heading that
+// changed is seen at the next state line.
+TEST_F(Trace, TheTurretIsRoundedHalfAwayFromZeroAndFollowsItsShift) {
+    struct Case {
+        int heading;
+        double shift;
+        const char* shown;
+    };
+    TurretMemo memo;
+    for (const Case c : {Case{0, 22.500000000643094, " turret 23 "}, Case{0, 22.5, " turret 22 "},
+                         Case{0, 2.500000000071455, " turret 3 "}, Case{90, 180.5, " turret 270 "},
+                         Case{90, 0.4, " turret 90 "}, Case{0, 0.0, " turret 0 "}}) {
+        g.robot(1).heading = static_cast<std::int16_t>(c.heading);
+        g.robot(1).shift = c.shift;
+        TraceText text;
+        append_robot_summary(text, g, 1, memo);
+        const std::string line(text.data(), text.size());
+        EXPECT_NE(line.find(c.shown), std::string::npos) << c.heading << " " << c.shift << line;
+    }
+}
+
 // Records every piece of text the stream is handed, as an unbuffered stream writes each.
 struct Pieces : std::streambuf {
     std::vector<std::string> seen;
@@ -193,6 +217,31 @@ TEST(TraceDecimal, WritesWhatTheGeneralConversionWrites) {
         append_decimal(text, v);
         ASSERT_EQ(text, general(v)) << std::hexfloat << v;
     }
+}
+
+// The text lines are made in keeps every piece, in order, however often it grows, also what is
+// written straight into its room.
+TEST(TraceText, KeepsEveryPieceAsItGrows) {
+    TraceText text;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece = "piece " + std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+        if (i % 3 == 0) {
+            char* at = text.room(piece.size() + 100);
+            std::memcpy(at, piece.data(), piece.size());
+            text.keep_to(at + piece.size());
+        } else if (i % 3 == 1) {
+            text += piece;
+        } else {
+            for (const char c : piece)
+                text += c;
+        }
+        expected += piece;
+    }
+    ASSERT_EQ(std::string(text.data(), text.size()), expected);
+    text.cut(10);
+    text += "!";
+    EXPECT_EQ(std::string(text.data(), text.size()), expected.substr(0, 10) + "!");
 }
 
 }  // namespace

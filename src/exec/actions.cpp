@@ -132,9 +132,9 @@ void send_missile(const Game& game, Robot& robot, Launch kind, double range) {
     ++robot.stats.missiles_fired;
     robot.reload_ticks = static_cast<std::uint8_t>(robot.reload_ticks + kind.reload);
     robot.heat = low_word(robot.heat + launch_heat);
-    const double a = radians(robot.heading + robot.shift);
-    m->dx = std::sin(a) * missile_step;
-    m->dy = 0.0 - std::cos(a) * missile_step;
+    const UnitVector v = heading_vector(robot.heading + robot.shift);
+    m->dx = v.sin * missile_step;
+    m->dy = 0.0 - v.cos * missile_step;
     m->x = m->dx / 2.0 + robot.x;
     m->y = m->dy / 2.0 + robot.y;
     m->range = range;
@@ -177,11 +177,11 @@ constexpr double beam_width = 10.0;
 
 // How far the beam reaches: to the nearest live robot lying within the beam's width of the
 // beam point at that robot's own distance, or the full missile_range.
-double beam_reach(const Game& game, int r, double a) {
+double beam_reach(const Game& game, int r, UnitVector direction) {
     const Robot& robot = game.robot(r);
     double reach = robot.missile_range;
-    const double ux = std::sin(a);
-    const double uy = std::cos(a);
+    const double ux = direction.sin;
+    const double uy = direction.cos;
     for (int k = 1; k <= game.robot_count; ++k) {
         const Robot& other = game.robot(k);
         if (k == r || !other.alive()) continue;
@@ -204,10 +204,10 @@ void laser(const Action& a) {
         robot.heat =
             low_word(robot.heat + overburn_laser_heat + a.game.random_below(overburn_laser_spread));
     }
-    const double direction = radians(robot.heading + robot.shift);
+    const UnitVector direction = heading_vector(robot.heading + robot.shift);
     const double reach = beam_reach(a.game, a.r, direction);
-    const double end_x = robot.x + std::sin(direction) * reach;
-    const double end_y = robot.y + (0.0 - std::cos(direction) * reach);
+    const double end_x = robot.x + direction.sin * reach;
+    const double end_y = robot.y + (0.0 - direction.cos * reach);
     if (a.game.observer != nullptr) a.game.observer->laser_fired(a.game, a.r, end_x, end_y);
     show_laser_beam(a.game, robot.x, robot.y, end_x, end_y);
     blast_at(a.game, end_x, end_y, a.r);

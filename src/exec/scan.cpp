@@ -1,9 +1,11 @@
 #include "exec/scan.h"
 
 #include <cmath>
+#include <optional>
 
 #include "exec/statement.h"
 #include "game/game.h"
+#include "lang/angles.h"
 #include "physics/geometry.h"
 
 namespace vx {
@@ -32,7 +34,45 @@ Arc turret_arc(const Robot& scanner) {
     return {scan_direction(scanner), radians(scanner.scan_arc)};
 }
 
+// The bearing as bearing() computes it, from an atan of few ulps' error: within this many
+// radians of bearing()'s value.
+constexpr double estimate_reach = 0x1p-40;
+
+double bearing_estimate(double dx, double dy, const Robot& from, const Robot& to) {
+    const double b = trig::atan_estimate(dy / dx);
+    if (to.x > from.x) return to.y > from.y ? half_pi + b : half_pi - b;
+    return to.y < from.y ? three_half_pi + b : three_half_pi - b;
+}
+
+// in_arc() for every bearing from `low` to `high`, when it is the same for all of them. The
+// rounded difference from the direction grows with the distance on each side of it, so the ends
+// decide.
+std::optional<bool> in_arc_throughout(double low, double high, const Arc& arc) {
+    const double to_low = std::abs(low - arc.direction);
+    const double to_high = std::abs(high - arc.direction);
+    if (low <= arc.direction && arc.direction <= high) {
+        if (to_low <= arc.half_width && to_high <= arc.half_width) return true;
+        return std::nullopt;
+    }
+    const auto region = [&](double difference) {
+        if (difference <= arc.half_width) return 0;
+        return difference >= two_pi - arc.half_width ? 2 : 1;
+    };
+    if (region(to_low) != region(to_high)) return std::nullopt;
+    return region(to_low) != 1;
+}
+
+// Exactly in_arc(bearing(...)), but the bearing's last bits are computed only when a robot lies
+// on the very edge of the arc.
 bool inside(const Arc& arc, const Robot& scanner, const Robot& other) {
+    const double dx = std::abs(other.x - scanner.x);
+    const double dy = std::abs(other.y - scanner.y);
+    if (dx != 0.0 && other.y != scanner.y) {
+        const double estimate = bearing_estimate(dx, dy, scanner, other);
+        const std::optional<bool> sure =
+            in_arc_throughout(estimate - estimate_reach, estimate + estimate_reach, arc);
+        if (sure) return *sure;
+    }
     return in_arc(bearing(scanner, other), arc.direction, arc.half_width);
 }
 
@@ -50,7 +90,7 @@ double bearing(const Robot& from, const Robot& to) {
     const double dy = std::abs(to.y - from.y);
     if (dx == 0.0) return to.y > from.y ? arena_pi : 0.0;
     if (to.y == from.y) return to.x > from.x ? half_pi : three_half_pi;
-    const double b = std::atan(dy / dx);
+    const double b = trig::atan(dy / dx);
     if (to.x > from.x) return to.y > from.y ? half_pi + b : half_pi - b;
     return to.y < from.y ? three_half_pi + b : three_half_pi - b;
 }

@@ -10,7 +10,8 @@ namespace vx {
 
 namespace {
 
-void put_number(std::string& out, std::int64_t v) {
+template <typename Out>
+void put_number(Out& out, std::int64_t v) {
     std::array<char, 21> digits;
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
     out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
@@ -55,49 +56,58 @@ StatementTrace::Prepared& StatementTrace::prepare(const Game& game, int r, Prepa
     const auto lines = static_cast<std::size_t>(std::max<int>(robot.line_count, 0)) + 1;
     p.lines.assign(lines, {});
     p.words.assign(lines * (words_per_line + 1), {});
-    p.heading.clear();
+    p.turret = {};
+    p.label = " #";
+    put_number(p.label, static_cast<std::int64_t>(r));
+    p.label += ' ';
+    p.label += p.name;
     return p;
 }
 
-const std::string& StatementTrace::heading(const Game& game, int r) {
-    Prepared& p = prepared(game, r);
-    if (!p.heading.empty() && p.heading_tick == game.tick) return p.heading;
-    p.heading_tick = game.tick;
-    p.heading.clear();
-    if (numbered_) {
-        put_number(p.heading, static_cast<std::int64_t>(game.match_number));
-        p.heading += ':';
+void StatementTrace::put_stamp(TraceText& out, const Game& game) {
+    if (stamp_tick_ != game.tick || stamp_match_ != game.match_number) {
+        stamp_match_ = game.match_number;
+        stamp_tick_ = game.tick;
+        stamp_.clear();
+        if (numbered_) {
+            put_number(stamp_, static_cast<std::int64_t>(game.match_number));
+            stamp_ += ':';
+        }
+        put_number(stamp_, static_cast<std::int64_t>(game.tick));
     }
-    put_number(p.heading, static_cast<std::int64_t>(game.tick));
-    p.heading += " #";
-    put_number(p.heading, static_cast<std::int64_t>(r));
-    p.heading += ' ';
-    p.heading += p.name;
-    return p.heading;
+    out += stamp_;
 }
 
-const std::string& StatementTrace::line_text(const Game& game, int r, int line) {
+void StatementTrace::put_heading(TraceText& out, const Game& game, int r) {
+    put_stamp(out, game);
+    out += prepared(game, r).label;
+}
+
+const std::string& StatementTrace::line_start(const Game& game, int r, int line) {
     Prepared& p = prepared(game, r);
     const Robot& robot = game.robot(r);
     const bool kept = line >= 0 && static_cast<std::size_t>(line) < p.lines.size();
     std::string& text = kept ? p.lines[static_cast<std::size_t>(line)] : spare_;
     if (kept && !text.empty()) return text;
-    text = " L";
+    text = p.label;
+    text += " L";
     put_number(text, robot.source.source_line(line));
     text += ' ';
     text += visible(robot.source.text(line));
     return text;
 }
 
-const std::string& StatementTrace::word_text(const Game& game, int r, int line, int w,
-                                             bool condition) {
+const std::string& StatementTrace::step_start(const Game& game, int r, int line, int w,
+                                              bool condition) {
     Prepared& p = prepared(game, r);
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
     const std::size_t at = word_index(line, w);
     const bool kept = line >= 0 && w >= 0 && w <= words_per_line && at < p.words.size();
     std::string& text = kept ? p.words[at] : spare_;
     if (kept && !text.empty()) return text;
-    text = condition ? condition_text(code, w) : action_text(code, w);
+    text = " | ";
+    text += condition ? condition_text(code, w) : action_text(code, w);
+    if (!condition) text += ": ";
     return text;
 }
 
@@ -113,13 +123,13 @@ void StatementTrace::statement_begins(const Game& game, int r, int line) {
     if (!in_ticks(game)) return;
     note_match(game);
     // A statement that never ended leaves no line.
-    if (in_statement_) text_.resize(statement_at_);
+    if (in_statement_) text_.cut(statement_at_);
     in_statement_ = true;
     statement_at_ = text_.size();
     take_state(states_[last_], game.robot(r));
     start_variables_ = game.robot(r).variables;
-    text_ += heading(game, r);
-    text_ += line_text(game, r, line);
+    put_stamp(text_, game);
+    text_ += line_start(game, r, line);
 }
 
 void StatementTrace::condition_tested(const Game& game, int r, int line, int w, bool held) {
@@ -127,8 +137,7 @@ void StatementTrace::condition_tested(const Game& game, int r, int line, int w, 
     RobotState& now = states_[1 - last_];
     take_state(now, game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    text_ += " | ";
-    text_ += word_text(game, r, line, w, true);
+    text_ += step_start(game, r, line, w, true);
     append_condition_outcome(text_, game, r, code, w, held, states_[last_], now);
     last_ = 1 - last_;
 }
@@ -138,8 +147,7 @@ void StatementTrace::action_done(const Game& game, int r, int line, int w) {
     RobotState& now = states_[1 - last_];
     take_state(now, game.robot(r));
     const CodeLine& code = game.robot(r).code[static_cast<std::size_t>(line)];
-    text_ += " | ";
-    text_ += word_text(game, r, line, w, false);
+    text_ += step_start(game, r, line, w, false);
     append_action_outcome(text_, game, r, code, w, states_[last_], now);
     last_ = 1 - last_;
 }
@@ -148,8 +156,10 @@ void StatementTrace::statement_ends(const Game& game, int r, int) {
     if (!in_statement_) return;
     append_variable_changes(text_, start_variables_, game.robot(r).variables);
     text_ += '\n';
-    text_ += events_;
-    events_.clear();
+    if (!events_.empty()) {
+        text_.append(events_.data(), events_.size());
+        events_.clear();
+    }
     in_statement_ = false;
 }
 
@@ -161,7 +171,7 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
     if ((!follows(k) && !follows(attacker)) || !in_ticks(game)) return;
     note_match(game);
     const Robot& robot = game.robot(k);
-    const auto blow = [&](std::string& out) {
+    const auto blow = [&](TraceText& out) {
         out += " (";
         out += cause_name(source.cause);
         out += "): -";
@@ -171,8 +181,8 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
         out += '\n';
     };
     if (follows(k)) {
-        std::string& out = event_text();
-        out += heading(game, k);
+        TraceText& out = event_text();
+        put_heading(out, game, k);
         out += " hit";
         if (attacker != 0) {
             out += " by #";
@@ -182,13 +192,13 @@ void StatementTrace::robot_damaged(const Game& game, int k, int armor_before, Da
         }
         blow(out);
         if (!robot.alive()) {
-            out += heading(game, k);
+            put_heading(out, game, k);
             out += " destroyed\n";
         }
     }
     if (follows(attacker)) {
-        std::string& out = event_text();
-        out += heading(game, attacker);
+        TraceText& out = event_text();
+        put_heading(out, game, attacker);
         out += " hits #";
         put_number(out, static_cast<std::int64_t>(k));
         out += ' ';
@@ -203,10 +213,8 @@ void StatementTrace::tick_ends(const Game& game) {
     // A wreck's last word is the line that reported its destruction.
     for (int r = 1; r <= game.robot_count; ++r) {
         if (follows(r) && game.robot(r).alive()) {
-            text_ += heading(game, r);
-            text_ += ' ';
-            append_robot_summary(text_, game, r);
-            text_ += '\n';
+            put_heading(text_, game, r);
+            append_robot_summary(text_, game, r, prepared(game, r).turret);
         }
     }
     if (block_ == 0) {

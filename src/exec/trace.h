@@ -56,16 +56,17 @@ class StatementTrace : public MatchObserver {
 
   private:
     // What never changes during a match, made for robot r when it is first needed in it: the
-    // name made visible, each program line as statement lines show it (" L27 IF ENEMY FIRE"),
-    // and the text of each condition and action ("ENEMY", "FIRE").
+    // name made visible, the robot as every line names it after the tick (" #1 Sniper"), each
+    // program line as its statement lines start after the tick (" #1 Sniper L27 IF ENEMY FIRE"),
+    // and each condition and action as a step begins (" | ENEMY", " | FIRE: "): each piece of a
+    // line is added to it in one go.
     struct Prepared {
         std::uint64_t match = UINT64_MAX;  // none yet: no match is numbered so
         std::string name;
+        std::string label;
         std::vector<std::string> lines;
         std::vector<std::string> words;  // by line and word
-        // "3:152 #1 Sniper", for the tick it was made in.
-        std::uint32_t heading_tick = 0;
-        std::string heading;
+        TurretMemo turret;
     };
 
     bool in_ticks(const Game& game) const {
@@ -77,15 +78,17 @@ class StatementTrace : public MatchObserver {
     }
     Prepared& prepare(const Game& game, int r, Prepared& p);
     // "152 #1 Sniper": the tick and the robot every line starts with; in a run of several
-    // matches the match comes first, "3:152 #1 Sniper".
-    const std::string& heading(const Game& game, int r);
+    // matches the match comes first, "3:152 #1 Sniper". The tick's part is made once a tick.
+    void put_heading(TraceText& out, const Game& game, int r);
     const std::string& name(const Game& game, int r) { return prepared(game, r).name; }
-    const std::string& line_text(const Game& game, int r, int line);
-    const std::string& word_text(const Game& game, int r, int line, int w, bool condition);
+    const std::string& line_start(const Game& game, int r, int line);
+    const std::string& step_start(const Game& game, int r, int line, int w, bool condition);
+    // The tick's part of a heading: "3:152", or "152" when matches are not numbered.
+    void put_stamp(TraceText& out, const Game& game);
     // A line that names the match when a new one has begun.
     void note_match(const Game& game);
     // Where an event line goes: within a statement it follows the statement's line.
-    std::string& event_text() { return in_statement_ ? events_ : text_; }
+    TraceText& event_text() { return in_statement_ ? events_ : text_; }
     void write();
 
     std::ostream& out_;
@@ -97,8 +100,12 @@ class StatementTrace : public MatchObserver {
     std::size_t block_ = 0;  // 0: written at the end of each tick
     std::array<Prepared, max_robots + 1> prepared_;
     std::string spare_;  // the text of a line outside the program, made each time
+    // The stamp, for the match and tick it was made in.
+    std::uint64_t stamp_match_ = UINT64_MAX;
+    std::uint32_t stamp_tick_ = 0;
+    std::string stamp_;
 
-    std::string text_;  // lines not yet written
+    TraceText text_;  // lines not yet written
     // The statement being run: where its line begins in text_, its robot's variables at the
     // start, and its state after the last step (states_[last_]) and after this one.
     bool in_statement_ = false;
@@ -106,7 +113,7 @@ class StatementTrace : public MatchObserver {
     Variables start_variables_{};
     std::array<RobotState, 2> states_;
     std::size_t last_ = 0;
-    std::string events_;  // hits during the statement, written after its line
+    TraceText events_;  // hits during the statement, written after its line
 };
 
 }  // namespace vx

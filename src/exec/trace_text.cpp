@@ -1,10 +1,12 @@
 #include "exec/trace_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "exec/scan.h"
 #include "exec/statement.h"
@@ -30,16 +32,21 @@ char* write_decimal(char* at, double v) {
         return std::to_chars(at, at + longest_decimal, v, std::chars_format::fixed, 1).ptr;
     }
     const double tenfold = magnitude * 10.0;
-    const double whole = std::floor(tenfold);
+    // Below 1e13 the conversion toward zero is the floor of a positive number, and exact back.
+    const auto tenths_below = static_cast<std::int64_t>(tenfold);
+    const auto whole = static_cast<double>(tenths_below);
     // How far the exact value lies above the half: the sign decides, 0 is a tie. The product's
     // error counts only near the half: below 1e8 it is smaller than 2^-24.
     double above_half = (tenfold - whole) - 0.5;
     if (magnitude >= 1e8 || std::fabs(above_half) < 0x1p-20)
         above_half += std::fma(magnitude, 10.0, -tenfold);
-    auto tenths = static_cast<std::uint64_t>(whole);
-    if (above_half > 0.0 || (above_half == 0.0 && tenths % 2 == 1)) ++tenths;
+    auto tenths = static_cast<std::uint64_t>(tenths_below);
+    // Up or down decides no branch either: it falls at random.
+    tenths += static_cast<std::uint64_t>((above_half > 0.0) | ((above_half == 0.0) & (tenths & 1)));
     if (std::signbit(v)) *at++ = '-';
-    at = std::to_chars(at, at + 20, tenths / 10).ptr;
+    at = tenths < (std::uint64_t{1} << 32)
+             ? std::to_chars(at, at + 20, static_cast<std::uint32_t>(tenths / 10)).ptr
+             : std::to_chars(at, at + 20, tenths / 10).ptr;
     *at++ = '.';
     *at++ = static_cast<char>('0' + tenths % 10);
     return at;
@@ -75,25 +82,33 @@ struct Decimal {
     double value;
 };
 
-void put(std::string& out, std::string_view text) {
+template <typename Out>
+void put(Out& out, std::string_view text) {
     out += text;
 }
-void put(std::string& out, int v) {
+template <typename Out>
+void put(Out& out, int v) {
     std::array<char, 12> text;
     const char* end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
     out.append(text.data(), static_cast<std::size_t>(end - text.data()));
 }
-void put(std::string& out, Decimal d) {
-    append_decimal(out, d.value);
-}
 // A letter, not a number.
-void put(std::string& out, char letter) {
+template <typename Out>
+void put(Out& out, char letter) {
     out += letter;
+}
+// Into a trace's text, numbers are written in place.
+void put(TraceText& out, int v) {
+    char* at = out.room(12);
+    out.keep_to(std::to_chars(at, at + 12, v).ptr);
+}
+void put(TraceText& out, Decimal d) {
+    out.keep_to(write_decimal(out.room(longest_decimal), d.value));
 }
 
 // The parts one after the other at the end of `out`: no text made on the way.
-template <typename... Parts>
-void append(std::string& out, const Parts&... parts) {
+template <typename Out, typename... Parts>
+void append(Out& out, const Parts&... parts) {
     (put(out, parts), ...);
 }
 
@@ -105,10 +120,12 @@ char letter_of(int position) {
     return static_cast<char>('A' + position - 1);
 }
 
-// The five letters that always hold the robot's own state, by letter position 1..26.
+// The five letters that always hold the robot's own state.
+constexpr std::array<char, 5> own_letters = {'D', 'S', 'H', 'X', 'Y'};
+// The same by letter position 1..26.
 constexpr std::array<bool, variable_count + 1> robot_letters = [] {
     std::array<bool, variable_count + 1> letters{};
-    for (char letter : {'D', 'S', 'H', 'X', 'Y'})
+    for (char letter : own_letters)
         letters[static_cast<std::size_t>(letter_position(letter))] = true;
     return letters;
 }();
@@ -133,12 +150,12 @@ std::int16_t operand_in(const RobotState& s, std::int16_t word) {
 }
 
 // ", A 500" after the compared value when the operand is a variable.
-void put_operand_note(std::string& out, const RobotState& s, std::int16_t word) {
+void put_operand_note(TraceText& out, const RobotState& s, std::int16_t word) {
     if (is_variable_word(word)) append(out, ", ", operand_text(word), " ", operand_in(s, word));
 }
 
 // A distance as traces show it: one decimal, or "nothing" for a scan that found none.
-void put_finding(std::string& out, double distance) {
+void put_finding(TraceText& out, double distance) {
     if (distance >= finding_limit) {
         out += "nothing";
     } else {
@@ -159,7 +176,7 @@ double nearest_any(const Game& game, int r) {
 }
 
 // The values a named condition compared, in parentheses; nothing when it compares none.
-void put_named_details(std::string& out, const Game& game, int r, int opcode, std::int16_t operand,
+void put_named_details(TraceText& out, const Game& game, int r, int opcode, std::int16_t operand,
                        const RobotState& before, const RobotState& after) {
     const auto value = [&](std::string_view name, auto shown) {
         append(out, " (", name, " ", shown);
@@ -229,16 +246,13 @@ Variable compared_variable(int opcode) {
     return {};
 }
 
-// The slot a launch filled, 0 when none.
+// The slot a launch filled (the first, should there be several), 0 when none.
 int new_slot(const RobotState& before, const RobotState& after) {
-    for (int j = 1; j <= missile_slots; ++j) {
-        const auto slot = static_cast<std::size_t>(j);
-        if (!before.in_flight[slot] && after.in_flight[slot]) return j;
-    }
-    return 0;
+    const std::uint32_t launched = after.in_flight & ~before.in_flight;
+    return launched == 0 ? 0 : std::countr_zero(launched);
 }
 
-void put_launch(std::string& out, const Game& game, int r, int opcode, const RobotState& before,
+void put_launch(TraceText& out, const Game& game, int r, int opcode, const RobotState& before,
                 const RobotState& after) {
     if (before.reload_ticks > 0) return put(out, "reloading, nothing");
     const int j = new_slot(before, after);
@@ -250,7 +264,7 @@ void put_launch(std::string& out, const Game& game, int r, int opcode, const Rob
     }
 }
 
-void put_jump(std::string& out, const Game& game, int r, int opcode, std::int16_t label,
+void put_jump(TraceText& out, const Game& game, int r, int opcode, std::int16_t label,
               const RobotState& before, const RobotState& after) {
     const Robot& robot = game.robot(r);
     if (opcode == op::gosub && before.return_depth >= return_stack_size) {
@@ -262,13 +276,13 @@ void put_jump(std::string& out, const Game& game, int r, int opcode, std::int16_
     append(out, "to label ", label, " at L", robot.source.source_line(after.program_counter));
 }
 
-void put_come_back(std::string& out, const Game& game, int r, const RobotState& before,
+void put_come_back(TraceText& out, const Game& game, int r, const RobotState& before,
                    const RobotState& after) {
     if (before.return_depth == 0) return put(out, "empty stack, nothing");
     append(out, "back after L", game.robot(r).source.source_line(after.program_counter));
 }
 
-void put_effect(std::string& out, const Game& game, int r, const CodeLine& line, int w,
+void put_effect(TraceText& out, const Game& game, int r, const CodeLine& line, int w,
                 const RobotState& before, const RobotState& after) {
     const int opcode = line_word(line, w);
     const std::int16_t operand = line_word(line, w + 1);
@@ -324,9 +338,19 @@ void put_effect(std::string& out, const Game& game, int r, const CodeLine& line,
     }
 }
 
+// `v` rounded to the nearest whole number, halves away from zero, as lround rounds it: inline,
+// since every state line rounds two angles. v less its whole part is exact.
+long rounded(double v) {
+    if (!(std::fabs(v) < 0x1p52)) return std::lround(v);
+    const auto whole = static_cast<long>(v);
+    const double part = v - static_cast<double>(whole);
+    // Without a branch: which way it goes falls at random.
+    return whole + static_cast<long>(part >= 0.5) - static_cast<long>(part <= -0.5);
+}
+
 // Radians clockwise from up as whole degrees 0..359.
 int degrees(double radians) {
-    const long d = std::lround(radians * 180.0 / std::numbers::pi);
+    const long d = rounded(radians * 180.0 / std::numbers::pi);
     return static_cast<int>(((d % 360) + 360) % 360);
 }
 
@@ -355,7 +379,22 @@ void put_nearest(Cursor& line, const Game& game, int r) {
         .decimal(best);
 }
 
+// Bit j for each of slots 1..missile_slots with a missile in flight, every slot looked at
+// without a loop: a trace takes it at every step of a statement.
+template <std::size_t... J>
+std::uint32_t slots_in_flight(const Robot& robot, std::index_sequence<J...>) {
+    return ((std::uint32_t{robot.missiles[J + 1].active > 0.0} << (J + 1)) | ...);
+}
+
 }  // namespace
+
+void TraceText::grow(std::size_t n) {
+    const std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{4096}});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
 
 void append_decimal(std::string& out, double v) {
     std::array<char, longest_decimal> text;
@@ -383,10 +422,7 @@ void take_state(RobotState& s, const Robot& robot) {
     s.overburn = robot.overburn;
     s.keep_shift = robot.keep_shift;
     s.variables = robot.variables;
-    for (int j = 1; j <= missile_slots; ++j) {
-        const auto slot = static_cast<std::size_t>(j);
-        s.in_flight[slot] = robot.missiles[slot].active > 0.0;
-    }
+    s.in_flight = slots_in_flight(robot, std::make_index_sequence<missile_slots>{});
 }
 
 std::string condition_text(const CodeLine& line, int w) {
@@ -443,8 +479,8 @@ std::string action_text(const CodeLine& line, int w) {
     return text;
 }
 
-void append_condition_outcome(std::string& out, const Game& game, int r, const CodeLine& line,
-                              int w, bool held, const RobotState& before, const RobotState& after) {
+void append_condition_outcome(TraceText& out, const Game& game, int r, const CodeLine& line, int w,
+                              bool held, const RobotState& before, const RobotState& after) {
     const int opcode = line_word(line, w);
     const std::int16_t operand = line_word(line, w + 1);
     out += held ? " held" : " failed";
@@ -458,14 +494,21 @@ void append_condition_outcome(std::string& out, const Game& game, int r, const C
     }
 }
 
-void append_action_outcome(std::string& out, const Game& game, int r, const CodeLine& line, int w,
+void append_action_outcome(TraceText& out, const Game& game, int r, const CodeLine& line, int w,
                            const RobotState& before, const RobotState& after) {
-    out += ": ";
     put_effect(out, game, r, line, w, before, after);
 }
 
-void append_variable_changes(std::string& out, const Variables& before, const Variables& after) {
+void append_variable_changes(TraceText& out, const Variables& before, const Variables& after) {
     if (before == after) return;  // most statements change none
+    // Many change only the robot's own letters, which every read refreshes.
+    Variables others_before = before;
+    Variables others_after = after;
+    for (const char letter : own_letters) {
+        const auto i = static_cast<std::size_t>(letter_position(letter) - 1);
+        others_before[i] = others_after[i] = 0;
+    }
+    if (others_before == others_after) return;
     bool first = true;
     for (int letter = 1; letter <= variable_count; ++letter) {
         const auto i = static_cast<std::size_t>(letter - 1);
@@ -476,11 +519,14 @@ void append_variable_changes(std::string& out, const Variables& before, const Va
     }
 }
 
-void append_robot_summary(std::string& out, const Game& game, int r) {
+void append_robot_summary(TraceText& out, const Game& game, int r, TurretMemo& turret) {
     const Robot& robot = game.robot(r);
-    std::array<char, 3 * longest_decimal + 200> text;
-    Cursor line(text.data());
-    line.text("at (")
+    // The turret's direction is made of the heading and the shift alone.
+    if (!turret.known || turret.heading != robot.heading || turret.shift != robot.shift) {
+        turret = {true, robot.heading, robot.shift, degrees(scan_direction(robot))};
+    }
+    Cursor line(out.room(3 * longest_decimal + 200));
+    line.text(" at (")
         .decimal(robot.x)
         .text(", ")
         .decimal(robot.y)
@@ -493,9 +539,10 @@ void append_robot_summary(std::string& out, const Game& game, int r) {
         .text(" armor ")
         .number(robot.armor)
         .text(" turret ")
-        .number(degrees(scan_direction(robot)));
+        .number(turret.degrees);
     put_nearest(line, game, r);
-    out.append(text.data(), static_cast<std::size_t>(line.end() - text.data()));
+    line.text("\n");
+    out.keep_to(line.end());
 }
 
 }  // namespace vx

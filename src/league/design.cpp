@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "game/random.h"
+#include "league/even_fields.h"
 
 namespace vx {
 
 namespace {
-
-// The rule the melees keep: no pair meets twice while another has not met, and none meets more
-// than twice as often as another.
-bool even_enough(std::uint64_t least, std::uint64_t most) {
-    return least == 0 ? most <= 1 : most <= 2 * least;
-}
 
 // Meetings of the robots at places a and a + d of the order, by d folded to 1..n/2: a field's
 // offsets that differ by d seat both in one field of every round. Where d is half the pool,
@@ -255,6 +250,18 @@ LeagueDesign::LeagueDesign(int pool_size, int field_size, std::uint64_t melee_ro
         random,
         std::min(most_swaps, swaps_per_seat * static_cast<std::uint64_t>(search.seats().size())));
     seats_ = search.seats();
+    if (search.even()) return;
+    // Fields searched afresh, by places of the order.
+    std::vector<int> place_of(static_cast<std::size_t>(pool_size));
+    for (int i = 0; i < pool_size; ++i)
+        place_of[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])] = i;
+    std::vector<int> places;
+    for (const int robot : seats_)
+        places.push_back(place_of[static_cast<std::size_t>(robot)]);
+    places = even_fields(pool_size, field_size, melee_rounds, std::move(places), random);
+    if (places.empty()) return;
+    for (std::size_t k = 0; k < places.size(); ++k)
+        seats_[k] = order_[static_cast<std::size_t>(places[k])];
 }
 
 std::uint64_t LeagueDesign::melee_matches() const {

@@ -28,7 +28,8 @@ constexpr std::uint64_t design_stream = 0x8000000000000001ULL;
 // of each round are chosen so that pairs of robots meet as evenly as they can. Where those
 // cyclic fields leave a pair unmet while another meets twice, or one meeting more than twice as
 // often as another, a search over the seating of each round's fields looks for fields that do
-// not. Then the duels: round after round of every pair in both seat orders.
+// not, and failing that fields are searched afresh (league/even_fields.h). Then the duels:
+// round after round of every pair in both seat orders.
 class LeagueDesign {
   public:
     LeagueDesign(int pool_size, int field_size, std::uint64_t melee_rounds,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "league/bootstrap.h"
+#include "league/melee_spread.h"
 #include "league/rating.h"
 #include "series/report_table.h"
 
@@ -307,7 +308,7 @@ class Report {
 
 }  // namespace
 
-std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t seed) {
+std::vector<RobotScores> robot_scores(const Standings& standings) {
     std::vector<RobotScores> all(static_cast<std::size_t>(standings.size()));
     for (int a = 0; a < standings.size(); ++a) {
         RobotScores& s = all[static_cast<std::size_t>(a)];
@@ -322,16 +323,18 @@ std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t 
             total += duels.back().rate();
         }
         if (!duels.empty()) s.duel_score = total / static_cast<double>(duels.size());
-        // A stream of its own for each robot: one robot's interval does not depend on the
-        // others'.
-        s.melee_interval = bootstrap_interval({melees}, seed, bootstrap_stream(2 * a));
+        // The Wilson interval of a share of independent melees, over as many melees as would
+        // spread as little as the design leaves it.
+        const double ratio = melee_spread_ratio(a, standings.size(), standings.melee_orders());
+        const double effective = static_cast<double>(t.melees) / (ratio * ratio);
+        s.melee_interval = wilson_interval(s.melee_share * effective, effective);
         s.duel_interval = mean_rate_interval(duels);
     }
     return all;
 }
 
 LeagueFigures league_figures(const LeagueHeading& heading, const Standings& standings) {
-    LeagueFigures f{robot_scores(standings, heading.seed),
+    LeagueFigures f{robot_scores(standings),
                     std::vector<int>(static_cast<std::size_t>(standings.size()))};
     std::iota(f.ranked.begin(), f.ranked.end(), 0);
     const bool melees = heading.melee_rounds > 0;

@@ -31,8 +31,8 @@ struct RobotScores {
     Interval duel_interval{0.0, 1.0};
 };
 
-// The scores of every robot; intervals from the bootstrap streams of `seed`.
-std::vector<RobotScores> robot_scores(const Standings& standings, std::uint64_t seed);
+// The scores of every robot with their intervals.
+std::vector<RobotScores> robot_scores(const Standings& standings);
 
 // The scores and the order of a league's report, from which its text and its page are both
 // made.

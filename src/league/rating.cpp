@@ -1,9 +1,11 @@
 #include "league/rating.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <span>
+#include <thread>
 
 #include "game/random.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 constexpr int most_iterations = 100;
 constexpr double converged = 1e-10;
+
+// The melee misfit test stops at the league drawn from the fit that is the this-many-th to
+// miss it as much as the melees played.
+constexpr int misfit_exceedances = 10;
 
 // The choices of the model, each the first `chosen` robots of its `from` picked together out of
 // all of `from`, `weight` times; the robots of all choices kept in one array.
@@ -77,12 +83,11 @@ class LikelihoodFit {
         return curvature;
     }
 
-    // One step of Fisher's scoring from theta with the curvature given: where a fit that starts
-    // there ends, closely enough for a test.
+    // One step of Fisher's scoring from theta, with the gradient there and the curvature given:
+    // where a fit that starts there ends, closely enough for a test.
     std::vector<double> scoring_step(const std::vector<double>& theta,
+                                     const std::vector<double>& gradient,
                                      const std::vector<double>& curvature) const {
-        std::vector<double> gradient(rated_.size(), 0.0);
-        log_likelihood(theta, &gradient, nullptr);
         std::vector<double> next = theta;
         const std::vector<double> step = newton_step(gradient, curvature);
         for (std::size_t r = 0; r < step.size(); ++r)
@@ -345,18 +350,9 @@ std::vector<std::vector<int>> groups_of(const MeleeOrder& order, const std::vect
     return groups;
 }
 
-// The choices of one finishing order, `times` times: each group of a place chosen out of the
-// robots not yet placed, but the last, which is what is left.
-void add_order(const std::vector<std::vector<int>>& groups, double times, Evidence& e) {
-    std::vector<int> left;
-    for (const auto& g : groups)
-        left.insert(left.end(), g.begin(), g.end());
-    std::size_t placed = 0;
-    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
-        e.choices.add(std::span<const int>(left).subspan(placed),
-                      static_cast<int>(groups[k].size()), times);
-        placed += groups[k].size();
-    }
+// Who of one finishing order came out ahead of whom, `times` times.
+void add_order_pairs(const std::vector<std::vector<int>>& groups, std::uint64_t times,
+                     Evidence& e) {
     for (std::size_t k = 0; k < groups.size(); ++k) {
         for (const int a : groups[k]) {
             for (std::size_t j = k; j < groups.size(); ++j) {
@@ -365,13 +361,50 @@ void add_order(const std::vector<std::vector<int>>& groups, double times, Eviden
                     const auto lo = std::min(a, b);
                     const auto hi = std::max(a, b);
                     Score& sc = e.pair(lo, hi);
-                    sc.played += static_cast<std::uint64_t>(times);
+                    sc.played += times;
                     if (j == k)
-                        sc.draws += static_cast<std::uint64_t>(times);
+                        sc.draws += times;
                     else if (a == lo)
-                        sc.wins += static_cast<std::uint64_t>(times);
+                        sc.wins += times;
                 }
             }
+        }
+    }
+}
+
+// The choices of one finishing order, `times` times: each group of a place chosen out of the
+// robots not yet placed, but the last, which is what is left.
+void add_order(const std::vector<std::vector<int>>& groups, std::uint64_t times, Evidence& e) {
+    std::vector<int> left;
+    for (const auto& g : groups)
+        left.insert(left.end(), g.begin(), g.end());
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+        e.choices.add(std::span<const int>(left).subspan(placed),
+                      static_cast<int>(groups[k].size()), static_cast<double>(times));
+        placed += groups[k].size();
+    }
+    add_order_pairs(groups, times, e);
+}
+
+// Adds one finishing order's part of the gradient of the log-likelihood at the strengths
+// given (by robot): each group chosen out of the robots not yet placed, but the last.
+void add_order_gradient(const std::vector<std::vector<int>>& groups,
+                        const std::vector<double>& strength, const std::vector<std::size_t>& place,
+                        std::vector<double>& gradient) {
+    double left = 0.0;
+    for (const auto& g : groups)
+        for (const int r : g)
+            left += strength[static_cast<std::size_t>(r)];
+    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+        const auto chosen = static_cast<double>(groups[k].size());
+        for (std::size_t j = k; j < groups.size(); ++j)
+            for (const int r : groups[j])
+                gradient[place[static_cast<std::size_t>(r)]] -=
+                    chosen * strength[static_cast<std::size_t>(r)] / left;
+        for (const int r : groups[k]) {
+            gradient[place[static_cast<std::size_t>(r)]] += 1.0;
+            left -= strength[static_cast<std::size_t>(r)];
         }
     }
 }
@@ -402,6 +435,36 @@ std::vector<std::vector<int>> draw_order(const std::vector<std::vector<int>>& sh
         }
     }
     return drawn;
+}
+
+// Draws tests 0, 1 ... (up to `most`) on every core, in batches, and counts in order those
+// that come true until `enough` have: how many were counted and how many came true. The count
+// is that of drawing them one by one, whatever the threads.
+std::pair<int, int> sequential_count(int most, int enough, const std::function<bool(int)>& test) {
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int batch = std::max(threads, 8);
+    int counted = 0;
+    int true_ones = 0;
+    std::vector<char> results(static_cast<std::size_t>(batch));
+    while (counted < most && true_ones < enough) {
+        const int size = std::min(batch, most - counted);
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (int i = next++; i < size; i = next++)
+                results[static_cast<std::size_t>(i)] = test(counted + i) ? 1 : 0;
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < std::min(threads, size); ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+        for (int i = 0; i < size && true_ones < enough; ++i) {
+            ++counted;
+            true_ones += results[static_cast<std::size_t>(i)];
+        }
+    }
+    return {counted, true_ones};
 }
 
 }  // namespace
@@ -475,7 +538,7 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
     const auto make = [&](const std::vector<bool>& in) {
         Evidence e(n);
         for (const auto& [order, times] : orders)
-            add_order(groups_of(order, in), static_cast<double>(times), e);
+            add_order(groups_of(order, in), times, e);
         rated_in = in;
         return e;
     };
@@ -491,29 +554,44 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
     }
     // Leagues of the same melees, each order drawn again from the fitted strengths with the
     // same shape of shared places, fitted again (by one scoring step from the fit they were
-    // drawn from, with its curvature): how often they miss their own fit by as much.
+    // drawn from, with its curvature): how often they miss their own fit by as much. Each
+    // league is drawn from a stream of its own and kept only as its pairs and its gradient,
+    // so that neither the threads nor the number of melees change what it gives.
     std::vector<double> strength(static_cast<std::size_t>(n), 0.0);
-    for (std::size_t i = 0; i < rated.size(); ++i)
+    std::vector<std::size_t> place(static_cast<std::size_t>(n), 0);
+    for (std::size_t i = 0; i < rated.size(); ++i) {
         strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - theta.front());
+        place[static_cast<std::size_t>(rated[i])] = i;
+    }
     std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>> shapes;
     for (const auto& [order, times] : orders)
         shapes.emplace_back(groups_of(order, rated_in), times);
-    const std::vector<double> curvature = LikelihoodFit(rated, kept.choices).curvature_at(theta);
-    SeededRandom random(seed);
-    random.begin_stream(stream);
-    int as_large = 0;
-    for (int k = 0; k < resamples; ++k) {
+    const LikelihoodFit likelihood(rated, kept.choices);
+    const std::vector<double> curvature = likelihood.curvature_at(theta);
+    const std::uint64_t master = stream_seed(seed, stream);
+    const auto misses_as_much = [&](int k) {
+        SeededRandom random(master);
+        random.begin_stream(static_cast<std::uint64_t>(k));
         Evidence drawn(n);
+        std::vector<double> gradient(rated.size(), 0.0);
         for (const auto& [shape, times] : shapes) {
-            for (std::uint64_t t = 0; t < times; ++t)
-                add_order(draw_order(shape, strength, random), 1.0, drawn);
+            for (std::uint64_t t = 0; t < times; ++t) {
+                const std::vector<std::vector<int>> order = draw_order(shape, strength, random);
+                add_order_pairs(order, 1, drawn);
+                add_order_gradient(order, strength, place, gradient);
+            }
         }
-        const std::vector<double> again =
-            LikelihoodFit(rated, drawn.choices).scoring_step(theta, curvature);
-        if (pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square) ++as_large;
-    }
-    fit.resamples = resamples;
-    fit.p_value = static_cast<double>(as_large + 1) / static_cast<double>(resamples + 1);
+        const std::vector<double> again = likelihood.scoring_step(theta, gradient, curvature);
+        return pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square;
+    };
+    const auto [drawn, as_large] = sequential_count(resamples, misfit_exceedances, misses_as_much);
+    fit.resamples = drawn;
+    // Stopped at the h-th league that missed as much, p is h over the leagues drawn (a
+    // sequential Monte Carlo test, as valid as one of all of them); otherwise the usual
+    // (as large + 1) / (drawn + 1).
+    fit.p_value = as_large >= misfit_exceedances
+                      ? static_cast<double>(as_large) / static_cast<double>(drawn)
+                      : static_cast<double>(as_large + 1) / static_cast<double>(drawn + 1);
     return fit;
 }
 

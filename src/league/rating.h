@@ -34,7 +34,7 @@ struct RatingFit {
     int degrees = 0;
     double p_value = 1.0;
     // The upper tail comes from leagues drawn from the fit itself (a parametric bootstrap, this
-    // many) rather than from the chi-square distribution; 0 for the latter.
+    // many were drawn) rather than from the chi-square distribution; 0 for the latter.
     int resamples = 0;
 
     bool finite(int robot) const {
@@ -50,8 +50,11 @@ struct RatingFit {
 RatingFit fit_ratings(int n, const std::function<Score(int, int)>& score);
 
 // Plackett-Luce: fitted to the finishing orders of melees (each order with how often it came),
-// tested by `resamples` leagues of the same fields drawn from the fit and fitted again, from
-// `seed`'s stream `stream` alone: a melee's pairs are one event, not independent.
+// tested by leagues of the same fields drawn from the fit and fitted again (at most
+// `resamples`, and no more once ten of them missed their fit as much as the melees played
+// did), each from a stream of its own under `seed`'s stream `stream`: a melee's pairs are one
+// event, not independent. The leagues are drawn on every core; what they give does not depend
+// on how many there are, and the memory they take not on the number of melees.
 RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& orders,
                             std::uint64_t seed, std::uint64_t stream, int resamples);
 

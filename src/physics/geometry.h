@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cmath>
 
-#include "lang/angles.h"
+#include "physics/trig.h"
 
 namespace vx {
 
@@ -24,25 +23,6 @@ inline bool closer_than(double x1, double y1, double x2, double y2, double limit
     if (squared < limit_squared * (1.0 - 1e-9)) return true;
     if (squared > limit_squared * (1.0 + 1e-9)) return false;
     return std::sqrt(squared) < limit;
-}
-
-struct UnitVector {
-    double sin;
-    double cos;
-};
-
-// sin and cos of a whole heading in degrees, from a table for 0..359: the very values the
-// functions give, since they are computed by them once.
-inline UnitVector heading_vector(int degrees) {
-    static const auto table = [] {
-        std::array<UnitVector, 360> t{};
-        for (int d = 0; d < 360; ++d)
-            t[static_cast<std::size_t>(d)] = {std::sin(radians(d)), std::cos(radians(d))};
-        return t;
-    }();
-    if (degrees < 0 || degrees >= 360)
-        return {std::sin(radians(degrees)), std::cos(radians(degrees))};
-    return table[static_cast<std::size_t>(degrees)];
 }
 
 // The arena is the square 0..1000 on both axes.

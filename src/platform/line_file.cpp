@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace vx {
 
@@ -78,7 +79,18 @@ LineFile::Buffer::int_type LineFile::Buffer::overflow(int_type c) {
 }
 
 std::streamsize LineFile::Buffer::xsputn(const char* s, std::streamsize n) {
-    pending.append(s, static_cast<std::size_t>(n));
+    const auto size = static_cast<std::size_t>(n);
+    // A large block with nothing waiting before it goes out from where it is, without a copy:
+    // its complete lines now, the rest waits.
+    if (pending.empty() && size >= gather_limit && error == 0) {
+        const void* last = ::memrchr(s, '\n', size);
+        const std::size_t lines =
+            last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - s) + 1;
+        if (!write_out(s, lines)) return 0;
+        pending.assign(s + lines, size - lines);
+        return n;
+    }
+    pending.append(s, size);
     if (pending.size() >= gather_limit && !write_lines()) return 0;
     return n;
 }
@@ -95,12 +107,18 @@ bool LineFile::Buffer::write_lines() {
     }
     const std::size_t end = pending.rfind('\n');
     if (end == std::string::npos) return true;
-    const std::size_t size = end + 1;
+    if (!write_out(pending.data(), end + 1)) return false;
+    pending.erase(0, end + 1);
+    return true;
+}
+
+bool LineFile::Buffer::write_out(const char* lines, std::size_t size) {
+    if (size == 0) return true;
     // Where the lines start, to take a cut line back off a regular file.
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, pending.data() + done, size - done);
+        const ssize_t n = ::write(fd, lines + done, size - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -110,15 +128,15 @@ bool LineFile::Buffer::write_lines() {
             break;
         }
     }
-    if (error == 0) {
-        pending.erase(0, size);
-        return true;
-    }
+    if (error == 0) return true;
     // A cut line is taken back off a regular file: what stays ends at a line's end.
     struct stat info {};
     if (done > 0 && start >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const std::size_t last_end = pending.rfind('\n', done - 1);
-        const off_t whole = last_end == std::string::npos ? 0 : static_cast<off_t>(last_end + 1);
+        const void* last_end = ::memrchr(lines, '\n', done);
+        const off_t whole =
+            last_end == nullptr
+                ? 0
+                : static_cast<off_t>(static_cast<const char*>(last_end) - lines + 1);
         const int ignored = ::ftruncate(fd, start + whole);
         static_cast<void>(ignored);  // nothing more can be done for the file
     }

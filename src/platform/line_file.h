@@ -50,6 +50,9 @@ class LineFile {
         int sync() override;
         // Writes out the complete lines waiting; false after a failure.
         bool write_lines();
+        // Writes `size` bytes of complete lines; on a failure keeps the error, takes a cut line
+        // back off a regular file and drops what waits.
+        bool write_out(const char* lines, std::size_t size);
     };
 
     ReplacedFile replaced_;

@@ -13,6 +13,7 @@
 #include "driver/startup.h"
 #include "exec/turns.h"
 #include "lang/loader.h"
+#include "series/match_record.h"
 #include "series/play.h"
 #include "series/silent.h"
 
@@ -373,6 +374,10 @@ std::string processor() {
 
 std::string battle_fingerprint(MatchObserver* observer) {
     Hash hash;
+    // The engine's version first: short battles need not meet the rare inputs where a new
+    // arithmetic shows (version 2's own trigonometry plays them as version 1 did), and a hill
+    // and its workers compare fingerprints alone.
+    hash.add(engine_version);
     for (const Battle* battle : battles)
         play(hash, *battle, observer);
     char text[17];

@@ -6,9 +6,9 @@ namespace vx {
 
 class MatchObserver;
 
-// What tells engines apart that may compute a match differently: sine, cosine and the other
-// real functions come from the C library, so another library or another build could play other
-// matches from the same seed.
+// What tells engines apart that may compute a match differently: an older or changed program,
+// or a build whose compiler computes otherwise (the engine's trigonometry is its own, so the C
+// library and the processor do not).
 struct EngineIdentity {
     // A hash of short fixed battles played by this engine, as 16 hexadecimal digits: equal for
     // engines that compute alike.

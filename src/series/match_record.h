@@ -64,6 +64,11 @@ struct RobotEntry {
 // K of N holds K, K + N ...); files without a format number are of format 1.
 constexpr std::uint32_t results_format = 2;
 
+// What a match computes, numbered: raised whenever a change means to play other matches from the
+// same seed. Version 1 took sin, cos and atan from the C library; version 2 computes its own,
+// the same on every platform. A header without it was written by version 1.
+constexpr std::uint32_t engine_version = 2;
+
 // What decides the fields of a league besides its seed and pool.
 struct LeaguePlan {
     int field = 0;  // robots in a melee
@@ -98,7 +103,8 @@ struct ComparePlan {
 struct RunHeader {
     std::string version;
     std::uint32_t format = results_format;
-    // The engine that played the matches: shards of one run need the same fingerprint.
+    // The engine that played the matches: shards of one run need the same version and fingerprint.
+    std::uint32_t engine_version = vx::engine_version;
     std::string fingerprint;
     std::string build;  // what made the engine, for the reader
     std::uint64_t seed = 0;

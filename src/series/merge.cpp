@@ -135,6 +135,14 @@ RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHea
             if (!whole) {
                 whole = *header;
                 first = true;
+            } else if (header->engine_version != whole->engine_version) {
+                throw ResultsError(
+                    source.name, 1,
+                    "played by engine version " + std::to_string(header->engine_version) +
+                        ", the one of " + seen.begin()->second + " by version " +
+                        std::to_string(whole->engine_version) +
+                        ": they play other matches from the same seed; play every shard with "
+                        "the same program");
             } else if (header->fingerprint != whole->fingerprint) {
                 // Builds of one name that compute otherwise: a program from before a change of
                 // the engine, or one compiled with other options.

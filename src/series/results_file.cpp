@@ -150,6 +150,10 @@ RunHeader header_of(const LineReader& reader, const json& line) {
     header.format = format_of(reader, line);
     header.version = reader.text(line, "version");
     const json& engine = reader.field(line, "engine");
+    header.engine_version = engine.contains("version")
+                                ? static_cast<std::uint32_t>(reader.number(
+                                      engine, "version", std::numeric_limits<std::uint32_t>::max()))
+                                : 1;
     header.fingerprint = reader.text(engine, "fingerprint");
     header.build = reader.text(engine, "build");
     header.seed = reader.number(line, "seed");
@@ -281,7 +285,10 @@ std::string header_line(const RunHeader& header) {
                                            : "run"},
                  {"format", header.format},
                  {"version", header.version},
-                 {"engine", {{"fingerprint", header.fingerprint}, {"build", header.build}}},
+                 {"engine",
+                  {{"version", header.engine_version},
+                   {"fingerprint", header.fingerprint},
+                   {"build", header.build}}},
                  {"seed", header.seed},
                  {"settings",
                   {{"matches", header.matches},

@@ -56,6 +56,11 @@ std::string other_run(const std::string& text, const std::string& name, const Ru
     if (theirs.seed != header.seed) {
         return "the seed differs: it holds the run of --seed " + std::to_string(theirs.seed);
     }
+    if (theirs.engine_version != header.engine_version) {
+        return "it was played by engine version " + std::to_string(theirs.engine_version) +
+               ", and this program's is version " + std::to_string(header.engine_version) +
+               ", which plays other matches from the same seed";
+    }
     if (theirs.fingerprint != header.fingerprint) {
         return "it was played by an engine that computes otherwise (fingerprint " +
                theirs.fingerprint + ", " + theirs.build + ")";

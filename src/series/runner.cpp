@@ -30,12 +30,19 @@ std::uint64_t chunk_size(std::uint64_t matches, unsigned jobs) {
     return std::clamp<std::uint64_t>(matches / (std::uint64_t{jobs} * 64), 1, 16);
 }
 
+// What one thread writes often sits on a cache line of its own, so that it does not slow the
+// threads that read their own counters beside it.
+constexpr std::size_t cache_line = 64;
+
 // A finished match waiting for its delivery. Slots keep to cache lines of their own, so that
 // the delivery reading one does not slow the worker writing the next.
-struct alignas(64) Slot {
+struct alignas(cache_line) Slot {
     std::atomic<bool> full{false};
     MatchRecord record;
-    std::string text;  // what the worker prepared from it
+    // What the worker prepared from it, copied into the slot's own buffer, which the slot keeps
+    // from match to match: a buffer handed from thread to thread and freed by another than its
+    // maker costs the memory allocator far more than the copy.
+    std::string text;
 };
 
 // The hand-over between the workers and the delivering thread. The common paths take no lock:
@@ -64,8 +71,12 @@ class Pipeline {
     std::uint64_t chunk_end(std::uint64_t first) const { return std::min(first + chunk_, end_); }
 
     // Waits until the record of match `index` has a slot; false when the run is stopping.
-    bool wait_for_room(std::uint64_t index) {
-        if (index < delivered_.load() + slots_.size()) return !stopped_.load();
+    // `delivered` is the worker's last look at the delivery, looked at again only when the
+    // ring seems full: the delivery's counter changes with every match.
+    bool wait_for_room(std::uint64_t index, std::uint64_t& delivered) {
+        if (index < delivered + slots_.size()) return !stopped_.load();
+        delivered = delivered_.load();
+        if (index < delivered + slots_.size()) return !stopped_.load();
         std::unique_lock lock(mutex_);
         room_waiters_.fetch_add(1);
         room_.wait(lock,
@@ -74,10 +85,10 @@ class Pipeline {
         return !stopped_.load();
     }
 
-    void put(std::uint64_t index, const MatchRecord& record, std::string text) {
+    void put(std::uint64_t index, const MatchRecord& record, const std::string& text) {
         Slot& slot = slot_of(index);
         slot.record = record;
-        slot.text = std::move(text);
+        slot.text.assign(text);
         slot.full.store(true);
         if (awaited_.load() == index) {
             // The delivery sleeps, or is about to, on this very slot: once the lock is free it
@@ -147,11 +158,12 @@ class Pipeline {
     const std::uint64_t end_;
     const std::uint64_t chunk_;
     const std::uint64_t wake_every_;  // deliveries between two wake-ups of workers waiting
-    std::atomic<std::uint64_t> next_;
-    std::atomic<std::uint64_t> delivered_;
-    std::atomic<std::uint64_t> awaited_{nobody};  // the match the delivery sleeps on
+    // Claimed by the workers, counted by the delivery, looked at by both: each on a line apart.
+    alignas(cache_line) std::atomic<std::uint64_t> next_;
+    alignas(cache_line) std::atomic<std::uint64_t> delivered_;
+    alignas(cache_line) std::atomic<std::uint64_t> awaited_{nobody};  // the delivery sleeps on it
     std::atomic<unsigned> room_waiters_{0};
-    std::atomic<bool> stopped_{false};
+    alignas(cache_line) std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::condition_variable room_;
     std::condition_variable ready_;
@@ -181,9 +193,10 @@ void work(const Game& prototype, std::uint64_t seed, const RunPlan& plan,
           const PrepareRecord& prepare, Pipeline& pipeline) {
     try {
         WorkerGame worker(prototype, seed, plan.observer);
+        std::uint64_t delivered = 0;
         while (const auto first = pipeline.claim()) {
             for (std::uint64_t index = *first; index < pipeline.chunk_end(*first); ++index) {
-                if (!pipeline.wait_for_room(index)) return;
+                if (!pipeline.wait_for_room(index, delivered)) return;
                 const MatchRecord record = worker.play(plan, index);
                 pipeline.put(index, record, prepare ? prepare(record) : std::string());
             }
