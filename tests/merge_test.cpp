@@ -240,7 +240,8 @@ TEST(Merge, NamesEveryMissingAndBrokenShardAtOnce) {
 int run_merge(const std::vector<std::string>& files, std::istream& in, Console& console,
               std::ostream& errors, const std::optional<std::string>& page = std::nullopt) {
     std::ostringstream results;
-    return run_merge(MergeCommand{files, page}, in, {console, results, nullptr, errors});
+    return run_merge(MergeCommand{files, page, std::nullopt}, in,
+                     {console, results, nullptr, errors});
 }
 
 TEST(Merge, ReportsOnTheConsoleOrFailsWithStatusOne) {

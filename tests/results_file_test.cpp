@@ -115,6 +115,18 @@ TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
         {"armor_out_of_range", replaced(1, "\"armor\":37", "\"armor\":101"), 2, "\"armor\""},
         {"header_first", joined({good[1], good[0]}), 1, "a \"run\" line was expected"},
         {"shard_beyond_count", replaced(0, "\"index\":1", "\"index\":2"), 1, "the shard"},
+        // A merge's file of several shards.
+        {"merged_shards_out_of_order",
+         replaced(0, "\"count\":1,\"index\":1", "\"count\":4,\"indices\":[3,2]"), 1,
+         "\"indices\" are not shards in ascending order"},
+        {"merged_shard_beyond_count",
+         replaced(0, "\"count\":1,\"index\":1", "\"count\":4,\"indices\":[2,5]"), 1,
+         "the shards are not K/N"},
+        {"merged_one_shard", replaced(0, "\"count\":1,\"index\":1", "\"count\":4,\"indices\":[2]"),
+         1, "fewer than two shards"},
+        {"merged_shards_lacking_a_match",
+         replaced(0, "\"count\":1,\"index\":1", "\"count\":3,\"indices\":[1,3]"), 3,
+         "match 2 where match 3 of shards 1 and 3 of 3 was expected"},
         {"one_robot", replaced(0, "},{\"name\":\"Al", "}],\"x\":[{\"name\":\"Al"), 1, "2 to 6"},
         {"old_numbering", replaced(0, "\"format\":2,", ""), 1, "of an older version"},
         {"newer_format", replaced(0, "\"format\":2", "\"format\":3"), 1, "results format 3"},
@@ -130,6 +142,54 @@ TEST(ResultsFile, BrokenAndCutShortFilesAreRefusedAtTheirLine) {
             EXPECT_EQ(e.line(), c.line) << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << c.what << ": " << e.what();
+        }
+    }
+}
+
+// A league's lines name the pool's robot in each seat: read back as written, and refused where a
+// seat is not the pool's or the field is no field.
+TEST(ResultsFile, ALeaguesSeatsAreReadBackAndChecked) {
+    RunHeader header = header_of_run();
+    header.league = LeaguePlan{2, 0, 1};
+    header.robots.push_back({"Cy", "00000000000000cc"});
+    MatchRecord one = record(1);
+    one.entrants[1] = 2;
+    one.entrants[2] = 0;
+    std::ostringstream out;
+    ResultsWriter writer(out, "test");
+    header.matches = 1;
+    writer.header(header);
+    writer.match(one);
+    writer.end(1);
+    const std::string good = out.str();
+    std::istringstream in(good);
+    std::vector<MatchRecord> read;
+    read_results(in, "r.jsonl", [&](const MatchRecord& r) { read.push_back(r); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], one);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\"field\":[2,0]", "\"field\":[3,0]", "\"field\" names a robot that is not in the pool"},
+        {"\"field\":[2,0]", "\"field\":[2]", "\"field\" does not hold 2 to 6 robots"},
+        {"\"field\":[2,0]", "\"field\":[2,0,1]", "not one entry for every robot"},
+        {"\"field\":[2,0]", "\"field\":[2,0,1,2,0,1,2]", "\"field\" does not hold 2 to 6 robots"},
+        {"\"winner\":1", "\"winner\":3", "\"winner\" is not a whole number from 0 to 2"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        std::istringstream broken(text);
+        try {
+            read_results(broken, "r.jsonl", [](const MatchRecord&) {});
+            ADD_FAILURE() << c.to << ": accepted";
+        } catch (const ResultsError& e) {
+            EXPECT_EQ(e.line(), 2u) << c.to;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.to << ": " << e.what();
         }
     }
 }

@@ -97,7 +97,86 @@ TEST_P(SeriesContract, ShardsMergeInAnyOrderIntoTheReportOfTheWholeRun) {
     EXPECT_EQ(report_of(merged), report_of(whole_));
 }
 
-// The recipe of docs/many-machines.md for one host: GNU parallel plays the shards, the merge reads them all.
+// Merges go in a tree: parts of the shards merged into files of their own (plain or
+// compressed), those merged into the whole, whose report is the single run's and whose file is
+// a results file of the whole run (the single run's own, byte for byte, where the run plays every
+// match: a comparison's shards play on past its verdict). Each file's header says which shards it
+// holds, so that a shard held twice or missing is still named through the tree.
+TEST_P(SeriesContract, MergesInATreeMakeTheWholeRunAndStillNameEveryShardHeldTwiceOrMissing) {
+    const std::string d = dir_.path() + "/";
+    for (int k = 1; k <= 6; ++k) {
+        const fake::CommandResult shard =
+            play(GetParam(), "--shard " + std::to_string(k) + "/6 --results " + d +
+                                 std::to_string(k) + ".jsonl " + GetParam().series);
+        ASSERT_EQ(shard.status, 0) << k << "\n" << shard.output;
+    }
+    const auto merge = [&](const std::string& files) {
+        return fake::run_command("cd " + d + " && " + binary + " --merge " + files + " 2>&1");
+    };
+    const fake::CommandResult a = merge("3.jsonl 1.jsonl --results a.jsonl");
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_NE(a.output.find("Merged shards 1 and 3 of 6: "), std::string::npos) << a.output;
+    ASSERT_EQ(merge("5.jsonl 2.jsonl 4.jsonl --results b.jsonl.gz").status, 0);
+    const fake::CommandResult whole = merge("b.jsonl.gz a.jsonl 6.jsonl --results w.jsonl.gz");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    EXPECT_EQ(report_of(whole), report_of(whole_));
+    EXPECT_EQ(report_of(merge("w.jsonl.gz")), report_of(whole_));
+    if (std::string(GetParam().name) != "comparison") {
+        EXPECT_TRUE(fake::run_command("zcat " + d + "w.jsonl.gz").output == whole_text_);
+    }
+
+    struct Refused {
+        const char* files;
+        std::vector<std::string> said;
+    };
+    const Refused refused[] = {
+        {"a.jsonl 6.jsonl 3.jsonl",
+         {"varkonix: 3.jsonl:1: shard 3/6 is already in a.jsonl\n",
+          "varkonix: --merge: shards 2, 4 and 5 of 6 are missing\n"}},
+        {"b.jsonl.gz a.jsonl",
+         {"varkonix: --merge: shard 6 of 6 is missing\n",
+          "varkonix: --merge: shards to play again: 6 of 6\n"}},
+        {"a.jsonl 6.jsonl 2.jsonl --results c.jsonl", {}},  // a part: no fault
+        {"c.jsonl b.jsonl.gz",
+         {"varkonix: b.jsonl.gz:1: shard 2/6 is already in c.jsonl\n",
+          "varkonix: --merge: shards 4 and 5 of 6 are missing\n"}},
+        {"a.jsonl 1.jsonl --results a.jsonl",
+         {"varkonix: --results a.jsonl would overwrite the results file a.jsonl; try varkonix "
+          "--help\n"}},
+    };
+    for (const Refused& r : refused) {
+        const std::string before = fake::file_text(d + "a.jsonl");
+        const fake::CommandResult merged = merge(r.files);
+        EXPECT_EQ(merged.status, r.said.empty()                        ? 0
+                                 : r.said.back().ends_with("--help\n") ? 64
+                                                                       : 1)
+            << r.files << "\n"
+            << merged.output;
+        for (const std::string& said : r.said)
+            EXPECT_NE(merged.output.find(said), std::string::npos) << r.files << "\n"
+                                                                   << merged.output;
+        EXPECT_TRUE(fake::file_text(d + "a.jsonl") == before) << r.files;
+    }
+    // A merge that fails leaves an earlier file of its output's name as it was, and nothing
+    // beside it.
+    dir_.write("broken.jsonl", first_lines(fake::file_text(d + "2.jsonl"), 3));
+    dir_.write("w.jsonl", "earlier\n");
+    const fake::CommandResult failed = merge("a.jsonl broken.jsonl --results w.jsonl");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("varkonix: broken.jsonl:3: cut short"), std::string::npos)
+        << failed.output;
+    EXPECT_EQ(fake::file_text(d + "w.jsonl"), "earlier\n");
+    EXPECT_EQ(fake::run_command("ls " + d + " | grep -c part").output, "0\n");
+    // A write that fails is said, with the system's error number as the status.
+    const fake::CommandResult full = merge("a.jsonl --results /dev/full");
+    EXPECT_EQ(full.status, 28) << full.output;
+    EXPECT_NE(full.output.find("varkonix: cannot write /dev/full: No space left on device"),
+              std::string::npos)
+        << full.output;
+}
+
+// The recipe of docs/many-machines.md for one host: GNU parallel plays the shards, the merge reads
+// them all.
 TEST_P(SeriesContract, ShardsPlayedByGnuParallelMergeIntoTheWholeRun) {
     if (fake::run_command("command -v parallel >/dev/null").status != 0) {
         GTEST_SKIP() << "GNU parallel is not installed";

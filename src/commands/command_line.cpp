@@ -307,7 +307,7 @@ constexpr OptionUse option_uses[] = {
     {"--watch", play | batch | ranking},
     {"--pause-on", play | league},
     {"--jobs", batch | ranking},
-    {"--results", batch | ranking},
+    {"--results", batch | ranking | merge},
     {"--report-html", batch | league | merge},
     {"--resume", batch | ranking},
     {"--replays", batch | ranking},
@@ -433,6 +433,13 @@ void add_options(CLI::App& app, Given& o) {
     app.parse_complete_callback([&app, &o] {
         o.command = check_commands(app);
         check_compare_files(o);
+        // A file after another option is no configuration to a merge: dropping it unread would
+        // merge less than was asked.
+        if (o.command == merge && o.play.config_file) {
+            throw CLI::ValidationError("--merge", "'" + *o.play.config_file +
+                                                      "' comes after another option: give every "
+                                                      "results file right after --merge");
+        }
         // A league's --match K is played as an ordinary run's match: watched, traced or
         // recorded, and nothing of the whole league's.
         if (o.league && o.play.match) {
@@ -563,7 +570,7 @@ Command command_of(const Given& o, const std::vector<std::string>& ignored) {
             return command;
         }
         case merge:
-            return MergeCommand{o.merge_files, o.report_html};
+            return MergeCommand{o.merge_files, o.report_html, o.results};
         default:
             break;
     }

@@ -24,6 +24,7 @@ struct PlayCommand {
 struct MergeCommand {
     std::vector<std::string> files;
     std::optional<std::string> report_html;
+    std::optional<std::string> results;  // the merged results file
 };
 // Robot files and configurations checked without playing.
 struct CheckCommand {

@@ -66,14 +66,16 @@ int run_merge(const MergeCommand& command, std::istream& standard_input,
             throw UsageError("--report-html: the results of a comparison make no page");
         return merged_comparison(header, file);
     };
-    return merge_series(command.files, standard_input, output, command.report_html, kind_of);
+    return merge_series({command.files, command.report_html, command.results}, standard_input,
+                        output, kind_of);
 }
 
 int run_command(const MergeCommand& command) {
-    // A merge's results come from files: its report goes to standard output.
-    return on_standard_streams(SeriesOptions{}, [&](const SeriesOutput& output) {
-        return run_merge(command, std::cin, output);
-    });
+    // The report on standard output, unless the merged results take it.
+    SeriesOptions streams;
+    streams.results = command.results;
+    return on_standard_streams(
+        streams, [&](const SeriesOutput& output) { return run_merge(command, std::cin, output); });
 }
 
 }  // namespace vx

@@ -97,6 +97,14 @@ void put_seats(std::string& out, std::string_view name,
 
 }  // namespace
 
+const std::array<std::size_t, crediting_cause_count>& dealt_causes_in_line() {
+    return dealt_order;
+}
+
+const std::array<std::size_t, damage_cause_count>& taken_causes_in_line() {
+    return taken_order;
+}
+
 void append_match_line(std::string& out, const MatchRecord& record, bool league) {
     out += '{';
     if (league) put_seats(out, "field", record.entrants, record.robot_count, true);

@@ -113,6 +113,9 @@ struct RunHeader {
     std::uint16_t lines_per_tick = 0;
     std::int16_t max_missiles = 0;
     Shard shard;
+    // The shards of shard.count that a file merged from several of them holds, ascending, two or
+    // more (shard.index is the first); empty for the file of one shard.
+    std::vector<std::uint64_t> merged;
     std::vector<RobotEntry> robots;  // a league's: its whole pool
     std::optional<LeaguePlan> league;
     std::optional<ComparePlan> compare;
@@ -124,10 +127,22 @@ struct RunHeader {
     bool same_run(const RunHeader& other) const {
         RunHeader mine = *this;
         mine.shard.index = other.shard.index;
+        mine.merged = other.merged;
         mine.build = other.build;
         return mine == other;
     }
+    // The shards its file holds: `merged`, or shard.index alone.
+    std::vector<std::uint64_t> held() const;
+    // How many matches its file holds, and the number of the i-th of them (from 0), in the order
+    // of the file: match order.
+    std::uint64_t held_matches() const;
+    std::uint64_t held_match(std::uint64_t i) const;
+    // "shard 3/16", or "shards 1-4 and 9 of 16".
+    std::string held_text() const;
 };
+
+// "2-4, 6, 7 and 9": ascending numbers, runs of three or more as ranges.
+std::string number_ranges(const std::vector<std::uint64_t>& numbers);
 
 // Finishing places of a match by seat (1-based, index 0 unused): robots destroyed in the same
 // tick share a place, and every robot standing at the end is first.

@@ -42,14 +42,26 @@ class MergeFailed : public std::runtime_error {
 // A fault of a shard, "FILE:LINE: what", reported as soon as it is found.
 using ShardFault = std::function<void(const std::string& fault)>;
 
-// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed:
-// every header first (the first handed to `on_first`, which may refuse it by throwing
-// ResultsError), then every match to `on_match` in the order of the files. Every fault goes to
-// `on_fault`: a shard of another run, twice or missing as soon as every header is read, before
-// any shard is read in full; a broken or cut-short file when it is found; then MergeFailed is
-// thrown. Returns the header of the whole run (as shard 1 of 1).
+// What a merge makes besides handing over the matches.
+struct MergeParts {
+    // The files may hold a part of the run: a shard that none holds is no fault.
+    bool part = false;
+    // What the files hold together, once every header is read and none is at fault.
+    std::function<void(const RunHeader& held)> on_held;
+    // Each match's results line as this program writes it, after the match; it may be moved away.
+    std::function<void(std::string& line)> on_line;
+};
+
+// Reads the results of every shard of one run, each exactly once, plain or gzip-compressed, from
+// files of one shard or of several merged: every header first (the whole run's handed to
+// `on_first`, which may refuse it by throwing ResultsError), then the files side by side, every
+// match to `on_match` in match order. Every fault goes to `on_fault`: a shard of another run,
+// twice or missing as soon as every header is read, before any file is read in full; a broken or
+// cut-short file when it is found; then MergeFailed is thrown. Returns the header of what the
+// files hold: the whole run (as shard 1 of 1) when they hold every shard.
 RunHeader merge_shards(const std::vector<ResultsSource>& sources, const FirstHeader& on_first,
-                       const ShardMatch& on_match, const ShardFault& on_fault);
+                       const ShardMatch& on_match, const ShardFault& on_fault,
+                       const MergeParts& parts = {});
 
 // Each of `files` opened in `streams` to be read as results, "-" being `standard_input`: the
 // sources of those that can be read to their end, in order; returns those that cannot (a
@@ -60,8 +72,10 @@ std::vector<FileError> open_results(const std::vector<std::string>& files,
                                     std::vector<std::ifstream>& streams,
                                     std::vector<ResultsSource>& sources);
 
-// The usage error of a --report-html page that would overwrite one of the results `files`.
+// The usage error of a --report-html page or a --results file that would overwrite one of the
+// results `files` or each other.
 std::optional<std::string> merge_output_clash(const std::vector<std::string>& files,
-                                              const std::optional<std::string>& report_html);
+                                              const std::optional<std::string>& report_html,
+                                              const std::optional<std::string>& results);
 
 }  // namespace vx

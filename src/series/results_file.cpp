@@ -14,6 +14,7 @@
 
 #include "game/limits.h"
 #include "platform/console.h"
+#include "series/results_line_scan.h"
 
 namespace vx {
 
@@ -107,6 +108,30 @@ std::uint32_t format_of(const LineReader& reader, const json& line) {
     return results_format;
 }
 
+// One shard K of N, or the shards a merge of several of them holds, each once, in order.
+void shard_of(const LineReader& reader, const json& shard, RunHeader& header) {
+    header.shard.count = reader.number(shard, "count");
+    if (shard.contains("indices")) {
+        const json& indices = reader.array(shard, "indices");
+        for (const json& index : indices) {
+            if (!index.is_number_unsigned() ||
+                (!header.merged.empty() && index.get<std::uint64_t>() <= header.merged.back()))
+                reader.fail("\"indices\" are not shards in ascending order");
+            header.merged.push_back(index.get<std::uint64_t>());
+        }
+        if (header.merged.size() < 2) reader.fail("\"indices\" hold fewer than two shards");
+        header.shard.index = header.merged.front();
+        if (header.shard.index == 0 || header.merged.back() > header.shard.count)
+            reader.fail("the shards are not K/N with 1 <= K <= N");
+        return;
+    }
+    header.shard.index = reader.number(shard, "index");
+    if (header.shard.count == 0 || header.shard.index == 0 ||
+        header.shard.index > header.shard.count) {
+        reader.fail("the shard is not K/N with 1 <= K <= N");
+    }
+}
+
 RunHeader header_of(const LineReader& reader, const json& line) {
     RunHeader header;
     if (reader.text(line, "type") == "league") {
@@ -165,13 +190,7 @@ RunHeader header_of(const LineReader& reader, const json& line) {
         reader.number(settings, "lines_per_tick", std::numeric_limits<std::uint16_t>::max()));
     header.max_missiles =
         static_cast<std::int16_t>(reader.number(settings, "max_missiles", missile_slots));
-    const json& shard = reader.field(line, "shard");
-    header.shard.count = reader.number(shard, "count");
-    header.shard.index = reader.number(shard, "index");
-    if (header.shard.count == 0 || header.shard.index == 0 ||
-        header.shard.index > header.shard.count) {
-        reader.fail("the shard is not K/N with 1 <= K <= N");
-    }
+    shard_of(reader, reader.field(line, "shard"), header);
     const json& robots = reader.array(line, "robots");
     if (header.league && robots.size() < 2) reader.fail("a league has 2 robots or more");
     if (header.compare && robots.size() < 3)
@@ -219,8 +238,7 @@ MatchRecord match_of(const LineReader& reader, const json& line, const RunHeader
     record.number = reader.number(line, "match");
     if (record.number != expected) {
         reader.fail("match " + std::to_string(record.number) + " where match " +
-                    std::to_string(expected) + " of shard " + std::to_string(header.shard.index) +
-                    "/" + std::to_string(header.shard.count) + " was expected");
+                    std::to_string(expected) + " of " + header.held_text() + " was expected");
     }
     record.ticks = counter(reader, line, "ticks");
     record.robot_count = static_cast<int>(header.robots.size());
@@ -295,7 +313,9 @@ std::string header_line(const RunHeader& header) {
                    {"max_ticks", header.max_ticks},
                    {"lines_per_tick", header.lines_per_tick},
                    {"max_missiles", header.max_missiles}}},
-                 {"shard", {{"index", header.shard.index}, {"count", header.shard.count}}},
+                 {"shard", header.merged.empty()
+                               ? json{{"index", header.shard.index}, {"count", header.shard.count}}
+                               : json{{"indices", header.merged}, {"count", header.shard.count}}},
                  {"robots", robots}};
     if (league) {
         line["league"] = {{"field", header.league->field},
@@ -402,6 +422,7 @@ struct ReadLine {
     std::uint64_t line = 0;
     json end;  // the end line
     MatchRecord record;
+    std::string text;  // its line as written here, when asked for
     std::optional<ResultsError> fault;
 };
 
@@ -412,13 +433,22 @@ struct LineBatch {
     std::optional<ResultsError> fault;  // of the line after the last, which could not be read
 };
 
-std::vector<ReadLine> read_batch(const LineBatch& batch, const std::string& name,
-                                 const RunHeader& header) {
-    const std::uint64_t expected = header.shard.size(header.matches);
+std::vector<ReadLine> read_batch(LineBatch& batch, const std::string& name, const RunHeader& header,
+                                 bool lines) {
+    const std::uint64_t expected = header.held_matches();
     std::vector<ReadLine> read(batch.texts.size());
+    std::string scratch;
     for (std::size_t i = 0; i < batch.texts.size(); ++i) {
         ReadLine& r = read[i];
         r.line = batch.first + i;
+        // A line as this program writes it is read at once; anything else the long way.
+        if (const std::uint64_t index = r.line - 2;
+            index < expected &&
+            scan_match_line(batch.texts[i], header, header.held_match(index), r.record, scratch)) {
+            r.kind = ReadLine::Kind::match;
+            if (lines) r.text = std::move(batch.texts[i]);
+            continue;
+        }
         try {
             const LineReader reader(name, r.line);
             json line = parse_line(reader, batch.texts[i]);
@@ -429,9 +459,9 @@ std::vector<ReadLine> read_batch(const LineBatch& batch, const std::string& name
             } else if (index >= expected) {
                 r.kind = ReadLine::Kind::beyond;
             } else {
-                r.record = match_of(reader, line, header,
-                                    header.shard.first() + index * header.shard.count);
+                r.record = match_of(reader, line, header, header.held_match(index));
                 r.kind = ReadLine::Kind::match;
+                if (lines) append_match_line(r.text, r.record, header.has_fields());
             }
         } catch (const ResultsError& e) {
             r.kind = ReadLine::Kind::fault;
@@ -454,13 +484,25 @@ constexpr std::size_t batch_lines = 256;
 
 void ResultsReader::read_matches(const std::function<void(const MatchRecord&)>& on_match,
                                  unsigned threads) {
-    const std::uint64_t expected = header_.shard.size(header_.matches);
+    read_match_lines(
+        [&](const MatchRecord& record, std::uint64_t line, std::string&) {
+            try {
+                on_match(record);
+            } catch (const MatchRefused& refused) {
+                throw ResultsError(name_, line, refused.what());
+            }
+        },
+        threads, false);
+}
+
+void ResultsReader::read_match_lines(const MatchLineTaker& on_match, unsigned threads, bool lines) {
+    const std::uint64_t expected = header_.held_matches();
     std::uint64_t matches = 0;
     bool ended = false;
     bool more = true;
     // Takes what a batch's lines say, in order; false once the file is over.
-    const auto take = [&](const std::vector<ReadLine>& read) {
-        for (const ReadLine& r : read) {
+    const auto take = [&](std::vector<ReadLine>& read) {
+        for (ReadLine& r : read) {
             const LineReader reader(name_, r.line);
             if (ended) reader.fail("a line after the end line");
             if (r.kind == ReadLine::Kind::fault) throw *r.fault;
@@ -475,11 +517,7 @@ void ResultsReader::read_matches(const std::function<void(const MatchRecord&)>& 
                 continue;
             }
             if (r.kind == ReadLine::Kind::beyond) reader.fail("more matches than the shard has");
-            try {
-                on_match(r.record);
-            } catch (const MatchRefused& refused) {
-                throw ResultsError(name_, r.line, refused.what());
-            }
+            on_match(r.record, r.line, r.text);
             ++matches;
         }
     };
@@ -500,14 +538,17 @@ void ResultsReader::read_matches(const std::function<void(const MatchRecord&)>& 
     const std::size_t most_ahead = threads > 1 ? 2 * static_cast<std::size_t>(threads) : 0;
     while (more || !ahead.empty()) {
         while (more && ahead.size() < most_ahead) {
-            ahead.push_back(std::async(std::launch::async, [this, batch = next_batch()] {
-                return read_batch(batch, name_, header_);
-            }));
+            ahead.push_back(
+                std::async(std::launch::async, [this, lines, batch = next_batch()]() mutable {
+                    return read_batch(batch, name_, header_, lines);
+                }));
         }
         if (ahead.empty()) {
-            take(read_batch(next_batch(), name_, header_));
+            LineBatch batch = next_batch();
+            std::vector<ReadLine> read = read_batch(batch, name_, header_, lines);
+            take(read);
         } else {
-            const std::vector<ReadLine> read = ahead.front().get();
+            std::vector<ReadLine> read = ahead.front().get();
             ahead.pop_front();
             take(read);
         }

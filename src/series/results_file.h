@@ -99,6 +99,12 @@ class ResultsReader {
     // are read on that many threads besides this one, with the same results and faults.
     void read_matches(const std::function<void(const MatchRecord&)>& on_match,
                       unsigned threads = 1);
+    // A match with the number of its line and, when read_match_lines is asked for `lines`, its
+    // line as this program writes it (empty otherwise), which the taker may move away.
+    using MatchLineTaker =
+        std::function<void(const MatchRecord& record, std::uint64_t line, std::string& text)>;
+    // As read_matches; a MatchRefused is the taker's to report.
+    void read_match_lines(const MatchLineTaker& on_match, unsigned threads, bool lines);
 
   private:
     bool next_line();

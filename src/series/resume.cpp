@@ -66,7 +66,8 @@ std::string other_run(const std::string& text, const std::string& name, const Ru
                theirs.fingerprint + ", " + theirs.build + ")";
     }
     if (!header.same_run(theirs)) return run_difference(header, theirs);
-    if (theirs.shard != header.shard) return "it holds shard " + theirs.shard.text();
+    if (theirs.shard != header.shard || theirs.merged != header.merged)
+        return "it holds " + theirs.held_text();
     return "its header is not written as this run writes it";
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "series/match_line.h"
 #include "series/merge.h"
+#include "series/merge_output.h"
 #include "series/replays.h"
 #include "series/report_page_file.h"
 #include "series/report_table.h"
@@ -129,10 +130,23 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
     return kind.end({page, output, done, options.shard, options.results.value_or("")});
 }
 
-int merge_series(const std::vector<std::string>& files, std::istream& standard_input,
-                 const SeriesOutput& output, const std::optional<std::string>& report_html,
+namespace {
+
+// The note of a merge that holds only a part of the series, whose results went `where`.
+void write_part_note(Console& console, const RunHeader& held, std::uint64_t matches,
+                     const std::string& where) {
+    print_banner(console);
+    write_shard_note(console, "Merged " + held.held_text() + ": " + std::to_string(matches) +
+                                  " matches " + where +
+                                  "; --merge it with the files of the other shards for the "
+                                  "report.");
+}
+
+}  // namespace
+
+int merge_series(const MergeFiles& merge, std::istream& standard_input, const SeriesOutput& output,
                  const KindOfResults& kind_of) {
-    if (const auto clash = merge_output_clash(files, report_html)) {
+    if (const auto clash = merge_output_clash(merge.files, merge.report_html, merge.results)) {
         report_usage_error(output.errors, *clash);
         return usage_error_status;
     }
@@ -140,25 +154,54 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
     std::vector<ResultsSource> sources;
     // A file that cannot be read is said at once; the others are still read, so that one merge
     // names every shard to play again.
-    const std::vector<FileError> unreadable = open_results(files, standard_input, streams, sources);
+    const std::vector<FileError> unreadable =
+        open_results(merge.files, standard_input, streams, sources);
     for (const FileError& failure : unreadable)
         report_unreadable(output.errors, failure);
     if (sources.empty()) return failure_status;
     try {
         std::unique_ptr<SeriesKind> kind;
-        const RunHeader whole = merge_shards(
+        std::unique_ptr<MergedResults> results;
+        std::uint64_t matches = 0;
+        MergeParts parts;
+        parts.part = merge.results.has_value();
+        if (merge.results) {
+            parts.on_held = [&](const RunHeader& held) {
+                if (unreadable.empty())
+                    results =
+                        std::make_unique<MergedResults>(*merge.results, output.results_out, held);
+            };
+            parts.on_line = [&](std::string& line) {
+                if (results) results->match(line);
+            };
+        }
+        const RunHeader held = merge_shards(
             sources,
             [&](const RunHeader& header, const std::string& file) { kind = kind_of(header, file); },
-            [&](const MatchRecord& record, const std::string& file) { kind->keep(record, file); },
+            [&](const MatchRecord& record, const std::string& file) {
+                kind->keep(record, file);
+                ++matches;
+            },
             [&](const std::string& fault) {
                 output.errors << "varkonix: " << caret_form(fault) << '\n';
                 output.errors.flush();
-            });
+            },
+            parts);
         if (!unreadable.empty()) return failure_status;
-        ReportPageFile page(report_html, output.console);
+        if (results) results->finish();
+        if (held.shard.count > 1) {
+            write_part_note(output.console, held, matches,
+                            *merge.results == "-" ? "on standard output" : "in " + *merge.results);
+            output.console.flush();
+            if (!merge.report_html) return success_status;
+            output.errors << "varkonix: --report-html " << *merge.report_html
+                          << " is not written: a part of the series has no report\n";
+            return failure_status;
+        }
+        ReportPageFile page(merge.report_html, output.console);
         if (!page.open(output.errors)) return failure_status;
         print_banner(output.console);
-        const int status = kind->end({page, output, whole.matches, Shard{}, ""});
+        const int status = kind->end({page, output, held.matches, Shard{}, ""});
         output.console.flush();
         return status;
     } catch (const MergeFailed& failed) {
@@ -171,6 +214,9 @@ int merge_series(const std::vector<std::string>& files, std::istream& standard_i
     } catch (const UsageError& e) {
         report_usage_error(output.errors, e.what());
         return usage_error_status;
+    } catch (const std::system_error& e) {
+        if (!merge.results) throw;  // only the merged results are written here
+        return report_unwritable(output.errors, *merge.results, e.code().value());
     }
 }
 

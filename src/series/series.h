@@ -125,12 +125,21 @@ int run_series(const SeriesOptions& options, const SeriesOutput& output, const G
 using KindOfResults =
     std::function<std::unique_ptr<SeriesKind>(const RunHeader& header, const std::string& file)>;
 
+// What a merge reads and writes.
+struct MergeFiles {
+    std::vector<std::string> files;  // "-" is standard input
+    std::optional<std::string> report_html;
+    // The merged results file, "-" for output.results_out: then the files may hold a part of
+    // the series, and the report comes only when they hold all of it.
+    std::optional<std::string> results;
+};
+
 // `varkonix --merge FILE...`: every shard of one series read, each exactly once, plain or
-// gzip-compressed ("-" is `standard_input`), into the report that the whole series gives, with
-// `report_html` its page too. Returns the exit status: 0, 1 after saying why a file is refused,
-// 64 for a usage error.
-int merge_series(const std::vector<std::string>& files, std::istream& standard_input,
-                 const SeriesOutput& output, const std::optional<std::string>& report_html,
+// gzip-compressed, from files of one shard or of several merged before, into the report that
+// the whole series gives, with its page and its results file when asked. Returns the exit
+// status: 0, 1 after saying why a file is refused, 64 for a usage error, the error number of a
+// failed write.
+int merge_series(const MergeFiles& merge, std::istream& standard_input, const SeriesOutput& output,
                  const KindOfResults& kind_of);
 
 }  // namespace vx

@@ -2,10 +2,10 @@
 # A real Slurm cluster on this host: munged, slurmctld and slurmd started under a temporary
 # folder (their own slurm.conf, munge key, state, spool and logs; no system file touched), and
 # stopped by their process numbers however the test ends. The run.env, job-array script
-# and submit commands of docs/many-machines.md are taken from it and run as they stand there, with the
-# folders and sizes of this test put in: the merged report must equal a single --batch byte for
-# byte; then one shard fails on purpose, the merge reports it instead of waiting for ever, and
-# its commands for playing them again make the report whole.
+# and submit commands of docs/many-machines.md are taken from it and run as they stand there, with
+# the folders and sizes of this test put in: the merged report must equal a single run's byte for
+# byte; then tasks fail for real (scancel, SIGKILL, a missing program), one merge names them all
+# instead of waiting for ever, and its commands for playing them again make the report whole.
 # Usage: slurm_test.sh PROGRAM RECIPES_MD EXAMPLES_DIR
 set -euo pipefail
 program=$1 readme=$2 examples=$3
@@ -156,17 +156,23 @@ readme_block() {
   ' "$readme"
 }
 script=$work/shards.sh
-readme_block '^#SBATCH' >"$script"
+# One core a task: each shard then plays long enough to be stopped on purpose while it plays.
+readme_block '^#SBATCH' | sed 's/^#SBATCH --cpus-per-task=.*/#SBATCH --cpus-per-task=1/' >"$script"
 head -n 1 "$script" | grep -q '^#!' || fail "no job-array script in the recipes"
+grep -q '^#SBATCH --cpus-per-task=1$' "$script" || fail "the job-array script asks no cores"
 environment=$(readme_block '^VARKONIX=')
 submit=$(readme_block '--array=1-')
 rerun=$(readme_block 'array="[$]AGAIN"')
 [ -n "$environment" ] && [ -n "$submit" ] && [ -n "$rerun" ] ||
   fail "the recipes lack run.env, the submit commands or the commands to play a shard again"
 
-seed=7 matches=240 shards=6 failing=5
-declare -A value=([VARKONIX]=$program [ROBOTS]=$examples [CONFIG]=tournament.cfg [SEED]=$seed
-  [SERIES]="--batch --matches $matches" [SHARDS]=$shards)
+# The program as the nodes find it: a link, removed to play a node that lacks it.
+mkdir -p "$work/bin"
+node_program=$work/bin/varkonix
+ln -s "$program" "$node_program"
+seed=7 shards=6
+declare -A value=([VARKONIX]=$node_program [ROBOTS]=$examples [CONFIG]=tournament.cfg
+  [SEED]=$seed [SHARDS]=$shards)
 # The recipe's run.env with this test's values: every name it has must be known here.
 run_env() {
   local name
@@ -184,11 +190,13 @@ as_in_readme() {
   commands=${commands//\~\/varkonix\/shards.sh/$script}
   (cd "$run" && bash -eu -c "$commands"$'\n''echo "$JOBID" >.jobid')
 }
-# Waits until the cluster has no job left, at most five minutes; a job held by a dependency
-# that can no longer be met would wait for ever.
+# Waits until the cluster has none of the jobs "$@" (default: any) left, at most five minutes; a
+# job held by a dependency that can no longer be met would wait for ever.
 wait_for_jobs() {
+  local which=()
+  [ $# -gt 0 ] && which=(-j "$(IFS=,; echo "$*")")
   for _ in $(seq 1500); do
-    [ -z "$(squeue -h -o %A)" ] && return
+    [ -z "$(squeue -h "${which[@]}" -o %A 2>/dev/null)" ] && return
     if squeue -h -o %r | grep -q DependencyNeverSatisfied; then
       squeue
       fail "a job waits for ever on one that failed"
@@ -198,12 +206,45 @@ wait_for_jobs() {
   squeue
   fail "jobs still queued or running after five minutes"
 }
+# Waits until shard $2's file of the run folder $1 holds a match, while its task plays.
+wait_for_a_match() {
+  for _ in $(seq 600); do
+    { zcat "$1/shard$2.jsonl.gz" 2>/dev/null || true; } | grep -q '"type":"match"' && return
+    sleep 0.05
+  done
+  fail "shard $2 wrote no match within a minute"
+}
+# The process of the program that writes the file $1.
+writer_of() {
+  local process program arguments
+  for process in /proc/[0-9]*; do
+    { IFS= read -r -d '' program <"$process/cmdline"; } 2>/dev/null || continue
+    [ "$program" = "$node_program" ] || continue
+    arguments=$(tr '\0' '\n' <"$process/cmdline" 2>/dev/null) || continue
+    grep -qxF -- "$1" <<<"$arguments" && echo "${process#/proc/}"
+  done
+  return 0
+}
+# The process of the program that writes shard $2 of the run folder $1, once its task plays.
+wait_for_writer() {
+  local pid=
+  for _ in $(seq 600); do
+    pid=$(writer_of "$1/shard$2.jsonl.gz")
+    [ -n "$pid" ] && { echo "$pid"; return; }
+    sleep 0.05
+  done
+  fail "task $2's program did not start" >&2
+}
+state_of() {
+  scontrol -o show job "$1" | grep -o 'JobState=[A-Z]*' | cut -d= -f2
+}
 
-# The recipe for the series of run.env's SERIES: a whole run first, whose merged report
-# must be the single run's $1; then one whose shards fail in three ways at once (a task whose
-# file cannot be written, a file cut as a killed task leaves it, a file deleted): one merge names
-# them all, its commands play exactly those again, the cut one going on with what it
-# kept, and the report comes out whole.
+# The recipe for the series of run.env's SERIES: a whole run first, whose merged report must be
+# the single run's $1; then one whose tasks fail for real, in three ways at once: task 2 stopped
+# by scancel while it plays, task 4's program killed by SIGKILL while it writes, tasks 5 and 6
+# started on a node that lacks the program. One merge names them all, the recipe's commands play
+# exactly those again (2 and 4 going on with what their compressed files kept), and the report
+# comes out whole.
 play_recipe() {
   local expected=$1 name=$2
   local run=$work/runs/$name-whole
@@ -218,41 +259,80 @@ play_recipe() {
   run=$work/runs/$name-failing
   mkdir -p "$run"
   run_env >"$run/run.env"
-  # The results file of task $failing leads into a folder that does not exist.
-  ln -s "$work/nowhere/shard$failing.jsonl.gz" "$run/shard$failing.jsonl.gz"
+  # The tasks one at a time, in order, so that each failure comes to the task meant: the node
+  # drained while the recipe submits, the array's throttle set, the merge held until the node
+  # has its program again.
+  scontrol update NodeName="$node" State=DRAIN Reason=varkonix-test
   as_in_readme "$run" "$submit"
-  wait_for_jobs
-  local job
+  local job merge_job
   job=$(cat "$run/.jobid")
-  scontrol -o show job "${job}_$failing" | grep -q 'JobState=FAILED' ||
-    fail "$name: task $failing did not fail: $(scontrol -o show job "${job}_$failing")"
-  [ ! -e "$run/report.txt" ] || fail "$name: a report was written although a shard failed"
-  # Task 2 killed while it wrote (its file without the end of its compressed data), shard 3's
-  # file deleted; the link of task 5 mended.
-  local size
-  size=$(stat -c %s "$run/shard2.jsonl.gz")
-  head -c $((size * 2 / 3)) "$run/shard2.jsonl.gz" >"$run/cut" && mv "$run/cut" "$run/shard2.jsonl.gz"
-  rm "$run/shard3.jsonl.gz" "$run/shard$failing.jsonl.gz"
-  (cd "$run" && "$program" --merge shard*.jsonl.gz >/dev/null 2>merge.out) &&
-    fail "$name: a merge of broken shards succeeded"
-  grep -q "shard2.jsonl.gz: cut short" "$run/merge.out" || fail "$name: $(cat "$run/merge.out")"
-  grep -qx "varkonix: --merge: shards to play again: 2,3,$failing of $shards" "$run/merge.out" ||
+  merge_job=$(squeue -h -n varkonix-merge -o %A)
+  scontrol update JobId="$job" ArrayTaskThrottle=1
+  scontrol hold "$merge_job"
+  scontrol update NodeName="$node" State=RESUME
+  # Each task meant to fail is frozen (SIGSTOP) once it has written a match, so that it cannot
+  # finish before its failure comes, however fast the machine.
+  local pid
+  pid=$(wait_for_writer "$run" 2)
+  wait_for_a_match "$run" 2
+  kill -STOP "$pid"
+  scancel "${job}_2"
+  kill -CONT "$pid"  # Slurm sends SIGCONT with its SIGTERM too; the task stops on the SIGTERM
+  pid=$(wait_for_writer "$run" 4)
+  wait_for_a_match "$run" 4
+  kill -STOP "$pid"
+  rm "$node_program"
+  kill -KILL "$pid"
+  wait_for_jobs "$job"
+  ln -s "$program" "$node_program"
+  scontrol release "$merge_job"
+  wait_for_jobs
+  local k
+  for k in 1 3; do
+    [ "$(state_of "${job}_$k")" = COMPLETED ] || fail "$name: task $k did not complete"
+  done
+  [ "$(state_of "${job}_2")" = CANCELLED ] || fail "$name: task 2 was not cancelled"
+  for k in 4 5 6; do
+    [ "$(state_of "${job}_$k")" = FAILED ] || fail "$name: task $k did not fail"
+  done
+  grep -q "No such file or directory" "$run/slurm-${job}_5.out" ||
+    fail "$name: task 5 did not miss its program: $(cat "$run/slurm-${job}_5.out")"
+  grep -q "varkonix: to go on: " "$run/slurm-${job}_2.out" ||
+    fail "$name: task 2 said no way to go on: $(cat "$run/slurm-${job}_2.out")"
+  [ ! -e "$run/report.txt" ] && [ ! -e "$run/report.new" ] ||
+    fail "$name: a report was left although shards failed"
+  grep -q "shard2.jsonl.gz:[0-9]*: cut short" "$run/merge.out" || fail "$name: $(cat "$run/merge.out")"
+  grep -q "shard4.jsonl.gz" "$run/merge.out" || fail "$name: $(cat "$run/merge.out")"
+  grep -q "varkonix: --merge: shards 5 and 6 of $shards are missing" "$run/merge.out" ||
+    fail "$name: $(cat "$run/merge.out")"
+  grep -qx "varkonix: --merge: shards to play again: 2,4,5,6 of $shards" "$run/merge.out" ||
     fail "$name: the merge does not list the shards to play again: $(cat "$run/merge.out")"
   as_in_readme "$run" "$rerun"
+  local again
+  again=$(cat "$run/.jobid")
   wait_for_jobs
   [ -f "$run/report.txt" ] || { cat "$run/merge.out"; fail "$name: the merge after the re-run wrote no report"; }
   cmp "$expected" "$run/report.txt" || fail "$name: the report after the re-run differs from the single run"
+  for k in 2 4; do
+    grep -q "varkonix: --resume: [1-9][0-9]* matches kept in" "$run/slurm-${again}_$k.out" ||
+      fail "$name: task $k did not go on with what it kept: $(cat "$run/slurm-${again}_$k.out")"
+  done
+  [ "$(ls "$run"/slurm-"${again}"_*.out | wc -l)" -eq 4 ] || fail "$name: not exactly 4 tasks again"
 }
 
+# Enough matches that a shard on one core plays for a few seconds: its results file shows a
+# match after the first second (when the writer first flushes), and the task is frozen then.
+matches=54000
+value[SERIES]="--batch --matches $matches"
 expected=$work/expected.txt
 (cd "$examples" && "$program" --batch --seed "$seed" --matches "$matches" tournament.cfg >"$expected")
 play_recipe "$expected" batch
 
 # The same recipe plays a league: run.env names it, and the merge reads its shards.
-value[SERIES]="--league --pool . --rounds 2"
+value[SERIES]="--league --pool . --rounds 1500"
 expected=$work/expected-league.txt
-(cd "$examples" && "$program" --league --pool . --rounds 2 --seed "$seed" tournament.cfg \
+(cd "$examples" && "$program" --league --pool . --rounds 1500 --seed "$seed" tournament.cfg \
   >"$expected" 2>/dev/null)
 play_recipe "$expected" league
 
-echo "slurm: the recipe's job array merged into the single run's report, for a batch and a league; shards failed three ways at once, named by one merge and played again"
+echo "slurm: the recipe's job array merged into the single run's report, for a batch and a league; tasks failed for real three ways at once (scancel, SIGKILL, a node without the program), named by one merge and played again, the stopped ones going on with what they kept"
