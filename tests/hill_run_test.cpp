@@ -7,6 +7,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/temp_dir.h"
+#include "hill/stored_result.h"
 
 namespace vx {
 namespace {
@@ -133,6 +134,57 @@ TEST(HillRun, AHillOfAnotherSchemaOrEngineIsRefusedWithTheReasonAndLeftAsItIs) {
     EXPECT_TRUE(has(none, "holds no hill")) << none.output;
     EXPECT_EQ(hill("init " + folder + " " + examples + "/melee.cfg").status, 1);
     EXPECT_EQ(hill("export " + folder + " " + db).status, 64);
+}
+
+// The first layout of hill.db kept a match's seats and result as text.
+void back_to_text_rows(const std::string& db) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    std::string rows;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT number, melee, seats, result FROM matches", -1, &read,
+                       nullptr);
+    const auto bytes = [&](int column) {
+        return std::string(static_cast<const char*>(sqlite3_column_blob(read, column)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(read, column)));
+    };
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        const auto number = static_cast<std::uint64_t>(sqlite3_column_int64(read, 0));
+        std::string seats;
+        for (const int s : unpacked_seats(bytes(2)))
+            seats += (seats.empty() ? "" : " ") + std::to_string(s);
+        const std::string result =
+            sqlite3_column_type(read, 3) == SQLITE_NULL
+                ? "NULL"
+                : "'" + stored_result(unpacked_result(bytes(3), number)) + "'";
+        rows += "INSERT INTO text_rows VALUES(" + std::to_string(number) + ", " +
+                std::to_string(sqlite3_column_int(read, 1)) + ", '" + seats + "', " + result + ");";
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(handle);
+    sql(db,
+        "CREATE TABLE text_rows(number INTEGER PRIMARY KEY, melee INTEGER NOT NULL, seats TEXT NOT "
+        "NULL, result TEXT);" +
+            rows +
+            "DROP TABLE matches; ALTER TABLE text_rows RENAME TO matches;"
+            "CREATE INDEX unplayed ON matches(number) WHERE result IS NULL;"
+            "UPDATE meta SET value = '1' WHERE key = 'schema_version';");
+}
+
+TEST(HillRun, AHillOfTheFirstLayoutIsPackedWhenOpenedAndPlaysOnAsBefore) {
+    fake::TempDir dir;
+    const std::string folder = made_hill(dir, "h");
+    const std::string same = made_hill(dir, "same");
+    // Half played, so that both played and unplayed matches are packed.
+    ASSERT_EQ(hill("run " + folder).status, 0);
+    sql(folder + "/hill.db", "UPDATE matches SET result = NULL WHERE number % 2 = 0");
+    back_to_text_rows(folder + "/hill.db");
+    ASSERT_EQ(hill("run " + folder).status, 0);
+    ASSERT_EQ(hill("run " + same).status, 0);
+    ASSERT_EQ(hill("export " + folder + " " + dir.path() + "/h.jsonl").status, 0);
+    ASSERT_EQ(hill("export " + same + " " + dir.path() + "/same.jsonl").status, 0);
+    EXPECT_EQ(fake::file_text(dir.path() + "/h.jsonl"),
+              fake::file_text(dir.path() + "/same.jsonl"));
 }
 
 TEST(HillRun, TheBackupIsAHillOfItsOwnAndHillWithoutAVerbIsStillAConfiguration) {

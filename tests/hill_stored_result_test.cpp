@@ -1,4 +1,5 @@
-// A match's result as hill.db keeps it: every figure comes back, and damaged text is refused.
+// A match's result as workers post it and as hill.db keeps it: every figure comes back from
+// either form, and what neither made is refused.
 #include "hill/stored_result.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ TEST(HillStoredResult, EveryFigureOfEveryRobotComesBack) {
         }
     }
     EXPECT_EQ(stored_record(stored_result(record), 77), record);
+    EXPECT_EQ(unpacked_result(packed_result(record), 77), record);
+    const std::vector<int> seats = {1, 300, 70000};
+    EXPECT_EQ(unpacked_seats(packed_seats(seats)), seats);
 }
 
 TEST(HillStoredResult, TextItDidNotMakeIsRefused) {
@@ -37,6 +41,13 @@ TEST(HillStoredResult, TextItDidNotMakeIsRefused) {
                              "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
                              "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 99"})
         EXPECT_THROW(stored_record(text, 1), HillError) << '"' << text << '"';
+    MatchRecord duel;
+    duel.robot_count = 2;
+    duel.winner = 1;
+    const std::string whole = packed_result(duel);
+    for (const std::string& bytes :
+         {std::string(), whole.substr(0, whole.size() - 1), whole + '\x01', std::string("\xff")})
+        EXPECT_THROW(unpacked_result(bytes, 1), HillError) << bytes.size() << " bytes";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -148,6 +149,16 @@ json missing_and_workers(httplib::Client& c) {
             {"workers", answer(c.Get("/api/workers"))["workers"]}};
 }
 
+// Waits until `holds` does (the standings follow the database within a second or so).
+template <typename Holds>
+bool eventually(const Holds& holds) {
+    for (int tries = 0; tries < 1200; ++tries) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Waits until the hill has every match played.
 bool played_out(httplib::Client& c) {
     for (int tries = 0; tries < 2400; ++tries) {
@@ -250,26 +261,80 @@ TEST(HillWorkers, LeasesOfDeadWorkersGoBackToTheOthersAfterTheirTime) {
     EXPECT_EQ(exported(folder), played_alone(dir));
 }
 
-TEST(HillWorkers, AWorkerStoppedBySigtermGivesItsLeaseBackAtOnce) {
+// A hill of robots that never hurt each other, so that every match lasts to its tick limit: a
+// worker's lease of them takes a while.
+std::string slow_hill_of(const fake::TempDir& dir) {
+    const std::string folder = dir.path() + "/slow";
+    std::string robots;
+    for (int k = 1; k <= 4; ++k) {
+        robots += " " + dir.write("Idle" + std::to_string(k) + ".VX",
+                                  ":1\nSHIFT " + std::to_string(k) + "\nGOTO 1\n");
+    }
+    EXPECT_EQ(
+        fake::run_command(binary + " hill init " + folder +
+                          " --seed 3 --field 3 --melee-rounds 1 --duel-rounds 10 " + examples +
+                          "/melee.cfg && " + binary + " hill add " + folder + robots)
+            .status,
+        0);
+    return folder;
+}
+
+TEST(HillWorkers, AWorkerStoppedBySigtermInItsLeaseGivesTheRestBackAtOnce) {
     fake::TempDir dir;
-    const std::string folder = hill_of(dir, "h");
-    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-matches 4 --lease-seconds 600");
+    const std::string folder = slow_hill_of(dir);
+    Server server(folder, dir.path() + "/log", "--jobs 0 --lease-seconds 600");
     ASSERT_NE(server.port(), 0) << server.log();
     httplib::Client c = server.client();
+    const std::uint64_t total = answer(c.Get("/api/standings"))["missing"];
     Child stopped(work(server, worker_token(folder, "stopped"), 1), dir.path() + "/stopped.log");
-    ASSERT_TRUE(stopped.logged("posted")) << stopped.log();
+    ASSERT_TRUE(stopped.logged("playing lease")) << stopped.log();
     EXPECT_EQ(stopped.stop(SIGTERM), 128 + SIGTERM);
     EXPECT_NE(stopped.log().find("stopped after playing"), std::string::npos) << stopped.log();
-    // Every match still missing can be lent at once: none is held by the worker that left.
+    // It stopped inside its first lease of 32 ...
+    const std::uint64_t played = missing_and_workers(c)["workers"][0]["played"];
+    EXPECT_LT(played, 32u) << stopped.log();
+    // ... and every match it did not play can be lent at once, long before the lease's time.
     const std::string next = worker_token(folder, "next");
     std::size_t lent = 0;
-    std::size_t missing = 0;
-    for (json lease; lease.empty() || !lease["matches"].empty(); lent += lease["matches"].size()) {
+    for (json lease; lease.empty() || !lease["matches"].empty(); lent += lease["matches"].size())
         lease = answer(post(c, "/api/leases", json::object(), next));
-        if (missing == 0) missing = lease["missing"].get<std::size_t>();
+    EXPECT_EQ(lent, total - played);
+}
+
+// Two posts of one block sent at the same moment, on two connections: the block counts once.
+TEST(HillWorkers, TwoSimultaneousPostsOfABlockCountOnce) {
+    fake::TempDir dir;
+    const std::string folder = hill_of(dir, "h");
+    Server server(folder, dir.path() + "/log", "--jobs 0 --checked-blocks 0 --check-share 0");
+    ASSERT_NE(server.port(), 0) << server.log();
+    httplib::Client c = server.client();
+    const std::string token = worker_token(folder, "w");
+    std::uint64_t posted = 0;
+    for (int round = 0; round < 5; ++round) {
+        const json body =
+            honest_results(folder, answer(post(c, "/api/leases", {{"most", 8}}, token)));
+        posted += body["results"].size();
+        std::atomic<int> ready{0};
+        std::uint64_t stored[2] = {0, 0};
+        std::vector<std::thread> posts;
+        for (int p = 0; p < 2; ++p) {
+            posts.emplace_back([&, p] {
+                httplib::Client own = server.client();
+                own.Get("/api/settings");  // connected before the start
+                ++ready;
+                while (ready < 2) {
+                }
+                stored[p] = answer(post(own, "/api/results", body, token))["stored"];
+            });
+        }
+        for (std::thread& t : posts)
+            t.join();
+        EXPECT_EQ(stored[0] + stored[1], body["results"].size()) << round;
     }
-    EXPECT_GT(missing, 0u);
-    EXPECT_EQ(lent, missing);
+    EXPECT_EQ(missing_and_workers(c)["workers"][0]["played"], posted);
+    EXPECT_TRUE(eventually([&] {
+        return missing_and_workers(c)["missing"] == hill_matches - posted;
+    })) << missing_and_workers(c);
 }
 
 TEST(HillWorkers, APostRepeatedCountsOnceAndAWrongFieldOrSeedIsRefused) {
@@ -308,9 +373,9 @@ TEST(HillWorkers, APostRepeatedCountsOnceAndAWrongFieldOrSeedIsRefused) {
         const json stored = answer(post(c, "/api/results", body, token));
         EXPECT_EQ(stored["stored"], time == 0 ? 5 : 0) << time;
     }
-    const json now = missing_and_workers(c);
-    EXPECT_EQ(now["missing"], hill_matches - 5);
-    EXPECT_EQ(now["workers"][0]["played"], 5);
+    EXPECT_TRUE(eventually([&] { return missing_and_workers(c)["missing"] == hill_matches - 5; }))
+        << missing_and_workers(c);
+    EXPECT_EQ(missing_and_workers(c)["workers"][0]["played"], 5);
 }
 
 TEST(HillWorkers, ALyingWorkerIsCaughtItsUncheckedResultsTakenBackAndItIsRefused) {
@@ -320,13 +385,16 @@ TEST(HillWorkers, ALyingWorkerIsCaughtItsUncheckedResultsTakenBackAndItIsRefused
     ASSERT_NE(server.port(), 0) << server.log();
     httplib::Client c = server.client();
     const std::string liar = worker_token(folder, "liar");
-    // Honest at first: its first block played again whole, then about half of the next.
+    // Honest at first: its first block played again whole, then about half of the next, each
+    // result stored at once and checked after the answer.
     const json first = answer(post(c, "/api/leases", {{"most", 8}}, liar));
-    EXPECT_EQ(answer(post(c, "/api/results", honest_results(folder, first), liar))["checked"], 8);
+    EXPECT_EQ(answer(post(c, "/api/results", honest_results(folder, first), liar))["to_check"], 8);
     const json second = answer(post(c, "/api/leases", {{"most", 20}}, liar));
     const json sampled = answer(post(c, "/api/results", honest_results(folder, second), liar));
-    const std::uint64_t checked = 8 + sampled["checked"].get<std::uint64_t>();
+    const std::uint64_t checked = 8 + sampled["to_check"].get<std::uint64_t>();
     ASSERT_LT(checked, 28u) << "every result checked: nothing unchecked to take back";
+    const auto liar_now = [&] { return missing_and_workers(c)["workers"][0]; };
+    ASSERT_TRUE(eventually([&] { return liar_now()["checked"] == checked; })) << liar_now();
     // Then every winner of a block turned: nobody won.
     const json third = answer(post(c, "/api/leases", {{"most", 14}}, liar));
     json lies = honest_results(folder, third);
@@ -338,11 +406,12 @@ TEST(HillWorkers, ALyingWorkerIsCaughtItsUncheckedResultsTakenBackAndItIsRefused
                       (result.substr(space + 1, next - space - 1) == "0" ? "1" : "0") +
                       result.substr(next);
     }
-    answer(post(c, "/api/results", lies, liar), 403);
-    const json now = missing_and_workers(c);
-    EXPECT_EQ(now["missing"], hill_matches - checked);
-    EXPECT_EQ(now["workers"][0]["played"], checked);
-    EXPECT_FALSE(now["workers"][0]["refused"].is_null());
+    EXPECT_EQ(answer(post(c, "/api/results", lies, liar))["stored"], 14);
+    ASSERT_TRUE(eventually([&] { return !liar_now()["refused"].is_null(); })) << liar_now();
+    EXPECT_TRUE(eventually([&] {
+        return missing_and_workers(c)["missing"] == hill_matches - checked;
+    })) << missing_and_workers(c);
+    EXPECT_EQ(liar_now()["played"], checked);
     EXPECT_NE(server.log().find("worker liar refused"), std::string::npos) << server.log();
     answer(post(c, "/api/leases", json::object(), liar), 403);
     // An honest worker plays what was taken back, and the hill ends as if played alone.

@@ -7,7 +7,6 @@
 #include "driver/startup.h"
 #include "game/silent_devices.h"
 #include "hill/hill_store.h"
-#include "hill/stored_result.h"
 #include "league/league_page.h"
 #include "league/league_report.h"
 #include "league/standings.h"
@@ -124,28 +123,51 @@ class HillLeague : public SeriesKind {
 
 }  // namespace
 
-HillResults hill_results(HillStore& store) {
-    const std::vector<HillRobot> robots = store.robots();
-    if (robots.size() < 2)
-        throw HillError("the hill holds " + count_of(robots.size(), "robot", "robots") +
-                        ": a league needs 2 or more");
-    std::map<int, std::int16_t> index;
-    for (const HillRobot& r : robots)
-        index.emplace(r.id, static_cast<std::int16_t>(index.size()));
-    HillResults results;
-    for (const StoredMatch& m : store.current_matches(true)) {
-        MatchRecord record = stored_record(m.result, m.number);
-        if (static_cast<std::size_t>(record.robot_count) != m.seats.size())
-            throw HillError("hill.db: the result of match " + std::to_string(m.number) +
-                            " is not of its robots");
-        record.number = results.records.size() + 1;
-        for (std::size_t s = 0; s < m.seats.size(); ++s)
-            record.entrants[s + 1] = index.at(m.seats[s]);
-        results.records.push_back(record);
+// A hill's played matches as a league's results: the header names the current robots (the
+// pool, in the order they came) and the hill's plan; the records are numbered 1.. in the
+// order of the hill's own numbers, each naming its robots by pool index, and handed over one
+// at a time, as a hill holds millions. Throws HillError for a hill of fewer than 2 robots,
+// which makes no league.
+class HillResults {
+  public:
+    explicit HillResults(HillStore& store) : store_(store), robots_(store.robots()) {
+        if (robots_.size() < 2)
+            throw HillError("the hill holds " + count_of(robots_.size(), "robot", "robots") +
+                            ": a league needs 2 or more");
+        for (const HillRobot& r : robots_)
+            index_.emplace(r.id, static_cast<std::int16_t>(index_.size()));
     }
-    results.header = league_header(store.settings(), robots, results.records.size());
-    return results;
-}
+    RunHeader header(std::uint64_t matches) const {
+        return league_header(store_.settings(), robots_, matches);
+    }
+    // Returns how many there were.
+    template <typename Visit>
+    std::uint64_t each(const Visit& visit) {
+        std::uint64_t count = 0;
+        store_.played_matches([&](const std::vector<int>& seats, const MatchRecord& played) {
+            visit(record_of(seats, played, ++count));
+            return true;
+        });
+        return count;
+    }
+    // A played match's record as the league's match `number`, its robots by pool index.
+    MatchRecord record_of(const std::vector<int>& seats, const MatchRecord& played,
+                          std::uint64_t number) const {
+        if (static_cast<std::size_t>(played.robot_count) != seats.size())
+            throw HillError("hill.db: the result of match " + std::to_string(played.number) +
+                            " is not of its robots");
+        MatchRecord record = played;
+        record.number = number;
+        for (std::size_t s = 0; s < seats.size(); ++s)
+            record.entrants[s + 1] = index_.at(seats[s]);
+        return record;
+    }
+
+  private:
+    HillStore& store_;
+    std::vector<HillRobot> robots_;
+    std::map<int, std::int16_t> index_;
+};
 
 std::unique_ptr<SeriesKind> hill_league(const RunHeader& header, const std::string&) {
     RunHeader whole = header;
@@ -153,11 +175,9 @@ std::unique_ptr<SeriesKind> hill_league(const RunHeader& header, const std::stri
     return std::make_unique<HillLeague>(std::move(whole));
 }
 
-HillStandings hill_standings(HillStore& store) {
-    const HillResults results = hill_results(store);
-    HillLeague league(results.header);
-    for (const MatchRecord& record : results.records)
-        league.keep(record, "");
+namespace {
+
+HillStandings standings_of(const HillLeague& league) {
     HillStandings s{league.heading_of(), league.standings(), {}, {}};
     s.figures = league_figures(s.heading, s.standings);
     SilentConsole silent;
@@ -167,31 +187,72 @@ HillStandings hill_standings(HillStore& store) {
     return s;
 }
 
+}  // namespace
+
+HillStandings hill_standings(HillStore& store) {
+    return HillTally(store).standings();
+}
+
+struct HillTally::Parts {
+    explicit Parts(HillStore& store) : results(store), league(results.header(0)), counting(store) {
+        count = results.each([this](const MatchRecord& record) { league.keep(record, ""); });
+    }
+    HillResults results;
+    HillLeague league;
+    HillStore::Counting counting;
+    std::uint64_t count = 0;
+};
+
+HillTally::HillTally(HillStore& store) : parts_(std::make_unique<Parts>(store)) {}
+
+HillTally::~HillTally() = default;
+
+void HillTally::add(const PlayedMatch& m) {
+    if (!parts_->counting.counts(m.record.number, m.melee, m.seats)) return;
+    parts_->league.keep(parts_->results.record_of(m.seats, m.record, ++parts_->count), "");
+}
+
+HillStandings HillTally::standings() const {
+    return standings_of(parts_->league);
+}
+
 int write_hill_standings(HillStore& store, const SeriesOutput& output,
                          const std::optional<std::string>& report_html) {
-    const HillResults results = hill_results(store);
+    HillResults results(store);
     ReportPageFile page(report_html, output.console);
     if (!page.open(output.errors)) return failure_status;
     print_banner(output.console);
-    HillLeague league(results.header);
-    for (const MatchRecord& record : results.records)
-        league.keep(record, "");
-    const int status = league.end({page, output, results.records.size(), Shard{}, std::string()});
+    HillLeague league(results.header(0));
+    const std::uint64_t matches =
+        results.each([&league](const MatchRecord& record) { league.keep(record, ""); });
+    const int status = league.end({page, output, matches, Shard{}, std::string()});
     output.console.flush();
     return status;
 }
 
 void export_hill(HillStore& store, const std::string& file) {
-    const HillResults results = hill_results(store);
+    HillResults results(store);
+    // The header counts the matches: a first pass counts them, the second writes them a
+    // batch at a time.
+    const std::uint64_t matches = results.each([](const MatchRecord&) {});
+    AsideFile out(file);
     std::ostringstream text;
     ResultsWriter writer(text, file);
-    writer.header(results.header);
-    for (const MatchRecord& record : results.records)
+    const auto pass_on = [&] {
+        writer.flush();
+        if (!out.write(text.str())) throw HillError(out.error());
+        text.str("");
+    };
+    if (!out.open()) throw HillError(out.error());
+    writer.header(results.header(matches));
+    std::uint64_t written = 0;
+    results.each([&](const MatchRecord& record) {
         writer.match(record);
-    writer.end(results.records.size());
-    writer.flush();
-    AsideFile out(file);
-    if (!out.open() || !out.write(text.str()) || !out.commit()) throw HillError(out.error());
+        if (++written % 4096 == 0) pass_on();
+    });
+    writer.end(matches);
+    pass_on();
+    if (!out.commit()) throw HillError(out.error());
 }
 
 }  // namespace vx

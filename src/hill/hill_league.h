@@ -13,16 +13,6 @@ namespace vx {
 
 class HillStore;
 
-// A hill's played matches as a league's results: the header names the current robots (the
-// pool, in the order they came) and the hill's plan; the records are numbered 1.. in the
-// order of the hill's own numbers, each naming its robots by pool index.
-struct HillResults {
-    RunHeader header;
-    std::vector<MatchRecord> records;
-};
-// Throws HillError for a hill of fewer than 2 robots, which makes no league.
-HillResults hill_results(HillStore& store);
-
 // The league of a hill's results: its standings from the matches kept, its report as a
 // league's. `hill standings` and `--merge` of `hill export` both end through it.
 std::unique_ptr<SeriesKind> hill_league(const RunHeader& header, const std::string& file);
@@ -36,6 +26,29 @@ struct HillStandings {
 };
 // Throws HillError for a hill of fewer than 2 robots.
 HillStandings hill_standings(HillStore& store);
+
+struct PlayedMatch;
+
+// A hill's league kept up to date: made from the database once, then told each result stored
+// since, as long as the pool is the one it was made for (a change of the pool makes it anew).
+// The figures of a league are sums, the same in any order of the matches, so what it shows
+// is what hill_standings would make from the database.
+class HillTally {
+  public:
+    // Throws HillError for a hill of fewer than 2 robots.
+    explicit HillTally(HillStore& store);
+    ~HillTally();
+    HillTally(const HillTally&) = delete;
+    HillTally& operator=(const HillTally&) = delete;
+
+    // Match `number`, stored since: counted when it counts now.
+    void add(const PlayedMatch& match);
+    HillStandings standings() const;
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 // `hill standings`: the report of the hill's league on output.console, and its page when
 // `report_html` is given. Returns the exit status.

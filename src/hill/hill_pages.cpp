@@ -65,13 +65,18 @@ std::string standings_page(const HillStandings& s, const HillStatus& status) {
     return report;
 }
 
-std::string empty_hill_page(const std::vector<HillRobot>& robots, const HillStatus& status) {
+std::string empty_hill_page(const std::vector<HillRobot>& robots, const HillStatus& status,
+                            bool being_made) {
     std::string list;
     for (const HillRobot& r : robots)
         list += "<li>" + robot_link(r.name) + "</li>";
+    const std::string why =
+        being_made ? "The standings of its " + std::to_string(robots.size()) +
+                         " robots are being made from the stored matches: they show here soon."
+                   : "A league needs 2 robots or more; the hill holds " +
+                         std::to_string(robots.size()) + ".";
     return page("The hill", "<p id=\"hill-status\">" + html_escaped(status_text(status)) +
-                                "</p><p>A league needs 2 robots or more; the hill holds " +
-                                std::to_string(robots.size()) + ".</p><ul>" + list + "</ul>");
+                                "</p><p>" + why + "</p><ul>" + list + "</ul>");
 }
 
 std::string robot_page(const RobotView& r) {

@@ -34,7 +34,10 @@ struct RobotView {
 
 // Every page is one self-contained document; whatever users wrote is escaped.
 std::string standings_page(const HillStandings& standings, const HillStatus& status);
-std::string empty_hill_page(const std::vector<HillRobot>& robots, const HillStatus& status);
+// The robots without standings: too few for a league, or their standings still being made
+// (`being_made`).
+std::string empty_hill_page(const std::vector<HillRobot>& robots, const HillStatus& status,
+                            bool being_made = false);
 std::string robot_page(const RobotView& robot);
 std::string submit_page();
 std::string settings_page(const HillSettings& settings);

@@ -61,8 +61,9 @@ constexpr auto commit_every = std::chrono::milliseconds(500);
 // match, played on the hill's stream of that match's number.
 class HillRun : public SeriesKind {
   public:
-    HillRun(HillStore& store, std::vector<StoredMatch> missing)
-        : store_(store), missing_(std::move(missing)) {
+    HillRun(HillStore& store, std::vector<StoredMatch> missing,
+            std::function<void(const StoredBatch&)> stored = {})
+        : store_(store), missing_(std::move(missing)), stored_(std::move(stored)) {
         header_.seed = store.settings().seed;
         header_.matches = missing_.size();
         for (const StoredMatch& m : missing_) {
@@ -88,8 +89,8 @@ class HillRun : public SeriesKind {
     void keep(const MatchRecord&, const std::string&) override {}
     bool take(const MatchRecord& played) override {
         MatchRecord record = played;
-        record.number = missing_[played.number - 1].number;
-        pending_.emplace_back(record.number, stored_result(record));
+        record.number = number_of(played.number);
+        pending_.push_back(record);
         ++taken_;
         if (pending_.size() >= results_per_commit ||
             std::chrono::steady_clock::now() - last_commit_ >= commit_every)
@@ -106,18 +107,22 @@ class HillRun : public SeriesKind {
     }
 
     void flush() {
-        store_.store_results(pending_);
+        const StoredBatch batch = store_.store_results(pending_);
+        if (stored_) stored_(batch);
         pending_.clear();
         last_commit_ = std::chrono::steady_clock::now();
     }
     std::uint64_t taken() const { return taken_; }
+    // The hill's number of the run's match k.
+    std::uint64_t number_of(std::uint64_t k) const { return missing_[k - 1].number; }
 
   private:
     HillStore& store_;
     std::vector<StoredMatch> missing_;
     RunHeader header_;
     std::map<int, Robot> robots_;
-    std::vector<std::pair<std::uint64_t, std::string>> pending_;
+    std::function<void(const StoredBatch&)> stored_;
+    std::vector<MatchRecord> pending_;
     std::chrono::steady_clock::time_point last_commit_ = std::chrono::steady_clock::now();
     std::uint64_t taken_ = 0;
 };
@@ -137,22 +142,23 @@ int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output) {
     return status;
 }
 
-std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop,
-                           const std::function<bool(std::uint64_t)>& elsewhere) {
+std::vector<std::uint64_t> play_matches(HillStore& store, std::vector<StoredMatch> matches,
+                                        unsigned jobs, std::stop_token stop,
+                                        const std::function<void(const StoredBatch&)>& stored) {
     const std::unique_ptr<HillBattle> battle = hill_battle(store);
-    std::vector<StoredMatch> missing = store.missing_matches();
-    if (elsewhere)
-        std::erase_if(missing, [&](const StoredMatch& m) { return elsewhere(m.number); });
-    HillRun kind(store, std::move(missing));
+    HillRun kind(store, std::move(matches), stored);
+    std::vector<std::uint64_t> played;
     RunPlan plan;
     plan.matches = kind.header().matches;
     plan.jobs = jobs;
     plan.arrange = kind.arrangement();
     plan.stop = std::move(stop);
-    play_until(battle->game, store.settings().seed, plan,
-               [&kind](const MatchRecord& record) { return kind.take(record); });
+    play_until(battle->game, store.settings().seed, plan, [&](const MatchRecord& record) {
+        played.push_back(kind.number_of(record.number));
+        return kind.take(record);
+    });
     kind.flush();
-    return kind.taken();
+    return played;
 }
 
 std::uint64_t play_seated(const HillSettings& settings, const std::vector<SeatedMatch>& matches,

@@ -13,6 +13,8 @@
 namespace vx {
 
 class HillStore;
+struct StoredBatch;
+struct StoredMatch;
 struct Game;
 struct HillSettings;
 struct Robot;
@@ -28,11 +30,12 @@ const Game& battle_of(const HillBattle& battle);
 // status.
 int run_hill(HillStore& store, unsigned jobs, const SeriesOutput& output);
 
-// One pass over the matches missing now, for a server playing in the background: stops early
-// when `stop` is requested, and leaves out those `elsewhere` says are being played by others
-// (none without it). Returns how many results were stored.
-std::uint64_t play_missing(HillStore& store, unsigned jobs, std::stop_token stop,
-                           const std::function<bool(std::uint64_t)>& elsewhere = {});
+// Plays `matches` of the hill for a server playing in the background, storing their results
+// and telling `stored` of each batch stored; stops early when `stop` is requested. Returns the
+// numbers of those played.
+std::vector<std::uint64_t> play_matches(HillStore& store, std::vector<StoredMatch> matches,
+                                        unsigned jobs, std::stop_token stop,
+                                        const std::function<void(const StoredBatch&)>& stored);
 
 // A match of a hill with the programs in its seats, for a player away from the database (a
 // worker, or the server checking one).

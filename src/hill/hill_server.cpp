@@ -6,7 +6,9 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "hill/hill_pages.h"
 #include "hill/hill_play.h"
 #include "hill/hill_store.h"
+#include "hill/result_feed.h"
 #include "hill/stored_result.h"
 #include "hill/submission.h"
 #include "hill/tokens.h"
@@ -136,8 +139,10 @@ class HillService {
         : store_(store),
           options_(options),
           log_(log),
-          desk_(options.folder, policy_of(options), [this](const std::string& t) { log_line(t); }) {
-    }
+          reader_(options.folder, store.settings().fingerprint),
+          desk_(
+              options.folder, policy_of(options), [this](const std::string& t) { log_line(t); },
+              [this](const StoredBatch& b) { feed_.stored(b); }) {}
 
     void routes(httplib::Server& server);
     // Plays what is missing until `stop`; woken early by every change.
@@ -184,19 +189,35 @@ class HillService {
             throw Refusal{401, "the token is no author's", {}};
         return author->first;
     }
-    HillStatus status() { return {store_.missing_matches().size(), rate_.load()}; }
+    HillStatus status() { return {desk_.missing(), rate_.load()}; }
 
-    // The standings as the database last gave them: the API's answer and the page.
+  public:
+    // The standings as the database last gave them: the API's answer and the page. Made by
+    // the keeper's thread, never by a reader: readers take the last one made, however large
+    // the hill.
     struct Snapshot {
-        std::string version;  // the database's data version
-        std::uint64_t own_changes = 0;
-        Clock::time_point made;
         std::vector<HillRobot> robots;
         std::optional<HillStandings> standings;
         std::string json;
         std::string page;
     };
-    const Snapshot& snapshot();
+    // Makes the snapshot again whenever the hill has changed, at most once a second or when
+    // asked, until `stop`.
+    void keep_standings(std::stop_token stop);
+    // Makes the snapshot from what the hill holds now; false when nothing changed.
+    bool make_snapshot();
+    // The robots alone, while their first standings are made.
+    void make_first_snapshot();
+    // A change made here shows in the standings of its answer, unless the hill is so large that
+    // they take longer to make: then they follow. `first`: the keeper's first.
+    void await_snapshot(bool first = false);
+
+  private:
+    void bring_tally_up_to_date();
+    std::shared_ptr<const Snapshot> snapshot() {
+        const std::lock_guard lock(snapshot_mutex_);
+        return snapshot_;
+    }
 
     void register_author(const httplib::Request& req, httplib::Response& res);
     void submit(const httplib::Request& req, httplib::Response& res);
@@ -231,8 +252,18 @@ class HillService {
     std::mutex wake_mutex_;
     std::condition_variable_any woken_;
     std::atomic<double> rate_{0};
-    std::uint64_t own_changes_ = 0;  // made through this server, under db_mutex_
-    Snapshot snapshot_{"", 1, {}, {}, std::nullopt, {}, {}};
+    HillStore reader_;         // the keeper's own connection, that only reads
+    std::mutex making_mutex_;  // one snapshot made at a time, on reader_, of:
+    std::unique_ptr<HillTally> tally_;
+    std::optional<ResultMarks> tally_marks_;  // where the hill stood when tally_ was brought up
+    bool feed_behind_ = false;                // the feed lacked results last time
+    ResultFeed feed_;
+    std::mutex snapshot_mutex_;
+    std::condition_variable_any snapshot_made_;
+    std::uint64_t begun_ = 0;  // snapshots begun, and the last of them made
+    std::uint64_t made_ = 0;
+    std::shared_ptr<const Snapshot> snapshot_;
+    std::condition_variable_any snapshot_wanted_;
     WorkerDesk desk_;
 };
 
@@ -342,7 +373,6 @@ void HillService::register_author(const httplib::Request& req, httplib::Response
         if (store_.author_named(name)) throw Refusal{409, "an author " + name + " exists", {}};
         store_.insert_author(name, token_hash(token), utc_now());
         made.commit();
-        ++own_changes_;
     }
     log_line("author " + name + " registered");
     send_json(res, 201, {{"name", name}, {"token", token}});
@@ -369,7 +399,6 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
                               " robots on the hill",
                           {}};
         done = add_to_hill(store_, name, source, Requester{author, false});
-        ++own_changes_;
     } catch (const SubmissionError& e) {
         throw Refusal{422, e.what(), e.diagnostics()};
     } catch (const ForbiddenChange& e) {
@@ -378,6 +407,7 @@ void HillService::submit(const httplib::Request& req, httplib::Response& res) {
     log_line((done.replaced ? "new version of " : "added ") + name + ": " +
              std::to_string(done.new_matches) + " matches to play");
     wake();
+    await_snapshot();
     send_json(res, 201,
               {{"name", name},
                {"id", done.robot},
@@ -405,7 +435,6 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
     try {
         const std::lock_guard lock(db_mutex_);
         remove_from_hill(store_, name, Requester{author, false});
-        ++own_changes_;
     } catch (const ForbiddenChange& e) {
         throw Refusal{403, e.what(), {}};
     } catch (const HillError& e) {
@@ -413,6 +442,7 @@ void HillService::remove(const httplib::Request& req, httplib::Response& res) {
     }
     log_line("removed " + name);
     wake();
+    await_snapshot();
     send_json(res, 200, {{"removed", name}});
 }
 
@@ -441,37 +471,120 @@ json standings_json(const std::vector<HillRobot>& robots, const HillStandings* s
     return body;
 }
 
-const HillService::Snapshot& HillService::snapshot() {
-    // Another connection's commit (the player's results, the keeper's command line) changes
-    // the data version; this connection's own changes are counted here.
-    const std::string version = store_.database().text_of("PRAGMA data_version").value_or("");
-    const bool own = own_changes_ != snapshot_.own_changes;
-    const bool theirs = version != snapshot_.version;
-    // While matches are played the figures move all the time: made again at most once a second.
-    if (!own && (!theirs || Clock::now() - snapshot_.made < std::chrono::seconds(1)))
-        return snapshot_;
-    Snapshot next;
-    next.version = version;
-    next.own_changes = own_changes_;
-    next.made = Clock::now();
-    next.robots = store_.robots();
+// The results stored since the tally was brought up, as this server's connections told them,
+// are added to it; a change of the pool, a result taken back, or results stored by another
+// program (whose feed does not reach here) make it anew from the hill. Under making_mutex_, in
+// a read transaction of reader_.
+void HillService::bring_tally_up_to_date() {
+    const ResultMarks marks = reader_.result_marks();
+    if (tally_marks_ == marks) return;
+    bool anew = !tally_marks_ || tally_marks_->changes != marks.changes ||
+                tally_marks_->undone != marks.undone;
+    std::vector<StoredBatch> batches;
+    if (!anew) {
+        batches = feed_.between(tally_marks_->stored, marks.stored);
+        std::uint64_t fed = 0;
+        for (const StoredBatch& b : batches)
+            fed += b.numbers.size();
+        if (fed != marks.stored - tally_marks_->stored) {
+            // A batch committed a moment ago may not be in the feed yet: it gets one more turn.
+            if (!feed_behind_) {
+                feed_behind_ = true;
+                return;
+            }
+            anew = true;
+        }
+    }
+    if (anew) {
+        tally_ = reader_.robots().size() >= 2 ? std::make_unique<HillTally>(reader_) : nullptr;
+    } else if (tally_) {
+        for (const StoredBatch& b : batches) {
+            for (const std::uint64_t n : b.numbers) {
+                if (const auto played = reader_.played(n)) tally_->add(*played);
+            }
+        }
+    }
+    feed_.drop_up_to(marks.stored);
+    tally_marks_ = marks;
+    feed_behind_ = false;
+}
+
+bool HillService::make_snapshot() {
+    const std::lock_guard making(making_mutex_);
+    std::uint64_t generation = 0;
+    {
+        const std::lock_guard lock(snapshot_mutex_);
+        generation = ++begun_;
+    }
+    const auto made = [&](std::shared_ptr<const Snapshot> next) {
+        const std::lock_guard lock(snapshot_mutex_);
+        if (next) snapshot_ = std::move(next);
+        made_ = generation;
+        snapshot_made_.notify_all();
+    };
+    auto next = std::make_shared<Snapshot>();
+    // Missing first: none missing then means every result is in the standings read after.
     const HillStatus now = status();
-    if (next.robots.size() >= 2) next.standings = hill_standings(store_);
-    const HillStandings* s = next.standings ? &*next.standings : nullptr;
-    next.json = standings_json(next.robots, s, now).dump() + "\n";
-    next.page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next.robots, now);
-    snapshot_ = std::move(next);
-    return snapshot_;
+    {
+        const ReadTransaction read(reader_.database());
+        const std::optional<ResultMarks> before = tally_marks_;
+        bring_tally_up_to_date();
+        if (snapshot() && before == tally_marks_) {
+            made(nullptr);
+            return false;
+        }
+        next->robots = reader_.robots();
+    }
+    if (tally_) next->standings = tally_->standings();
+    const HillStandings* s = next->standings ? &*next->standings : nullptr;
+    next->json = standings_json(next->robots, s, now).dump() + "\n";
+    next->page = s != nullptr ? standings_page(*s, now) : empty_hill_page(next->robots, now);
+    made(std::move(next));
+    return true;
+}
+
+void HillService::make_first_snapshot() {
+    auto first = std::make_shared<Snapshot>();
+    first->robots = reader_.robots();
+    const HillStatus now = status();
+    json body = standings_json(first->robots, nullptr, now);
+    if (first->robots.size() >= 2) body["being_made"] = true;
+    first->json = body.dump() + "\n";
+    first->page = empty_hill_page(first->robots, now, first->robots.size() >= 2);
+    const std::lock_guard lock(snapshot_mutex_);
+    snapshot_ = std::move(first);
+}
+
+void HillService::keep_standings(std::stop_token stop) {
+    bool first = true;
+    while (!stop.stop_requested()) {
+        if (!std::exchange(first, false)) {
+            std::unique_lock lock(snapshot_mutex_);
+            snapshot_wanted_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+        }
+        if (stop.stop_requested()) return;
+        try {
+            make_snapshot();
+        } catch (const std::exception& e) {
+            log_line(std::string("making the standings failed: ") + e.what());
+        }
+    }
+}
+
+void HillService::await_snapshot(bool first) {
+    std::unique_lock lock(snapshot_mutex_);
+    // One begun from now: the one being made may have read the hill before the change.
+    const std::uint64_t wanted = first ? 1 : begun_ + 1;
+    snapshot_wanted_.notify_all();
+    snapshot_made_.wait_for(lock, std::chrono::seconds(3), [&] { return made_ >= wanted; });
 }
 
 void HillService::standings(const httplib::Request&, httplib::Response& res) {
-    const std::lock_guard lock(db_mutex_);
-    res.set_content(snapshot().json, "application/json");
+    res.set_content(snapshot()->json, "application/json");
 }
 
 void HillService::front_page(httplib::Response& res) {
-    const std::lock_guard lock(db_mutex_);
-    send_page(res, snapshot().page);
+    send_page(res, snapshot()->page);
 }
 
 RobotView HillService::robot_view(const std::string& name) {
@@ -484,10 +597,10 @@ RobotView HillService::robot_view(const std::string& name) {
     }
     if (view.versions.empty() || !view.versions.back().retired.empty())
         throw Refusal{404, "no robot " + name + " on the hill", {}};
-    const Snapshot& now = snapshot();
-    if (!now.standings) return view;
-    const std::vector<HillRobot>& robots = now.robots;
-    const HillStandings& s = *now.standings;
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    if (!now->standings) return view;
+    const std::vector<HillRobot>& robots = now->robots;
+    const HillStandings& s = *now->standings;
     const int me = static_cast<int>(
         std::find_if(robots.begin(), robots.end(),
                      [&](const HillRobot& r) { return r.id == view.versions.back().id; }) -
@@ -501,16 +614,19 @@ RobotView HillService::robot_view(const std::string& name) {
     std::stable_sort(view.problems.begin(), view.problems.end(),
                      [](const auto& x, const auto& y) { return x.rate < y.rate; });
     view.problems.resize(std::min<std::size_t>(view.problems.size(), 3));
-    // Its matches lost lately: those it played and another won, latest first.
+    // Its matches lost lately: those it played and another won, latest first, among the
+    // hill's latest matches (a robot that seldom loses would have a large hill read whole).
     const int id = view.versions.back().id;
-    const std::vector<StoredMatch> played = store_.current_matches(true);
-    for (auto m = played.rbegin(); m != played.rend() && view.losses.size() < 10; ++m) {
-        const auto seat = std::find(m->seats.begin(), m->seats.end(), id);
-        if (seat == m->seats.end()) continue;
-        const int winner = stored_record(m->result, m->number).winner;
-        if (winner != 0 && winner != 1 + static_cast<int>(seat - m->seats.begin()))
-            view.losses.push_back(m->number);
-    }
+    std::size_t looked_at = 0;
+    store_.played_matches(
+        [&](const std::vector<int>& seats, const MatchRecord& m) {
+            const auto seat = std::find(seats.begin(), seats.end(), id);
+            if (seat != seats.end() && m.winner != 0 &&
+                m.winner != 1 + static_cast<int>(seat - seats.begin()))
+                view.losses.push_back(m.number);
+            return view.losses.size() < 10 && ++looked_at < 200000;
+        },
+        true);
     return view;
 }
 
@@ -578,15 +694,19 @@ void HillService::replay(const httplib::Request& req, httplib::Response& res, bo
 
 void HillService::play(std::stop_token stop) {
     HillStore player(options_.folder, store_.settings().fingerprint);
+    // Blocks large enough to keep every thread busy, small enough to leave workers their share.
+    const std::size_t block = std::max<std::size_t>(256, options_.jobs * 64);
     while (!stop.stop_requested()) {
-        const Clock::time_point start = Clock::now();
-        // What workers hold is theirs to play until their lease ends.
-        const std::uint64_t played = play_missing(
-            player, options_.jobs, stop, [this](std::uint64_t n) { return desk_.lent(n); });
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (played > 0 && seconds > 0) {
-            rate_ = static_cast<double>(played) / seconds;
-            log_line("played " + std::to_string(played) + " matches");
+        auto [lease, matches] = desk_.lend_to_server(block);
+        if (!matches.empty()) {
+            const Clock::time_point start = Clock::now();
+            const std::vector<std::uint64_t> played =
+                play_matches(player, std::move(matches), options_.jobs, stop,
+                             [this](const StoredBatch& b) { feed_.stored(b); });
+            desk_.stored_by_server(lease, played);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!played.empty() && seconds > 0)
+                rate_ = static_cast<double>(played.size()) / seconds;
             continue;
         }
         std::unique_lock lock(wake_mutex_);
@@ -637,6 +757,15 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     log << "varkonix: serving the hill of " << options.folder << " at http://"
         << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ':' << bound << "/\n"
         << std::flush;
+    // A hill of millions of matches takes a while to add up: the server listens meanwhile.
+    service.make_first_snapshot();
+    std::promise<void> kept;
+    std::future<void> keeper_done = kept.get_future();
+    std::jthread keeper([&](std::stop_token) {
+        service.keep_standings(stopping.get_token());
+        kept.set_value();
+    });
+    service.await_snapshot(true);
     std::jthread player;
     if (options.jobs > 0)
         player = std::jthread([&](std::stop_token) { service.play(stopping.get_token()); });
@@ -645,8 +774,16 @@ int serve_hill(HillStore& store, const ServeOptions& options, std::ostream& log)
     stopping.request_stop();
     service.wake();
     if (player.joinable()) player.join();
+    const int status = signals.received() != 0 ? signal_status(signals.received()) : success_status;
+    // The keeper only reads, and every result is stored: the standings of a large hill, whose
+    // figures may take a minute, are not waited for.
+    if (keeper_done.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        log << "varkonix: the hill has stopped, its standings left unfinished\n" << std::flush;
+        std::_Exit(status);
+    }
+    keeper.join();
     log << "varkonix: the hill has stopped\n" << std::flush;
-    return signals.received() != 0 ? signal_status(signals.received()) : success_status;
+    return status;
 }
 
 }  // namespace vx

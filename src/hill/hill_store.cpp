@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <unordered_set>
+
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <sstream>
+
+#include "hill/stored_result.h"
 
 namespace vx {
 
@@ -22,8 +26,13 @@ CREATE TABLE robots(id INTEGER PRIMARY KEY, name TEXT NOT NULL, author INTEGER R
 CREATE UNIQUE INDEX current_names ON robots(name COLLATE NOCASE) WHERE retired IS NULL;
 CREATE TABLE slots(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, seats TEXT NOT NULL,
                    match INTEGER);
-CREATE TABLE matches(number INTEGER PRIMARY KEY, melee INTEGER NOT NULL, seats TEXT NOT NULL,
-                     result TEXT);
+)";
+
+// A match is a small row, as a hill holds millions: its number is the row's key, its seats and
+// result are packed numbers (stored_result.h), and the one index holds the unplayed ones only.
+constexpr const char* matches_schema = R"(
+CREATE TABLE matches(number INTEGER PRIMARY KEY, melee INTEGER NOT NULL, seats BLOB NOT NULL,
+                     result BLOB);
 CREATE INDEX unplayed ON matches(number) WHERE result IS NULL;
 )";
 
@@ -105,6 +114,7 @@ void HillStore::create(const std::string& folder, const HillSettings& s) {
     set_pragmas(db);
     Transaction made(db);
     db.execute(schema);
+    db.execute(matches_schema);
     const std::pair<const char*, std::string> values[] = {
         {"schema_version", std::to_string(hill_schema_version)},
         {"seed", std::to_string(s.seed)},
@@ -145,7 +155,8 @@ HillStore::HillStore(const std::string& folder, const std::string& fingerprint)
         throw HillError(file_of(folder) + " fails SQLite's quick check: restore a backup");
     const auto version = db_.text_of("SELECT value FROM meta WHERE key = 'schema_version'");
     if (!version) throw HillError(file_of(folder) + " is no hill of this program");
-    if (*version != std::to_string(hill_schema_version))
+    if (*version == "1") upgrade_from_text_rows();
+    if (*version != "1" && *version != std::to_string(hill_schema_version))
         throw HillError(file_of(folder) + " has schema version " + *version +
                         "; this program reads version " + std::to_string(hill_schema_version));
     settings_ = read_settings();
@@ -154,6 +165,30 @@ HillStore::HillStore(const std::string& folder, const std::string& fingerprint)
                         settings_.fingerprint + " (" + settings_.build + "); this one is " +
                         fingerprint + ", whose matches could differ");
     set_pragmas(db_);
+}
+
+// The first layout kept seats and results as text: each row is packed in one transaction, so a
+// kill in the middle leaves the hill as it was.
+void HillStore::upgrade_from_text_rows() {
+    Transaction upgraded(db_);
+    db_.execute("ALTER TABLE matches RENAME TO text_matches; DROP INDEX unplayed;");
+    db_.execute(matches_schema);
+    Statement rows = db_.prepare("SELECT number, melee, seats, result FROM text_matches");
+    Statement insert =
+        db_.prepare("INSERT INTO matches(number, melee, seats, result) VALUES(?1, ?2, ?3, ?4)");
+    while (rows.step()) {
+        const auto number = static_cast<std::uint64_t>(rows.integer(0));
+        insert.bind(1, rows.integer(0))
+            .bind(2, rows.integer(1))
+            .bind_blob(3, packed_seats(seats_of(rows.text(2))));
+        if (!rows.is_null(3))
+            insert.bind_blob(4, packed_result(stored_record(rows.text(3), number)));
+        insert.run();
+    }
+    db_.execute("DROP TABLE text_matches");
+    set_meta(db_, "schema_version", std::to_string(hill_schema_version));
+    upgraded.commit();
+    db_.execute("VACUUM");
 }
 
 HillSettings HillStore::read_settings() {
@@ -233,7 +268,7 @@ void HillStore::insert_matches(const std::vector<HillMatch>& matches) {
     for (const HillMatch& m : matches) {
         insert.bind(1, static_cast<std::int64_t>(m.number))
             .bind(2, m.melee ? 1 : 0)
-            .bind(3, seats_text(m.seats))
+            .bind_blob(3, packed_seats(m.seats))
             .run();
     }
 }
@@ -258,64 +293,139 @@ void HillStore::save_pool(const HillPool& pool) {
 namespace {
 
 StoredMatch match_of(const Statement& row) {
-    return {static_cast<std::uint64_t>(row.integer(0)), row.integer(1) != 0, seats_of(row.text(2)),
-            row.text(3)};
+    const auto number = static_cast<std::uint64_t>(row.integer(0));
+    return {number, row.integer(1) != 0, unpacked_seats(row.bytes(2)),
+            row.is_null(3) ? std::string() : stored_result(unpacked_result(row.bytes(3), number))};
 }
 
 }  // namespace
 
-std::vector<StoredMatch> HillStore::current_matches(bool played_only) {
-    return counting_matches(played_only ? "WHERE result IS NOT NULL " : "");
+HillStore::Counting::Counting(HillStore& store) {
+    for (const HillRobot& r : store.robots())
+        current_.insert(r.id);
+    Statement slots = store.db_.prepare("SELECT match FROM slots WHERE match IS NOT NULL");
+    while (slots.step())
+        in_slots_.insert(static_cast<std::uint64_t>(slots.integer(0)));
+}
+
+bool HillStore::Counting::counts(std::uint64_t number, bool melee,
+                                 const std::vector<int>& seats) const {
+    return melee ? in_slots_.contains(number)
+                 : current_.contains(seats.at(0)) && current_.contains(seats.at(1));
 }
 
 std::vector<StoredMatch> HillStore::missing_matches() {
-    return counting_matches("WHERE result IS NULL ");
-}
-
-// Duels count while both robots are current; melees while they are their slot's match.
-std::vector<StoredMatch> HillStore::counting_matches(const std::string& where) {
-    std::set<int> current;
-    for (const HillRobot& r : robots())
-        current.insert(r.id);
-    std::set<std::uint64_t> in_slots;
-    Statement slots = db_.prepare("SELECT match FROM slots WHERE match IS NOT NULL");
-    while (slots.step())
-        in_slots.insert(static_cast<std::uint64_t>(slots.integer(0)));
-    Statement query =
-        db_.prepare("SELECT number, melee, seats, COALESCE(result, '') FROM matches " + where +
-                    "ORDER BY number");
+    const Counting counting(*this);
+    Statement query = db_.prepare(
+        "SELECT number, melee, seats, NULL FROM matches WHERE result IS NULL ORDER BY number");
     std::vector<StoredMatch> all;
     while (query.step()) {
         StoredMatch m = match_of(query);
-        const bool counts =
-            m.melee ? in_slots.contains(m.number)
-                    : current.contains(m.seats.at(0)) && current.contains(m.seats.at(1));
-        if (counts) all.push_back(std::move(m));
+        if (counting.counts(m.number, m.melee, m.seats)) all.push_back(std::move(m));
     }
     return all;
 }
 
+void HillStore::played_matches(const PlayedVisit& visit, bool latest_first) {
+    const Counting counting(*this);
+    Statement query =
+        db_.prepare(std::string("SELECT number, melee, seats, result FROM matches WHERE result IS "
+                                "NOT NULL ORDER BY number ") +
+                    (latest_first ? "DESC" : ""));
+    while (query.step()) {
+        const auto number = static_cast<std::uint64_t>(query.integer(0));
+        const std::vector<int> seats = unpacked_seats(query.bytes(2));
+        if (!counting.counts(number, query.integer(1) != 0, seats)) continue;
+        if (!visit(seats, unpacked_result(query.bytes(3), number))) return;
+    }
+}
+
+bool HillStore::counts(const StoredMatch& match) {
+    return Counting(*this).counts(match.number, match.melee, match.seats);
+}
+
 std::optional<StoredMatch> HillStore::match(std::uint64_t number) {
-    Statement query = db_.prepare(
-        "SELECT number, melee, seats, COALESCE(result, '') FROM matches WHERE number = ?1");
+    Statement query =
+        db_.prepare("SELECT number, melee, seats, result FROM matches WHERE number = ?1");
     query.bind(1, static_cast<std::int64_t>(number));
     if (!query.step()) return std::nullopt;
     return match_of(query);
 }
 
-std::uint64_t HillStore::stored_results() {
-    return std::stoull(
-        db_.text_of("SELECT COUNT(*) FROM matches WHERE result IS NOT NULL").value_or("0"));
+bool HillStore::unplayed(std::uint64_t number) {
+    Statement query = db_.prepare("SELECT result IS NULL FROM matches WHERE number = ?1");
+    query.bind(1, static_cast<std::int64_t>(number));
+    return query.step() && query.integer(0) != 0;
 }
 
-void HillStore::store_results(const std::vector<std::pair<std::uint64_t, std::string>>& results) {
-    if (results.empty()) return;
+std::vector<std::uint64_t> HillStore::unplayed_after(std::uint64_t number) {
+    Statement query = db_.prepare(
+        "SELECT number FROM matches WHERE result IS NULL AND number > ?1 ORDER BY number");
+    query.bind(1, static_cast<std::int64_t>(number));
+    std::vector<std::uint64_t> numbers;
+    while (query.step())
+        numbers.push_back(static_cast<std::uint64_t>(query.integer(0)));
+    return numbers;
+}
+
+std::uint64_t HillStore::changes_made() {
+    return meta_number(db_, "changes");
+}
+
+StoredBatch HillStore::store_results(const std::vector<MatchRecord>& results) {
+    StoredBatch batch;
+    if (results.empty()) return batch;
     Transaction stored(db_);
     Statement update =
         db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1 AND result IS NULL");
-    for (const auto& [number, line] : results)
-        update.bind(1, static_cast<std::int64_t>(number)).bind(2, line).run();
+    for (const MatchRecord& record : results) {
+        update.bind(1, static_cast<std::int64_t>(record.number))
+            .bind_blob(2, packed_result(record))
+            .run();
+        if (db_.changes() > 0) batch.numbers.push_back(record.number);
+    }
+    batch.mark = count_stored(db_, batch.numbers.size());
     stored.commit();
+    return batch;
+}
+
+std::optional<PlayedMatch> HillStore::played(std::uint64_t number) {
+    Statement query = db_.prepare(
+        "SELECT melee, seats, result FROM matches WHERE number = ?1 AND result IS NOT NULL");
+    query.bind(1, static_cast<std::int64_t>(number));
+    if (!query.step()) return std::nullopt;
+    return PlayedMatch{query.integer(0) != 0, unpacked_seats(query.bytes(1)),
+                       unpacked_result(query.bytes(2), number)};
+}
+
+namespace {
+
+// A count of meta that hills made before it was kept lack: 0 then.
+std::uint64_t meta_count(Database& db, const char* key) {
+    Statement query = db.prepare("SELECT value FROM meta WHERE key = ?1");
+    query.bind(1, key);
+    return query.step() ? static_cast<std::uint64_t>(std::stoull(query.text(0))) : 0;
+}
+
+std::uint64_t add_to_count(Database& db, const char* key, std::uint64_t more) {
+    const std::uint64_t count = meta_count(db, key) + more;
+    set_meta(db, key, std::to_string(count));
+    return count;
+}
+
+}  // namespace
+
+ResultMarks HillStore::result_marks() {
+    return {meta_count(db_, "changes"), meta_count(db_, "results_stored"),
+            meta_count(db_, "results_undone")};
+}
+
+std::uint64_t count_stored(Database& db, std::uint64_t stored) {
+    return add_to_count(db, "results_stored", stored);
+}
+
+void count_undone(Database& db) {
+    add_to_count(db, "results_undone", 1);
 }
 
 std::optional<std::int64_t> HillStore::author_named(const std::string& name) {

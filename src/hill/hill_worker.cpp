@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -42,8 +43,8 @@ class HillClient {
   public:
     HillClient(const WorkOptions& options) : client_(options.url), token_(options.token) {
         client_.set_connection_timeout(5, 0);
-        // The server plays a worker's first blocks again before it answers their post.
-        client_.set_read_timeout(900, 0);
+        // The server answers a post once it has stored it; its checks come later.
+        client_.set_read_timeout(120, 0);
         client_.set_bearer_token_auth(token_);
     }
     // The answer's JSON; none when the server cannot be reached (it may be restarting).
@@ -184,8 +185,8 @@ void Worker::post(std::uint64_t lease, const json& results) {
     if (progress_ == nullptr)
         say("posted " + std::to_string(results.size()) + " results of lease " +
             std::to_string(lease) + ": " + std::to_string(answer->value("stored", 0)) +
-            " stored, " + std::to_string(answer->value("checked", 0)) +
-            " played again by the hill");
+            " stored, " + std::to_string(answer->value("to_check", 0)) +
+            " to be played again by the hill");
 }
 
 void Worker::play_lease(const json& lease) {
@@ -199,6 +200,9 @@ void Worker::play_lease(const json& lease) {
         programs.emplace(seated.number, m.at("programs"));
         matches.push_back(std::move(seated));
     }
+    if (progress_ == nullptr)
+        say("playing lease " + std::to_string(id) + ": " + std::to_string(matches.size()) +
+            " matches");
     json results = json::array();
     play_seated(settings_, matches, options_.jobs, stop_,
                 [&](std::uint64_t number, const std::string& result) {
@@ -224,10 +228,13 @@ void Worker::run() {
     settings_ = settings_of(*settings);
     say("working for the hill at " + options_.url + " on " + std::to_string(options_.jobs) +
         " threads");
-    const json ask = {{"most", std::max(32u, options_.jobs * 16)}};
+    // Leases of about a second's play: a lease and a post cost the server a write each, while
+    // shorter ones keep the end of a hill fair among its workers. The server caps the count.
+    std::size_t most = std::max(32u, options_.jobs * 16);
     bool idle = false;
     std::uint64_t shown_for = 0;
     while (!stop_.stop_requested()) {
+        const json ask = {{"most", most}};
         const std::optional<json> lease =
             patiently([&] { return client_.call("POST", "/api/leases", &ask); });
         if (!lease) break;
@@ -243,7 +250,14 @@ void Worker::run() {
             show_progress(missing);
             shown_for = played_ + missing;
         }
+        const auto start = std::chrono::steady_clock::now();
         play_lease(*lease);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::size_t lent = lease->at("matches").size();
+        if (lent >= most && seconds > 0)
+            most = std::clamp<std::size_t>(
+                static_cast<std::size_t>(static_cast<double>(lent) / seconds), most, 16 * most);
     }
 }
 

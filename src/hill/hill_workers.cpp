@@ -5,6 +5,7 @@
 
 #include "hill/hill_store.h"
 #include "hill/sqlite_db.h"
+#include "hill/stored_result.h"
 #include "hill/tokens.h"
 
 namespace vx {
@@ -92,45 +93,85 @@ void WorkerLedger::seen(std::int64_t worker) {
         .run();
 }
 
-std::uint64_t WorkerLedger::store(std::int64_t worker, const std::vector<PostedResult>& results) {
+namespace {
+
+// What `posted.checked` says of a worker's stored result.
+enum PostedCheck : std::int64_t { not_drawn = 0, found_equal = 1, waiting = 2 };
+
+}  // namespace
+
+StoredBatch WorkerLedger::store(std::int64_t worker, const std::vector<PostedResult>& results) {
     Transaction stored(db_);
+    StoredBatch batch;
+    std::vector<std::uint64_t>& numbers = batch.numbers;
+    Statement trusted = db_.prepare("SELECT refused IS NULL FROM workers WHERE id = ?1");
+    trusted.bind(1, worker);
+    // Refused while its post was on the way: what it sent is not taken.
+    if (!trusted.step() || trusted.integer(0) == 0) return batch;
     Statement update =
         db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1 AND result IS NULL");
     Statement origin =
         db_.prepare("INSERT OR REPLACE INTO posted(number, worker, checked) VALUES(?1, ?2, ?3)");
-    std::uint64_t count = 0;
-    std::uint64_t checked = 0;
     for (const PostedResult& r : results) {
-        update.bind(1, static_cast<std::int64_t>(r.number)).bind(2, r.result).run();
+        update.bind(1, static_cast<std::int64_t>(r.number))
+            .bind_blob(2, packed_result(stored_record(r.result, r.number)))
+            .run();
         if (db_.changes() == 0) continue;
         origin.bind(1, static_cast<std::int64_t>(r.number))
             .bind(2, worker)
-            .bind(3, r.checked ? 1 : 0)
+            .bind(3, r.to_check ? waiting : not_drawn)
             .run();
-        ++count;
-        checked += r.checked ? 1 : 0;
+        numbers.push_back(r.number);
     }
     db_.prepare(
-           "UPDATE workers SET played = played + ?2, checked = checked + ?3, "
-           "blocks = blocks + (?2 > 0), last_seen = ?4 WHERE id = ?1")
+           "UPDATE workers SET played = played + ?2, blocks = blocks + (?2 > 0), last_seen = ?3 "
+           "WHERE id = ?1")
         .bind(1, worker)
-        .bind(2, static_cast<std::int64_t>(count))
-        .bind(3, static_cast<std::int64_t>(checked))
-        .bind(4, utc_now())
+        .bind(2, static_cast<std::int64_t>(numbers.size()))
+        .bind(3, utc_now())
         .run();
+    batch.mark = count_stored(db_, numbers.size());
     stored.commit();
-    return count;
+    return batch;
+}
+
+bool WorkerLedger::checked(std::int64_t worker, std::uint64_t number) {
+    Transaction done(db_);
+    db_.prepare(
+           "UPDATE posted SET checked = ?3 WHERE number = ?1 AND worker = ?2 AND checked <> ?3")
+        .bind(1, static_cast<std::int64_t>(number))
+        .bind(2, worker)
+        .bind(3, found_equal)
+        .run();
+    if (db_.changes() == 0) return false;
+    db_.prepare("UPDATE workers SET checked = checked + 1 WHERE id = ?1").bind(1, worker).run();
+    done.commit();
+    return true;
+}
+
+std::map<std::int64_t, std::vector<std::uint64_t>> WorkerLedger::waiting_checks() {
+    Statement query =
+        db_.prepare("SELECT worker, number FROM posted WHERE checked = ?1 ORDER BY number");
+    query.bind(1, waiting);
+    std::map<std::int64_t, std::vector<std::uint64_t>> all;
+    while (query.step())
+        all[query.integer(0)].push_back(static_cast<std::uint64_t>(query.integer(1)));
+    return all;
 }
 
 std::uint64_t WorkerLedger::refuse(std::int64_t worker, const std::string& reason) {
     Transaction refused(db_);
     db_.prepare(
            "UPDATE matches SET result = NULL WHERE number IN "
-           "(SELECT number FROM posted WHERE worker = ?1 AND checked = 0)")
+           "(SELECT number FROM posted WHERE worker = ?1 AND checked <> ?2)")
         .bind(1, worker)
+        .bind(2, found_equal)
         .run();
     const std::uint64_t taken_back = static_cast<std::uint64_t>(db_.changes());
-    db_.prepare("DELETE FROM posted WHERE worker = ?1 AND checked = 0").bind(1, worker).run();
+    db_.prepare("DELETE FROM posted WHERE worker = ?1 AND checked <> ?2")
+        .bind(1, worker)
+        .bind(2, found_equal)
+        .run();
     db_.prepare(
            "UPDATE workers SET refused = ?2, played = played - ?3, last_seen = ?4 WHERE id = ?1")
         .bind(1, worker)
@@ -138,6 +179,7 @@ std::uint64_t WorkerLedger::refuse(std::int64_t worker, const std::string& reaso
         .bind(3, static_cast<std::int64_t>(taken_back))
         .bind(4, utc_now())
         .run();
+    count_undone(db_);
     refused.commit();
     return taken_back;
 }
@@ -153,11 +195,12 @@ void WorkerLedger::correct(std::uint64_t number, const std::string& result) {
     Transaction corrected(db_);
     db_.prepare("UPDATE matches SET result = ?2 WHERE number = ?1")
         .bind(1, static_cast<std::int64_t>(number))
-        .bind(2, result)
+        .bind_blob(2, packed_result(stored_record(result, number)))
         .run();
     db_.prepare("DELETE FROM posted WHERE number = ?1")
         .bind(1, static_cast<std::int64_t>(number))
         .run();
+    count_undone(db_);
     corrected.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace vx {
 
 class Database;
+struct StoredBatch;
 
 // A machine lent to the hill: what it did and whether it is still trusted.
 struct HillWorker {
@@ -22,12 +24,11 @@ struct HillWorker {
     std::string last_seen;
 };
 
-// A result a worker posted, to be stored; `checked` when the server played it again and found
-// it equal.
+// A result a worker posted, to be stored; `to_check` when the server is to play it again.
 struct PostedResult {
     std::uint64_t number = 0;
     std::string result;
-    bool checked = false;
+    bool to_check = false;
 };
 
 // The workers of a hill and where each stored result came from, kept in hill.db beside the
@@ -43,12 +44,18 @@ class WorkerLedger {
     std::vector<HillWorker> workers();
     void seen(std::int64_t worker);
 
-    // Stores each result of a match still unplayed, in one transaction, remembering the worker;
-    // a result of a match played already is left as it is. Returns how many were stored.
-    std::uint64_t store(std::int64_t worker, const std::vector<PostedResult>& results);
+    // Stores each result of a match still unplayed, in one transaction, remembering the worker
+    // and whether it waits for its check; a result of a match played already is left as it
+    // is, and a refused worker stores nothing. Returns what was stored.
+    StoredBatch store(std::int64_t worker, const std::vector<PostedResult>& results);
+    // The server played the worker's stored result of match `number` again and found it equal;
+    // false when that result is no longer the worker's (taken back, corrected).
+    bool checked(std::int64_t worker, std::uint64_t number);
+    // The results stored that still wait for their check, by worker, after a restart.
+    std::map<std::int64_t, std::vector<std::uint64_t>> waiting_checks();
     // The worker posted a wrong result: it is refused from now on, and its results that were
-    // not played again are taken back, so that their matches are missing again. Returns how
-    // many were taken back.
+    // not found equal when played again are taken back, so that their matches are missing
+    // again. Returns how many were taken back.
     std::uint64_t refuse(std::int64_t worker, const std::string& reason);
     // The worker whose stored result match `number` holds, if a worker's.
     std::optional<std::int64_t> poster_of(std::uint64_t number);

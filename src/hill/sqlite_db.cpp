@@ -37,6 +37,13 @@ Statement& Statement::bind(int at, std::string_view text) {
     return *this;
 }
 
+Statement& Statement::bind_blob(int at, std::string_view bytes) {
+    if (sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_, "binding a value");
+    return *this;
+}
+
 Statement& Statement::bind_null(int at) {
     if (sqlite3_bind_null(statement_, at) != SQLITE_OK) fail(db_, "binding a value");
     return *this;
@@ -68,6 +75,13 @@ std::string Statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     if (bytes == nullptr) return {};
     return {reinterpret_cast<const char*>(bytes),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+}
+
+std::string_view Statement::bytes(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    if (bytes == nullptr) return {};
+    return {static_cast<const char*>(bytes),
             static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
@@ -148,6 +162,18 @@ Transaction::~Transaction() {
         db_.execute("ROLLBACK");
     } catch (const DatabaseError&) {
         // A failed statement may have rolled it back already.
+    }
+}
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+    db_.execute("BEGIN DEFERRED");
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        db_.execute("COMMIT");
+    } catch (const DatabaseError&) {
+        // Nothing was written: nothing to keep.
     }
 }
 

@@ -29,6 +29,7 @@ class Statement {
     Statement& bind(int at, std::int64_t value);
     Statement& bind(int at, std::string_view text);
     Statement& bind_null(int at);
+    Statement& bind_blob(int at, std::string_view bytes);
     // Steps once: true while a row is there to read.
     bool step();
     // Steps to the end (a statement without rows), then makes it ready to run again.
@@ -37,6 +38,8 @@ class Statement {
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // A blob's bytes (or a text's), valid until the next step.
+    std::string_view bytes(int column) const;
     bool is_null(int column) const;
 
   private:
@@ -81,6 +84,19 @@ class Transaction {
   private:
     Database& db_;
     bool open_ = true;
+};
+
+// Reads that all see the database as it was at their first: other connections' commits meanwhile
+// wait for the next one. Ended when left.
+class ReadTransaction {
+  public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+  private:
+    Database& db_;
 };
 
 }  // namespace vx
