@@ -90,20 +90,24 @@ TEST(LeagueDesign, EveryRobotPlaysAsOftenInEverySeatAndPairsMeetEvenly) {
 // every pair twice, leagues with fewer pairings than pairs, and tight leagues that neither the
 // cyclic fields nor the seat swaps could arrange: every pair exactly once (19 robots in fields
 // of 3 over 3 rounds, 25 in fields of 4 over 2, which no cyclic fields hold), exactly twice (16
-// in fields of 6, 37 in fields of 3 over 12 rounds), or nearly so.
+// in fields of 6, 37 in fields of 3 over 12 rounds), or nearly so; and tight leagues that the
+// fresh searches leave to the last, aimed search (22 robots in fields of 3 over 7 rounds, every
+// pair exactly twice; 34 over 11, 38 over 6).
 TEST(LeagueDesign, NoPairMeetsTwiceAsOftenAsAnotherWhereTheCountsAllow) {
     struct Tight {
         int pool;
         int field;
         std::uint64_t rounds;
         std::uint64_t seeds;
+        std::uint64_t first_seed = 1;
     };
     const Tight cases[] = {{28, 3, 5, 10}, {11, 5, 1, 10}, {12, 3, 2, 10}, {10, 3, 3, 10},
                            {13, 3, 4, 10}, {14, 3, 3, 10}, {40, 3, 2, 10}, {6, 3, 5, 10},
                            {19, 3, 3, 1},  {25, 4, 2, 1},  {16, 6, 1, 1},  {37, 3, 12, 1},
-                           {22, 4, 2, 1},  {30, 5, 3, 1},  {20, 4, 3, 1},  {32, 4, 3, 1}};
+                           {22, 4, 2, 1},  {30, 5, 3, 1},  {20, 4, 3, 1},  {32, 4, 3, 1},
+                           {22, 3, 7, 2},  {38, 3, 12, 1}, {34, 3, 11, 1}, {38, 3, 6, 1, 2}};
     for (const Tight& t : cases) {
-        for (std::uint64_t seed = 1; seed <= t.seeds; ++seed) {
+        for (std::uint64_t seed = t.first_seed; seed < t.first_seed + t.seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << t.pool << " robots, fields of " << t.field << ", "
                                               << t.rounds << " rounds, seed " << seed);
             const LeagueDesign design(t.pool, t.field, t.rounds, 0, seed);

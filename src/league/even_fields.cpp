@@ -230,6 +230,9 @@ class FieldSwapSearch {
           window_(window),
           fields_(std::move(fields)),
           met_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0) {
+        // Every pair starts unmet, short of the window by its least.
+        outside_ = static_cast<long>(window.least) * n * (n - 1) / 2;
+        cost_ = outside_weight * outside_;
         for (std::size_t field = 0; field < field_count(); ++field)
             for (int s = 0; s < f; ++s)
                 for (int t = s + 1; t < f; ++t)
@@ -260,6 +263,51 @@ class FieldSwapSearch {
         }
     }
 
+    // Where the annealing leaves pairs outside the window: a tabu search aimed at them. Each
+    // step takes one such pair and, of the swaps within one round that seat the pair together
+    // (too few meetings) or apart (too many), makes the one that leaves the fewest meetings
+    // outside, even when that is more than before; a robot may not go back to a field it left
+    // in the last few steps, unless that reaches fewer than the search has ever had. Bounded by
+    // the swaps it weighs, so that a large league's search takes no longer than a small one's.
+    void repair(SeededRandom& random, std::uint64_t most_weighed) {
+        std::vector<std::uint64_t> until(field_count() * static_cast<std::size_t>(n_), 0);
+        long fewest = outside_;
+        std::uint64_t weighed = 0;
+        for (std::uint64_t step = 1; weighed < most_weighed && !within(); ++step) {
+            const auto [a, b] = pair_outside(random);
+            moves_.clear();
+            if (met(a, b) < window_.least)
+                moves_together(a, b);
+            else
+                moves_apart(a, b);
+            weighed += moves_.size() + 1;
+            Move best{};
+            long lowest = 0;
+            int ties = 0;
+            for (const Move& m : moves_) {
+                swap(m.one, m.i, m.other, m.j);
+                const long cost = cost_;
+                const long reached = outside_;
+                swap(m.one, m.i, m.other, m.j);
+                const bool tabu = step < until[tabu_slot(m.other, at(m.one, m.i))] ||
+                                  step < until[tabu_slot(m.one, at(m.other, m.j))];
+                if (tabu && reached >= fewest) continue;
+                if (ties == 0 || cost < lowest) {
+                    lowest = cost;
+                    best = m;
+                    ties = 1;
+                } else if (cost == lowest && random.next(++ties) == 0) {
+                    best = m;
+                }
+            }
+            if (ties == 0) continue;
+            until[tabu_slot(best.one, at(best.one, best.i))] = step + tabu_steps;
+            until[tabu_slot(best.other, at(best.other, best.j))] = step + tabu_steps;
+            swap(best.one, best.i, best.other, best.j);
+            fewest = std::min(fewest, outside_);
+        }
+    }
+
     const std::vector<int>& fields() const { return fields_; }
 
   private:
@@ -271,6 +319,70 @@ class FieldSwapSearch {
         for (int s = 0; s < f_; ++s)
             if (at(field, s) == robot) return true;
         return false;
+    }
+    // A swap: the robot at seat i of field one and the one at seat j of field other.
+    struct Move {
+        std::size_t one = 0;
+        int i = 0;
+        std::size_t other = 0;
+        int j = 0;
+    };
+    static constexpr std::uint64_t tabu_steps = 10;
+    std::size_t tabu_slot(std::size_t field, int robot) const {
+        return field * static_cast<std::size_t>(n_) + static_cast<std::size_t>(robot);
+    }
+    std::uint64_t met(int a, int b) const {
+        return met_[static_cast<std::size_t>(std::min(a, b)) * static_cast<std::size_t>(n_) +
+                    static_cast<std::size_t>(std::max(a, b))];
+    }
+    int seat_of(std::size_t field, int robot) {
+        for (int s = 0; s < f_; ++s)
+            if (at(field, s) == robot) return s;
+        return -1;
+    }
+    // One pair outside the window, drawn among them all.
+    std::pair<int, int> pair_outside(SeededRandom& random) {
+        outside_pairs_.clear();
+        for (int a = 0; a < n_; ++a)
+            for (int b = a + 1; b < n_; ++b)
+                if (outside(met(a, b)) > 0) outside_pairs_.emplace_back(a, b);
+        return outside_pairs_[static_cast<std::size_t>(
+            random.next(static_cast<int>(outside_pairs_.size())))];
+    }
+    // Swaps that bring a into a field of b's in the same round, or b into one of a's.
+    void moves_together(int a, int b) {
+        const auto n = static_cast<std::size_t>(n_);
+        for (std::size_t one = 0; one < field_count(); ++one) {
+            const int ia = seat_of(one, a);
+            if (ia < 0 || in_field(one, b)) continue;
+            const std::size_t round = one / n;
+            for (std::size_t other = round * n; other < (round + 1) * n; ++other) {
+                const int jb = seat_of(other, b);
+                if (jb < 0 || in_field(other, a)) continue;
+                for (int s = 0; s < f_; ++s) {
+                    if (s != ia && !in_field(other, at(one, s)))
+                        moves_.push_back({one, s, other, jb});
+                    if (s != jb && !in_field(one, at(other, s)))
+                        moves_.push_back({one, ia, other, s});
+                }
+            }
+        }
+    }
+    // Swaps that take a or b out of a field that holds both.
+    void moves_apart(int a, int b) {
+        const auto n = static_cast<std::size_t>(n_);
+        for (std::size_t one = 0; one < field_count(); ++one) {
+            if (!in_field(one, a) || !in_field(one, b)) continue;
+            const std::size_t round = one / n;
+            for (const int x : {a, b}) {
+                const int i = seat_of(one, x);
+                for (std::size_t other = round * n; other < (round + 1) * n; ++other) {
+                    if (other == one || in_field(other, x)) continue;
+                    for (int j = 0; j < f_; ++j)
+                        if (!in_field(one, at(other, j))) moves_.push_back({one, i, other, j});
+                }
+            }
+        }
     }
     long outside(std::uint64_t m) const {
         if (m < window_.least) return static_cast<long>(window_.least - m);
@@ -314,9 +426,13 @@ class FieldSwapSearch {
     std::vector<std::uint64_t> met_;
     long outside_ = 0;
     long cost_ = 0;
+    std::vector<Move> moves_;
+    std::vector<std::pair<int, int>> outside_pairs_;
 };
 
 constexpr std::uint64_t field_swaps_per_seat = 50000;
+// Swaps the tabu search after the annealing may weigh.
+constexpr std::uint64_t repair_swaps = 4000000;
 constexpr std::uint64_t most_field_swaps = 20000000;
 
 // Seats the fields of one round (n fields of f robots, every robot in f of them) so that every
@@ -399,6 +515,7 @@ std::vector<int> even_fields(int n, int f, std::uint64_t rounds, std::vector<int
     FieldSwapSearch search(n, f, window, std::move(start));
     search.search(random, std::min(most_field_swaps, field_swaps_per_seat * rounds *
                                                          static_cast<std::uint64_t>(n * f)));
+    if (!search.within()) search.repair(random, repair_swaps);
     if (!search.within()) return {};
     std::vector<int> seats = search.fields();
     for (std::uint64_t round = 0; round < rounds; ++round)
