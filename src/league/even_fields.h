@@ -26,8 +26,9 @@ bool even_enough(std::uint64_t least, std::uint64_t most);
 // every round, once in each seat) whose pairs all meet within the pair window, searched afresh
 // for the leagues where the design's cyclic fields and its seat swaps fall short. First as
 // translates of a few base fields in each abelian group of order n (a difference family, found
-// by a bounded depth-first search), then by swapping robots between the fields of a round and
-// seating each round's fields anew, from the fields `start` (in the form returned). Returns
+// by a bounded depth-first search), then by swapping robots between the fields of a round (an
+// annealing, then a tabu search aimed at the pairs it leaves outside the window) and seating
+// each round's fields anew, from the fields `start` (in the form returned). Returns
 // every melee's robots, round after round, field after field, seat 1 first; empty when nothing
 // was found within the search's bounds.
 std::vector<int> even_fields(int n, int f, std::uint64_t rounds, std::vector<int> start,
