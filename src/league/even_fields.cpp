@@ -265,14 +265,18 @@ class FieldSwapSearch {
 
     // Where the annealing leaves pairs outside the window: a tabu search aimed at them. Each
     // step takes one such pair and, of the swaps within one round that seat the pair together
-    // (too few meetings) or apart (too many), makes the one that leaves the fewest meetings
-    // outside, even when that is more than before; a robot may not go back to a field it left
-    // in the last few steps, unless that reaches fewer than the search has ever had. Bounded by
-    // the swaps it weighs, so that a large league's search takes no longer than a small one's.
+    // (too few meetings) or apart (too many), makes the one of least cost (the meetings outside
+    // first, then the sum of squares), even when that is more than before; a robot may not go
+    // back to a field it left in the last few steps, unless that leaves fewer meetings outside
+    // than the search has ever had. Bounded by the swaps it weighs (a look over every pair
+    // weighing as much as a few), so that a large league's search takes no longer than a small
+    // one's.
     void repair(SeededRandom& random, std::uint64_t most_weighed) {
         std::vector<std::uint64_t> until(field_count() * static_cast<std::size_t>(n_), 0);
         long fewest = outside_;
         std::uint64_t weighed = 0;
+        const std::uint64_t outside_pairs_weight =
+            static_cast<std::uint64_t>(n_) * static_cast<std::uint64_t>(n_) / 32 + 1;
         for (std::uint64_t step = 1; weighed < most_weighed && !within(); ++step) {
             const auto [a, b] = pair_outside(random);
             moves_.clear();
@@ -280,7 +284,7 @@ class FieldSwapSearch {
                 moves_together(a, b);
             else
                 moves_apart(a, b);
-            weighed += moves_.size() + 1;
+            weighed += moves_.size() + outside_pairs_weight;
             Move best{};
             long lowest = 0;
             int ties = 0;
