@@ -424,8 +424,8 @@ void add_order(const std::vector<std::vector<int>>& groups, std::uint64_t times,
     add_order_pairs(groups, times, e);
 }
 
-// The finishing orders of a drawn league, each in the shape of shared places of the melee it
-// was drawn for, its robots kept one after the other.
+// The melees' finishing orders as groups of shared places, best first, each with how often it
+// came: the shapes the orders of a drawn league are drawn in.
 using Shapes = std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>>;
 
 // Adds one finishing order's part of the gradient of the log-likelihood at the strengths
