@@ -1,6 +1,6 @@
 // The melee misfit test: how often it warns under a pool that one number per robot describes
 // (its size) and under one that it does not (its power), and what the test costs at a league's
-// scale, in time and memory. A study, not a timed test.
+// scale (30 robots, and a hill's 1,000), in time and memory. A study, not a timed test.
 // Usage: varkonix_misfit_study [LEAGUES]   (default 1000)
 #include <sys/resource.h>
 
@@ -81,22 +81,23 @@ void rates(const char* pool, const std::vector<double>& log_strength, int field,
                 static_cast<double>(drawn) / leagues);
 }
 
-void cost(int melee_count, double cycle) {
+// The pool's log-strengths spread evenly over 1.45, whatever its size.
+void cost(int robots, int melee_count, double cycle) {
     SeededRandom random(3);
     std::vector<double> log_strength;
-    for (int r = 0; r < 30; ++r)
-        log_strength.push_back(0.05 * r);
+    for (int r = 0; r < robots; ++r)
+        log_strength.push_back(1.45 * r / (robots - 1));
     const auto played = melees(log_strength, 6, melee_count, cycle, random);
     const auto start = std::chrono::steady_clock::now();
-    const RatingFit fit = fit_melee_ratings(30, played, 1, 2, 200);
+    const RatingFit fit = fit_melee_ratings(robots, played, 1, 2, 200);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "%d melees of 6 out of 30, a cycle of %.1f: fit and test in %.2f s (%d leagues "
+        "%d melees of 6 out of %d, a cycle of %.1f: fit and test in %.2f s (%d leagues "
         "drawn, p = %.3f), largest resident set so far %ld MB\n",
-        melee_count, cycle, seconds, fit.resamples, fit.p_value, usage.ru_maxrss / 1024);
+        melee_count, robots, cycle, seconds, fit.resamples, fit.p_value, usage.ru_maxrss / 1024);
 }
 
 }  // namespace
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         vx::rates("six, a cycle of 1.0, fields of 4", six, 4, 600, 1.0, leagues);
         vx::rates("six, a cycle of 0.5, fields of 4", six, 4, 600, 0.5, leagues);
     }
-    vx::cost(51000, 0.0);
-    vx::cost(51000, 1.0);
+    vx::cost(30, 51000, 0.0);
+    vx::cost(30, 51000, 1.0);
+    // A hill's scale: ten melees brought by each of 1,000 robots.
+    vx::cost(1000, 10000, 0.0);
 }

@@ -177,22 +177,37 @@ TEST(Ratings, ARobotThatAlwaysOrNeverWinsIsAboveOrBelowTheFit) {
 }
 
 // Under a pool that one number per robot describes, the melee misfit test's p is below 5% in
-// about 5% of leagues; the pairs of one melee are not counted as independent evidence.
+// about 5% of leagues: the pairs of one melee are not counted as independent evidence, and a
+// pool of many robots that each played few melees is refitted as closely as a small one.
 TEST(Ratings, TheMeleeMisfitTestHasTheSizeItClaims) {
-    const std::vector<double> truth{1.0, 3.0, 0.5, 1.8, 0.7, 2.2};
-    SeededRandom random(8);
-    constexpr int leagues = 200;
-    int below_5 = 0;
-    double p_sum = 0;
-    for (int k = 0; k < leagues; ++k) {
-        const RatingFit fit = fit_melee_ratings(6, melees(truth, 6, 60, random), 9,
-                                                static_cast<std::uint64_t>(k), 100);
-        if (fit.p_value < 0.05) ++below_5;
-        p_sum += fit.p_value;
+    std::vector<double> many;  // 150 robots, 12 melees each
+    for (int r = 0; r < 150; ++r)
+        many.push_back(std::exp(1.5 * r / 149));
+    struct Case {
+        std::vector<double> truth;
+        int melees;
+        int leagues;
+        int least_below_5;
+        int most_below_5;
+        double p_mean_within;
+    };
+    const Case cases[] = {{{1.0, 3.0, 0.5, 1.8, 0.7, 2.2}, 60, 200, 3, 19, 0.06},
+                          {many, 300, 30, 0, 5, 0.15}};
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.truth.size());
+        SeededRandom random(8);
+        int below_5 = 0;
+        double p_sum = 0;
+        for (int k = 0; k < c.leagues; ++k) {
+            const RatingFit fit = fit_melee_ratings(n, melees(c.truth, 6, c.melees, random), 9,
+                                                    static_cast<std::uint64_t>(k), 100);
+            if (fit.p_value < 0.05) ++below_5;
+            p_sum += fit.p_value;
+        }
+        EXPECT_GE(below_5, c.least_below_5) << n;
+        EXPECT_LE(below_5, c.most_below_5) << n;
+        EXPECT_NEAR(p_sum / c.leagues, 0.5, c.p_mean_within) << n;
     }
-    EXPECT_GE(below_5, 3);
-    EXPECT_LE(below_5, 19);
-    EXPECT_NEAR(p_sum / leagues, 0.5, 0.06);
 }
 
 }  // namespace

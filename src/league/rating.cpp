@@ -15,6 +15,8 @@ namespace {
 
 constexpr int most_iterations = 100;
 constexpr double converged = 1e-10;
+// A drawn league's fit moves no further than this: far below what changes its misfit.
+constexpr double refit_converged = 1e-7;
 
 // The melee misfit test stops at the league drawn from the fit that is the this-many-th to
 // miss it as much as the melees played.
@@ -41,6 +43,67 @@ class Choices {
   private:
     std::vector<Choice> list_;
     std::vector<int> robots_;
+};
+
+// The negated second derivatives of the log-likelihood over k log-strengths, the first held
+// still, factorised once (Cholesky: the matrix is positive definite wherever the robots are
+// linked) so that each step solved with it costs k^2, not k^3.
+class Information {
+  public:
+    Information(const std::vector<double>& curvature, std::size_t k)
+        : k_(k), m_(k - 1), lower_(m_ * m_, 0.0) {
+        for (std::size_t i = 0; i < m_ && !singular_; ++i) {
+            const double* row_i = &lower_[i * m_];
+            for (std::size_t j = 0; j <= i; ++j) {
+                const double* row_j = &lower_[j * m_];
+                const double sum = curvature[(i + 1) * k_ + (j + 1)] - dot(row_i, row_j, j);
+                if (j < i) {
+                    lower_[i * m_ + j] = sum / lower_[j * m_ + j];
+                } else if (sum > 0) {
+                    lower_[i * m_ + i] = std::sqrt(sum);
+                } else {
+                    singular_ = true;
+                }
+            }
+        }
+    }
+
+    // The step s with curvature * s = gradient and s[0] = 0; empty when singular.
+    std::vector<double> solve(const std::vector<double>& gradient) const {
+        if (singular_) return {};
+        std::vector<double> y(m_);
+        for (std::size_t i = 0; i < m_; ++i)
+            y[i] = (gradient[i + 1] - dot(&lower_[i * m_], y.data(), i)) / lower_[i * m_ + i];
+        std::vector<double> step(k_, 0.0);
+        for (std::size_t i = m_; i-- > 0;) {
+            double sum = y[i];
+            for (std::size_t r = i + 1; r < m_; ++r)
+                sum -= lower_[r * m_ + i] * step[r + 1];
+            step[i + 1] = sum / lower_[i * m_ + i];
+        }
+        return step;
+    }
+
+  private:
+    // Four sums at once, so that the products do not wait for each other.
+    static double dot(const double* a, const double* b, std::size_t n) {
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            s0 += a[i] * b[i];
+            s1 += a[i + 1] * b[i + 1];
+            s2 += a[i + 2] * b[i + 2];
+            s3 += a[i + 3] * b[i + 3];
+        }
+        for (; i < n; ++i)
+            s0 += a[i] * b[i];
+        return (s0 + s1) + (s2 + s3);
+    }
+
+    std::size_t k_;
+    std::size_t m_;
+    std::vector<double> lower_;  // by row, the factor's lower triangle
+    bool singular_ = false;
 };
 
 // Newton's method on the log-likelihood of the log-strengths `theta` of the robots `rated`
@@ -81,18 +144,6 @@ class LikelihoodFit {
         std::vector<double> curvature(rated_.size() * rated_.size(), 0.0);
         log_likelihood(theta, nullptr, &curvature);
         return curvature;
-    }
-
-    // One step of Fisher's scoring from theta, with the gradient there and the curvature given:
-    // where a fit that starts there ends, closely enough for a test.
-    std::vector<double> scoring_step(const std::vector<double>& theta,
-                                     const std::vector<double>& gradient,
-                                     const std::vector<double>& curvature) const {
-        std::vector<double> next = theta;
-        const std::vector<double> step = newton_step(gradient, curvature);
-        for (std::size_t r = 0; r < step.size(); ++r)
-            next[r] += step[r];
-        return next;
     }
 
   private:
@@ -148,36 +199,10 @@ class LikelihoodFit {
         return total;
     }
 
-    // Solves curvature * step = gradient with the first robot held still; empty when singular.
-    std::vector<double> newton_step(const std::vector<double>& gradient,
-                                    const std::vector<double>& curvature) const {
-        const std::size_t k = rated_.size();
-        const std::size_t m = k - 1;
-        std::vector<double> a(m * (m + 1));
-        for (std::size_t i = 0; i < m; ++i) {
-            for (std::size_t j = 0; j < m; ++j)
-                a[i * (m + 1) + j] = curvature[(i + 1) * k + (j + 1)];
-            a[i * (m + 1) + m] = gradient[i + 1];
-        }
-        for (std::size_t col = 0; col < m; ++col) {
-            std::size_t pivot = col;
-            for (std::size_t r = col + 1; r < m; ++r)
-                if (std::fabs(a[r * (m + 1) + col]) > std::fabs(a[pivot * (m + 1) + col]))
-                    pivot = r;
-            if (std::fabs(a[pivot * (m + 1) + col]) < 1e-300) return {};
-            for (std::size_t j = 0; j <= m; ++j)
-                std::swap(a[col * (m + 1) + j], a[pivot * (m + 1) + j]);
-            for (std::size_t r = 0; r < m; ++r) {
-                if (r == col) continue;
-                const double f = a[r * (m + 1) + col] / a[col * (m + 1) + col];
-                for (std::size_t j = col; j <= m; ++j)
-                    a[r * (m + 1) + j] -= f * a[col * (m + 1) + j];
-            }
-        }
-        std::vector<double> step(k, 0.0);
-        for (std::size_t i = 0; i < m; ++i)
-            step[i + 1] = a[i * (m + 1) + m] / a[i * (m + 1) + i];
-        return step;
+    static std::vector<double> newton_step(const std::vector<double>& gradient,
+                                           const std::vector<double>& curvature) {
+        const Information information(curvature, gradient.size());
+        return information.solve(gradient);
     }
 
     const std::vector<int>& rated_;
@@ -219,19 +244,30 @@ std::vector<bool> reachable(const std::vector<std::vector<bool>>& edge, int star
     return seen;
 }
 
+// The edges turned round: who was beaten by whom.
+std::vector<std::vector<bool>> turned(const std::vector<std::vector<bool>>& edge) {
+    std::vector<std::vector<bool>> back(edge.size(), std::vector<bool>(edge.size(), false));
+    for (std::size_t a = 0; a < edge.size(); ++a)
+        for (std::size_t b = 0; b < edge.size(); ++b)
+            back[b][a] = edge[a][b];
+    return back;
+}
+
 // The largest group of `among` in which every robot reaches every other (the first met of
-// the largest on a tie).
+// the largest on a tie): each robot's group is what it reaches and what reaches it, found once
+// for the whole group.
 std::vector<int> largest_linked_group(const std::vector<std::vector<bool>>& edge,
                                       const std::vector<int>& among) {
+    const std::vector<std::vector<bool>> back = turned(edge);
     std::vector<int> best;
     std::vector<bool> grouped(edge.size(), false);
     for (const int a : among) {
         if (grouped[static_cast<std::size_t>(a)]) continue;
         const std::vector<bool> from_a = reachable(edge, a);
+        const std::vector<bool> to_a = reachable(back, a);
         std::vector<int> group;
         for (const int b : among) {
-            if (from_a[static_cast<std::size_t>(b)] &&
-                reachable(edge, b)[static_cast<std::size_t>(a)]) {
+            if (from_a[static_cast<std::size_t>(b)] && to_a[static_cast<std::size_t>(b)]) {
                 group.push_back(b);
                 grouped[static_cast<std::size_t>(b)] = true;
             }
@@ -294,9 +330,10 @@ RatingFit fit_linked(int n, const std::function<Evidence(const std::vector<bool>
         return fit;
     }
     const std::vector<bool> below = reachable(whole_edge, rated.front());
+    const std::vector<bool> reaching = reachable(turned(whole_edge), rated.front());
     for (int a = 0; a < n; ++a) {
         if (fit.finite(a)) continue;
-        const bool above = reachable(whole_edge, a)[static_cast<std::size_t>(rated.front())];
+        const bool above = reaching[static_cast<std::size_t>(a)];
         const bool under = below[static_cast<std::size_t>(a)];
         if (above != under)
             fit.kind[static_cast<std::size_t>(a)] = above ? RatingKind::above : RatingKind::below;
@@ -387,26 +424,66 @@ void add_order(const std::vector<std::vector<int>>& groups, std::uint64_t times,
     add_order_pairs(groups, times, e);
 }
 
+// The melees' finishing orders as groups of shared places, best first, each with how often it
+// came: the shapes the orders of a drawn league are drawn in.
+using Shapes = std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>>;
+
 // Adds one finishing order's part of the gradient of the log-likelihood at the strengths
-// given (by robot): each group chosen out of the robots not yet placed, but the last.
-void add_order_gradient(const std::vector<std::vector<int>>& groups,
+// given (by robot): each group chosen out of the robots not yet placed, but the last. The
+// order is `robots`, grouped as `shape` is.
+void add_order_gradient(const std::vector<std::vector<int>>& shape, const int* robots,
                         const std::vector<double>& strength, const std::vector<std::size_t>& place,
                         std::vector<double>& gradient) {
+    std::size_t size = 0;
+    for (const auto& g : shape)
+        size += g.size();
     double left = 0.0;
-    for (const auto& g : groups)
-        for (const int r : g)
-            left += strength[static_cast<std::size_t>(r)];
-    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
-        const auto chosen = static_cast<double>(groups[k].size());
-        for (std::size_t j = k; j < groups.size(); ++j)
-            for (const int r : groups[j])
-                gradient[place[static_cast<std::size_t>(r)]] -=
-                    chosen * strength[static_cast<std::size_t>(r)] / left;
-        for (const int r : groups[k]) {
-            gradient[place[static_cast<std::size_t>(r)]] += 1.0;
-            left -= strength[static_cast<std::size_t>(r)];
+    for (std::size_t x = 0; x < size; ++x)
+        left += strength[static_cast<std::size_t>(robots[x])];
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k + 1 < shape.size(); ++k) {
+        const auto chosen = static_cast<double>(shape[k].size());
+        for (std::size_t x = placed; x < size; ++x)
+            gradient[place[static_cast<std::size_t>(robots[x])]] -=
+                chosen * strength[static_cast<std::size_t>(robots[x])] / left;
+        for (std::size_t x = placed; x < placed + shape[k].size(); ++x) {
+            gradient[place[static_cast<std::size_t>(robots[x])]] += 1.0;
+            left -= strength[static_cast<std::size_t>(robots[x])];
         }
+        placed += shape[k].size();
     }
+}
+
+// The log-strengths of `rated` fitted to a drawn league, from those it was drawn from: steps
+// solved with the information there, factorised once, until they no longer move (a Newton
+// step that keeps its first matrix). One step alone falls short of the fit where the
+// melees are few for the robots: the test would then warn of a misfit that is not there.
+std::vector<double> refit(const Shapes& shapes, const std::vector<int>& robots,
+                          const std::vector<int>& rated, const std::vector<std::size_t>& place,
+                          std::vector<double> theta, const Information& information) {
+    std::vector<double> strength(place.size(), 0.0);
+    for (int it = 0; it < most_iterations; ++it) {
+        const double top = *std::max_element(theta.begin(), theta.end());
+        for (std::size_t i = 0; i < rated.size(); ++i)
+            strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - top);
+        std::vector<double> gradient(rated.size(), 0.0);
+        const int* next = robots.data();
+        for (const auto& [shape, times] : shapes) {
+            for (std::uint64_t t = 0; t < times; ++t) {
+                add_order_gradient(shape, next, strength, place, gradient);
+                for (const auto& g : shape)
+                    next += g.size();
+            }
+        }
+        const std::vector<double> step = information.solve(gradient);
+        double largest = 0.0;
+        for (std::size_t r = 0; r < step.size(); ++r) {
+            theta[r] += step[r];
+            largest = std::max(largest, std::fabs(step[r]));
+        }
+        if (largest < refit_converged) break;
+    }
+    return theta;
 }
 
 // A finishing order drawn from the strengths: robots chosen one by one, each with a chance
@@ -553,35 +630,41 @@ RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& or
         return fit;
     }
     // Leagues of the same melees, each order drawn again from the fitted strengths with the
-    // same shape of shared places, fitted again (by one scoring step from the fit they were
-    // drawn from, with its curvature): how often they miss their own fit by as much. Each
-    // league is drawn from a stream of its own and kept only as its pairs and its gradient,
-    // so that neither the threads nor the number of melees change what it gives.
+    // same shape of shared places, fitted again (from the fit they were drawn from, with its
+    // information factorised once for all of them): how often they miss their own fit by as
+    // much. Each league is drawn from a stream of its own and kept as its pairs and its
+    // orders' robots only, so that the threads do not change what it gives.
     std::vector<double> strength(static_cast<std::size_t>(n), 0.0);
     std::vector<std::size_t> place(static_cast<std::size_t>(n), 0);
     for (std::size_t i = 0; i < rated.size(); ++i) {
         strength[static_cast<std::size_t>(rated[i])] = std::exp(theta[i] - theta.front());
         place[static_cast<std::size_t>(rated[i])] = i;
     }
-    std::vector<std::pair<std::vector<std::vector<int>>, std::uint64_t>> shapes;
-    for (const auto& [order, times] : orders)
+    Shapes shapes;
+    std::size_t placings = 0;
+    for (const auto& [order, times] : orders) {
         shapes.emplace_back(groups_of(order, rated_in), times);
-    const LikelihoodFit likelihood(rated, kept.choices);
-    const std::vector<double> curvature = likelihood.curvature_at(theta);
+        for (const auto& g : shapes.back().first)
+            placings += g.size() * times;
+    }
+    const Information information(LikelihoodFit(rated, kept.choices).curvature_at(theta),
+                                  rated.size());
     const std::uint64_t master = stream_seed(seed, stream);
     const auto misses_as_much = [&](int k) {
         SeededRandom random(master);
         random.begin_stream(static_cast<std::uint64_t>(k));
         Evidence drawn(n);
-        std::vector<double> gradient(rated.size(), 0.0);
+        std::vector<int> robots;
+        robots.reserve(placings);
         for (const auto& [shape, times] : shapes) {
             for (std::uint64_t t = 0; t < times; ++t) {
                 const std::vector<std::vector<int>> order = draw_order(shape, strength, random);
                 add_order_pairs(order, 1, drawn);
-                add_order_gradient(order, strength, place, gradient);
+                for (const auto& g : order)
+                    robots.insert(robots.end(), g.begin(), g.end());
             }
         }
-        const std::vector<double> again = likelihood.scoring_step(theta, gradient, curvature);
+        const std::vector<double> again = refit(shapes, robots, rated, place, theta, information);
         return pair_misfit(drawn, rated, again, nullptr) >= fit.chi_square;
     };
     const auto [drawn, as_large] = sequential_count(resamples, misfit_exceedances, misses_as_much);

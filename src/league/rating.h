@@ -53,8 +53,8 @@ RatingFit fit_ratings(int n, const std::function<Score(int, int)>& score);
 // tested by leagues of the same fields drawn from the fit and fitted again (at most
 // `resamples`, and no more once ten of them missed their fit as much as the melees played
 // did), each from a stream of its own under `seed`'s stream `stream`: a melee's pairs are one
-// event, not independent. The leagues are drawn on every core; what they give does not depend
-// on how many there are, and the memory they take not on the number of melees.
+// event, not independent. The leagues are drawn on every core, each held only while it is
+// fitted; what they give does not depend on how many cores there are.
 RatingFit fit_melee_ratings(int n, const std::map<MeleeOrder, std::uint64_t>& orders,
                             std::uint64_t seed, std::uint64_t stream, int resamples);
 
